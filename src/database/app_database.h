@@ -1,0 +1,53 @@
+#pragma once
+
+#include "database/database_location.h"
+#include "velmora_export.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+namespace velmora {
+
+// Holds the one SQLite connection of the process. It is opened on first use (located,
+// migrated, schema created or upgraded) and stays open; a failed opening caches nothing.
+class VELMORA_EXPORT AppDatabase final {
+public:
+    static constexpr int schemaVersion = 2;
+
+    static AppDatabase &instance();
+
+    // The open connection; opens it on the first call. Throws DatabaseError.
+    SQLite::Database &connection();
+
+    // The file of the open connection, empty before the first opening.
+    QString path() const;
+
+    // Where to look for the database: the platform's directories unless told otherwise.
+    void setFactory(DatabaseFactory factory);
+    // Work on this file instead of the located one (command line `--db`, tests). Closes an
+    // open connection, so the next request opens the new file.
+    void useFile(std::optional<QString> path);
+
+    static void createSchema(SQLite::Database &db);
+    static void upgradeSchema(SQLite::Database &db, int oldVersion, int newVersion);
+
+private:
+    AppDatabase();
+    ~AppDatabase();
+    Q_DISABLE_COPY_MOVE(AppDatabase)
+
+    std::unique_ptr<SQLite::Database> open(const QString &path);
+
+    DatabaseFactory m_factory;
+    std::optional<QString> m_fileOverride;
+    std::unique_ptr<SQLite::Database> m_connection;
+    QString m_path;
+};
+
+} // namespace velmora

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "models/error.h"
+
+#include <exception>
+
+namespace velmora {
+
+// A failure of the database file or of a statement on it.
+class VELMORA_EXPORT DatabaseError : public Error {
+public:
+    using Error::Error;
+};
+
+// Runs `body`; an SQLite failure becomes a DatabaseError saying what was being done.
+// Errors of our own pass unchanged.
+template<typename Body>
+decltype(auto) withDatabaseContext(const QString &what, Body &&body);
+
+[[noreturn]] VELMORA_EXPORT void rethrowWithContext(const QString &what);
+
+template<typename Body>
+decltype(auto) withDatabaseContext(const QString &what, Body &&body)
+{
+    try {
+        return body();
+    } catch (const Error &) {
+        throw;
+    } catch (...) {
+        rethrowWithContext(what);
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,17 @@
+#include "models/error.h"
+
+namespace velmora {
+
+Error::Error(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+QString Error::message() const
+{
+    return QString::fromUtf8(what());
+}
+
+QString errorMessage(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace velmora

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "velmora_export.h"
+
+#include <QString>
+
+#include <exception>
+#include <stdexcept>
+
+namespace velmora {
+
+// Every failure the library reports: what() is the Italian message, UTF-8 encoded.
+class VELMORA_EXPORT Error : public std::runtime_error {
+public:
+    explicit Error(const QString &message);
+    QString message() const;
+};
+
+// A file or document that is not what it claims to be (backup, image).
+class VELMORA_EXPORT FormatError : public Error {
+public:
+    using Error::Error;
+};
+
+// The text of any exception, as the user will read it.
+VELMORA_EXPORT QString errorMessage(const std::exception &error);
+
+} // namespace velmora

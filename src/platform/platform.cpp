@@ -1,0 +1,7 @@
+#include "platform/platform.h"
+
+namespace velmora {
+
+Platform::~Platform() = default;
+
+} // namespace velmora

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "models/branding_settings.h"
+#include "repositories/settings_repository.h"
+
+namespace velmora {
+
+// The organization name and logo in the settings (the logo as Base64 text).
+class VELMORA_EXPORT BrandingStore {
+public:
+    explicit BrandingStore(SettingsRepository settings = {}) : m_settings(settings) {}
+
+    // Throws when the stored logo is not valid Base64.
+    BrandingSettings load() const;
+    void save(const BrandingSettings &branding) const;
+
+private:
+    SettingsRepository m_settings;
+};
+
+} // namespace velmora

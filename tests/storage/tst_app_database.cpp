@@ -1,0 +1,170 @@
+#include "database/app_database.h"
+#include "database/database_error.h"
+#include "support/test_database.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <unistd.h>
+
+using namespace velmora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList columnsOf(SQLite::Database &db, const char *table)
+{
+    QStringList out;
+    SQLite::Statement q(db, std::string("PRAGMA table_info(") + table + ")");
+    while (q.executeStep())
+        out << QString::fromUtf8(q.getColumn(1).getText());
+    return out;
+}
+
+int userVersion(SQLite::Database &db)
+{
+    return db.execAndGet("PRAGMA user_version").getInt();
+}
+
+} // namespace
+
+class TestAppDatabase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newFile_hasVersionTwoSchema()
+    {
+        testing::TestDatabase file;
+        SQLite::Database &db = AppDatabase::instance().connection();
+        QVERIFY(QFile::exists(file.path()));
+        QCOMPARE(userVersion(db), 2);
+        QCOMPARE(db.execAndGet("PRAGMA foreign_keys").getInt(), 1);
+        QCOMPARE(columnsOf(db, "athlete_sheets"),
+                 (QStringList{u"id"_s, u"created_at"_s, u"updated_at"_s, u"photo"_s, u"author_first_name"_s,
+                              u"author_last_name"_s, u"is_imported"_s}));
+        QCOMPARE(columnsOf(db, "athlete_fields"), (QStringList{u"athlete_id"_s, u"field_key"_s, u"value"_s}));
+        QCOMPARE(columnsOf(db, "athlete_checks"), (QStringList{u"athlete_id"_s, u"check_key"_s, u"value"_s}));
+        QCOMPARE(columnsOf(db, "assessments"), (QStringList{u"athlete_id"_s, u"assessment_id"_s, u"score"_s,
+                                                            u"priority"_s, u"notes"_s}));
+        QCOMPARE(columnsOf(db, "settings"), (QStringList{u"setting_key"_s, u"value"_s}));
+        QCOMPARE(QString::fromStdString(
+                     db.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'athlete_sheets_updated'").getString()),
+                 u"CREATE INDEX athlete_sheets_updated ON athlete_sheets(updated_at DESC)"_s);
+        // the same connection for every request
+        QCOMPARE(&AppDatabase::instance().connection(), &db);
+    }
+
+    void versionOne_isUpgradedKeepingEveryRow()
+    {
+        testing::TestDatabase file;
+        QFile::remove(file.path());
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_TEST_DATA "/velmora_v1.sqlite"), file.path()));
+        QFile::setPermissions(file.path(), QFile::ReadOwner | QFile::WriteOwner);
+        SQLite::Database &db = AppDatabase::instance().connection();
+        QCOMPARE(userVersion(db), 2);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM athlete_sheets").getInt(), 2);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM athlete_fields").getInt(), 7);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM athlete_checks").getInt(), 2);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM assessments").getInt(), 2);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM athlete_sheets WHERE author_first_name = '' AND "
+                               "author_last_name = '' AND is_imported = 0")
+                     .getInt(),
+                 2);
+        QCOMPARE(db.execAndGet("SELECT value FROM settings WHERE setting_key = 'theme_mode'").getString(),
+                 std::string("dark"));
+    }
+
+    void newerVersion_isLeftUnchangedButStampedTwo()
+    {
+        testing::TestDatabase file;
+        {
+            SQLite::Database raw(file.path().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            raw.exec("CREATE TABLE future (x INTEGER)");
+            raw.exec("PRAGMA user_version = 3");
+        }
+        SQLite::Database &db = AppDatabase::instance().connection();
+        QCOMPARE(userVersion(db), 2);
+        QVERIFY(db.tableExists("future"));
+        QVERIFY(!db.tableExists("athlete_sheets"));
+    }
+
+    void foreignKeys_cascadeAndChecksReject()
+    {
+        testing::TestDatabase file;
+        SQLite::Database &db = AppDatabase::instance().connection();
+        db.exec("INSERT INTO athlete_sheets (id, created_at, updated_at) VALUES ('a', 'x', 'y')");
+        db.exec("INSERT INTO athlete_fields VALUES ('a', 'nome', 'Mario')");
+        db.exec("INSERT INTO athlete_checks VALUES ('a', 'manoDx', 1)");
+        db.exec("INSERT INTO assessments VALUES ('a', 'sec2_01', 3, '', '')");
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, db.exec("INSERT INTO athlete_checks VALUES ('a', 'manoSx', 2)"));
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, db.exec("INSERT INTO athlete_fields VALUES ('zz', 'nome', 'x')"));
+        db.exec("DELETE FROM athlete_sheets WHERE id = 'a'");
+        for (const char *table : {"athlete_fields", "athlete_checks", "assessments"})
+            QCOMPARE(db.execAndGet(std::string("SELECT count(*) FROM ") + table).getInt(), 0);
+    }
+
+    void notADatabase_failsWithPathAndKeepsFile()
+    {
+        testing::TestDatabase file;
+        const QByteArray garbage(8192, 'x');
+        {
+            QFile f(file.path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+        try {
+            AppDatabase::instance().connection();
+            QFAIL("opened a file that is not a database");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains(file.path()), e.what());
+        }
+        QFile f(file.path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), garbage);
+    }
+
+    void failedOpening_cachesNothing()
+    {
+        testing::TestDatabase file;
+        {
+            QFile f(file.path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        }
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::instance().connection());
+        QFile::remove(file.path());
+        SQLite::Database &db = AppDatabase::instance().connection();
+        QCOMPARE(userVersion(db), 2);
+    }
+
+    void lockedDatabase_failsWithPath()
+    {
+        testing::TestDatabase file;
+        SQLite::Database other(file.path().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        other.exec("BEGIN EXCLUSIVE");
+        try {
+            AppDatabase::instance().connection();
+            QFAIL("opened a locked database");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains(file.path()), e.what());
+        }
+        other.exec("ROLLBACK");
+        QCOMPARE(userVersion(AppDatabase::instance().connection()), 2);
+    }
+
+    void readOnlyFile_failsWithPath()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes to read-only files");
+        testing::TestDatabase file;
+        AppDatabase::instance().connection();
+        AppDatabase::instance().useFile(file.path()); // closes it
+        QFile::setPermissions(file.path(), QFile::ReadOwner);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::instance().connection());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppDatabase)
+#include "tst_app_database.moc"

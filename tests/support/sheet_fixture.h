@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/athlete_sheet.h"
+
+namespace velmora::testing {
+
+// A sheet with every editor field, every check and all 40 items filled with distinct
+// text (accents, typographic quotes, line breaks), an unknown field and an unknown item.
+// `photoSize` bytes of photo, none when 0.
+AthleteSheet fullSheet(int seed, qsizetype photoSize = 0);
+
+// A sheet as the home screen creates it: only the sheet date set.
+AthleteSheet emptySheet(const QString &id = QStringLiteral("1700000000000000"));
+
+} // namespace velmora::testing
