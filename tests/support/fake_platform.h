@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QList>
+
+#include <stdexcept>
+
+namespace velmora::testing {
+
+// Stands in for the native dialogs: answers with what the test set up and records
+// what it was asked.
+class FakePlatform final : public Platform {
+public:
+    // What openFile answers; nothing means the user cancelled.
+    std::optional<OpenedFile> fileToOpen;
+    // Where saveFile writes; nothing means the user cancelled.
+    std::optional<QString> savePath;
+    // What printPdf answers.
+    bool printAccepted = true;
+
+    struct SaveCall {
+        QString title;
+        QString proposedName;
+        QStringList extensions;
+        QByteArray bytes;
+    };
+    QList<QStringList> openCalls;
+    QList<SaveCall> saveCalls;
+    QList<std::pair<QString, QByteArray>> printCalls;
+
+    std::optional<OpenedFile> openFile(const QStringList &extensions) override;
+    std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
+                                    const QByteArray &bytes) override;
+    bool printPdf(const QString &documentName, const QByteArray &pdfBytes) override;
+};
+
+} // namespace velmora::testing
