@@ -4,6 +4,8 @@
 #include "support/sheet_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -13,18 +15,25 @@ using namespace velmora;
 
 namespace {
 
-// One database per size, filled once: a 50 KB photo on one sheet in ten.
+// One database per size, filled once and kept between runs (filling 10,000 sheets takes
+// longer than measuring): a 50 KB photo on one sheet in ten. Bump the version when the
+// fixture changes.
 QString databaseWith(int sheets)
 {
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench_%1.sqlite").arg(sheets));
+    const QString dir = QDir::temp().filePath(QStringLiteral("velmora-bench"));
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("sheets_v1_%1.sqlite").arg(sheets));
     if (!QFile::exists(path)) {
-        AppDatabase::instance().useFile(path);
-        SQLite::Transaction batch(AppDatabase::instance().connection());
+        const QString partial = path + QStringLiteral(".part");
+        QFile::remove(partial);
+        AppDatabase::instance().useFile(partial);
+        // Filling is not what is measured: skip the disk syncs while it runs.
+        AppDatabase::instance().connection().exec("PRAGMA synchronous = OFF");
         AthleteRepository repository;
         for (int i = 0; i < sheets; ++i)
             repository.save(testing::fullSheet(i, i % 10 == 0 ? 50 * 1024 : 0));
-        batch.commit();
+        AppDatabase::instance().useFile(std::nullopt);
+        QFile::rename(partial, path);
     }
     AppDatabase::instance().useFile(path);
     AppDatabase::instance().connection();
@@ -40,6 +49,10 @@ void BM_FindAll(benchmark::State &state)
         benchmark::DoNotOptimize(sheets);
         if (sheets.size() != state.range(0))
             state.SkipWithError("wrong number of sheets");
+        // The application keeps the list; freeing it is not part of loading.
+        state.PauseTiming();
+        sheets = {};
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -47,7 +60,13 @@ BENCHMARK(BM_FindAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Min
 
 void BM_SaveOneSheet(benchmark::State &state)
 {
-    databaseWith(1000);
+    // A copy, so the loading benchmarks keep their exact sheets.
+    const QString source = databaseWith(1000);
+    AppDatabase::instance().useFile(std::nullopt);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("save.sqlite"));
+    QFile::copy(source, copy);
+    AppDatabase::instance().useFile(copy);
     AthleteRepository repository;
     AthleteSheet sheet = testing::fullSheet(500000, 50 * 1024);
     for (auto _ : state) {

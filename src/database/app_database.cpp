@@ -14,6 +14,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int busyTimeoutMs = 2000;
+// Each connection is used by one thread only, so SQLite's per-call locking is waste.
+const int connectionFlags = SQLite::OPEN_NOMUTEX;
+// Reading through a memory map saves a copy of every page on large loads.
+const char *const mmapPragma = "PRAGMA mmap_size = 1073741824";
 
 const char *const createStatements[] = {
     "CREATE TABLE athlete_sheets ("
@@ -85,6 +89,16 @@ QString AppDatabase::path() const
     return m_path;
 }
 
+std::unique_ptr<SQLite::Database> AppDatabase::openReader() const
+{
+    return withDatabaseContext(u"Impossibile aprire il database %1"_s.arg(m_path), [&] {
+        auto db = std::make_unique<SQLite::Database>(QFile::encodeName(m_path).toStdString(),
+                                                     SQLite::OPEN_READONLY | connectionFlags, busyTimeoutMs);
+        db->exec(mmapPragma);
+        return db;
+    });
+}
+
 void AppDatabase::setFactory(DatabaseFactory factory)
 {
     m_factory = std::move(factory);
@@ -104,12 +118,18 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
     const QString context = u"Impossibile aprire il database %1"_s.arg(path);
     return withDatabaseContext(context, [&] {
         auto db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
-                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyTimeoutMs);
+                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | connectionFlags,
+                                                     busyTimeoutMs);
         // SQLite quietly falls back to reading only when the file is write-protected;
         // every save would then fail later, so say it now.
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
             throw DatabaseError(context + u": il file è di sola lettura"_s);
         db->exec("PRAGMA foreign_keys = ON");
+        db->exec(mmapPragma);
+        // With a write-ahead log a save costs no disk flush of its own, only the periodic
+        // checkpoint does; a crash still never leaves a half-written sheet.
+        db->exec("PRAGMA journal_mode = WAL");
+        db->exec("PRAGMA synchronous = NORMAL");
 
         SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::EXCLUSIVE);
         const int version = db->execAndGet("PRAGMA user_version").getInt();

@@ -28,6 +28,10 @@ public:
     // The file of the open connection, empty before the first opening.
     QString path() const;
 
+    // A second, read-only connection to the same file, for one worker thread of a long
+    // read. The caller owns it and closes it when done. Requires an open connection.
+    std::unique_ptr<SQLite::Database> openReader() const;
+
     // Where to look for the database: the platform's directories unless told otherwise.
     void setFactory(DatabaseFactory factory);
     // Work on this file instead of the located one (command line `--db`, tests). Closes an

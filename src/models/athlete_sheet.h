@@ -1,10 +1,10 @@
 #pragma once
 
+#include "models/flat_map.h"
 #include "models/timestamp.h"
 #include "velmora_export.h"
 
 #include <QByteArray>
-#include <QMap>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -21,9 +21,10 @@ struct AssessmentEntry {
     friend bool operator==(const AssessmentEntry &, const AssessmentEntry &) = default;
 };
 
-using FieldMap = QMap<QString, QString>;
-using CheckMap = QMap<QString, bool>;
-using AssessmentMap = QMap<QString, AssessmentEntry>;
+// Keys sort by UTF-16 code units, as QString compares.
+using FieldMap = FlatMap<QString, QString>;
+using CheckMap = FlatMap<QString, bool>;
+using AssessmentMap = FlatMap<QString, AssessmentEntry>;
 
 // One assessment sheet of one athlete at one date. A plain record: the repository loads
 // and saves it whole, the editor changes it in place.

@@ -7,9 +7,12 @@
 
 namespace velmora {
 
-Timestamp::Timestamp(const QDateTime &local, int subMillisecond)
-    : m_dateTime(local.toLocalTime()), m_subMillisecond(subMillisecond)
+Timestamp::Timestamp(const QDateTime &dateTime, int subMillisecond)
 {
+    const QDateTime local = dateTime.toLocalTime();
+    m_date = local.date();
+    m_time = local.time();
+    m_subMillisecond = subMillisecond;
 }
 
 Timestamp Timestamp::now()
@@ -31,7 +34,7 @@ Timestamp Timestamp::fromMicrosecondsSinceEpoch(qint64 microseconds)
 
 qint64 Timestamp::microsecondsSinceEpoch() const
 {
-    return m_dateTime.toMSecsSinceEpoch() * 1000 + m_subMillisecond;
+    return dateTime().toMSecsSinceEpoch() * 1000 + m_subMillisecond;
 }
 
 namespace {
@@ -66,7 +69,7 @@ std::optional<Timestamp> parseCanonical(QStringView text)
     const QTime time(hour, minute, second, millis);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return Timestamp(QDateTime(date, time, Qt::LocalTime), micros);
+    return Timestamp(date, time, micros);
 }
 
 } // namespace
@@ -97,20 +100,19 @@ std::optional<Timestamp> Timestamp::parse(QStringView text)
     if (!time.isValid() && !(hour == 24 && minute == 0 && second == 0 && micros == 0))
         return std::nullopt;
 
-    QDateTime dateTime;
+    // 24:00:00 is the end of the day, the next day's midnight.
     const QTime validTime = time.isValid() ? time : QTime(0, 0);
     const QDate validDate = time.isValid() ? date : date.addDays(1);
-    if (match.capturedLength(8) == 0) {
-        dateTime = QDateTime(validDate, validTime, Qt::LocalTime);
-    } else {
-        int offsetSeconds = 0;
-        if (match.capturedLength(9) > 0) {
-            offsetSeconds = match.capturedView(10).toInt() * 3600 + match.capturedView(11).toInt() * 60;
-            if (match.capturedView(9) == u"-")
-                offsetSeconds = -offsetSeconds;
-        }
-        dateTime = QDateTime(validDate, validTime, QTimeZone(offsetSeconds)).toLocalTime();
+    if (match.capturedLength(8) == 0)
+        return Timestamp(validDate, validTime, micros % 1000);
+
+    int offsetSeconds = 0;
+    if (match.capturedLength(9) > 0) {
+        offsetSeconds = match.capturedView(10).toInt() * 3600 + match.capturedView(11).toInt() * 60;
+        if (match.capturedView(9) == u"-")
+            offsetSeconds = -offsetSeconds;
     }
+    const QDateTime dateTime(validDate, validTime, QTimeZone(offsetSeconds));
     if (!dateTime.isValid())
         return std::nullopt;
     return Timestamp(dateTime, micros % 1000);
@@ -118,8 +120,8 @@ std::optional<Timestamp> Timestamp::parse(QStringView text)
 
 QString Timestamp::toString() const
 {
-    const QDate d = m_dateTime.date();
-    const QTime t = m_dateTime.time();
+    const QDate d = m_date;
+    const QTime t = m_time;
     QString text = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
                        .arg(d.year(), 4, 10, QLatin1Char('0'))
                        .arg(d.month(), 2, 10, QLatin1Char('0'))

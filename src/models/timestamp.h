@@ -11,14 +11,20 @@
 
 namespace velmora {
 
-// A local wall-clock time with microsecond precision. QDateTime keeps milliseconds only,
-// while stored timestamps (and sheet ids) carry microseconds; keeping them here means a
-// sheet loaded and saved again keeps its timestamps byte for byte.
+// A local wall-clock time with microsecond precision, as stored: date, time and the
+// microseconds below the millisecond. QDateTime keeps milliseconds only, while stored
+// timestamps (and sheet ids) carry microseconds; keeping them here means a sheet loaded
+// and saved again keeps its timestamps byte for byte. Wall-clock values compare as their
+// stored texts sort, and loading needs no time-zone lookup.
 class VELMORA_EXPORT Timestamp {
 public:
     Timestamp() = default;
     // `subMillisecond` is the microsecond part below the millisecond, 0 to 999.
-    explicit Timestamp(const QDateTime &local, int subMillisecond = 0);
+    explicit Timestamp(const QDateTime &dateTime, int subMillisecond = 0);
+    Timestamp(QDate date, QTime time, int subMillisecond = 0)
+        : m_date(date), m_time(time), m_subMillisecond(subMillisecond)
+    {
+    }
 
     static Timestamp now();
     static Timestamp fromMicrosecondsSinceEpoch(qint64 microseconds);
@@ -30,23 +36,30 @@ public:
     // "YYYY-MM-DDTHH:MM:SS.mmm", plus three more digits when the microseconds are not zero.
     QString toString() const;
 
-    bool isValid() const { return m_dateTime.isValid(); }
-    QDateTime dateTime() const { return m_dateTime; }
-    QDate date() const { return m_dateTime.date(); }
+    bool isValid() const { return m_date.isValid() && m_time.isValid(); }
+    // The local QDateTime (milliseconds).
+    QDateTime dateTime() const { return QDateTime(m_date, m_time, Qt::LocalTime); }
+    QDate date() const { return m_date; }
+    QTime time() const { return m_time; }
     int subMillisecond() const { return m_subMillisecond; }
     qint64 microsecondsSinceEpoch() const;
 
     friend bool operator==(const Timestamp &a, const Timestamp &b)
     {
-        return a.m_dateTime == b.m_dateTime && a.m_subMillisecond == b.m_subMillisecond;
+        return a.m_date == b.m_date && a.m_time == b.m_time && a.m_subMillisecond == b.m_subMillisecond;
     }
     friend std::strong_ordering operator<=>(const Timestamp &a, const Timestamp &b)
     {
-        return a.microsecondsSinceEpoch() <=> b.microsecondsSinceEpoch();
+        if (a.m_date != b.m_date)
+            return a.m_date.toJulianDay() <=> b.m_date.toJulianDay();
+        if (a.m_time != b.m_time)
+            return a.m_time.msecsSinceStartOfDay() <=> b.m_time.msecsSinceStartOfDay();
+        return a.m_subMillisecond <=> b.m_subMillisecond;
     }
 
 private:
-    QDateTime m_dateTime;
+    QDate m_date;
+    QTime m_time;
     int m_subMillisecond = 0;
 };
 

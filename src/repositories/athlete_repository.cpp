@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <future>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
@@ -125,17 +127,16 @@ QList<AthleteSheet::Init> loadSheetRows(SQLite::Database &db, SheetIndex &index)
     return sheets;
 }
 
-// Reads one child table whole and hands each row to `apply` with its sheet.
+// Reads one child table whole and hands each row to `apply` with its sheet's position.
 template<typename Apply>
-void loadChildren(SQLite::Database &db, const char *sql, SheetIndex &index, QList<AthleteSheet::Init> &sheets,
-                  Apply &&apply)
+void loadChildren(SQLite::Database &db, const char *sql, SheetIndex &index, Apply &&apply)
 {
     RawQuery query(db, sql);
     sqlite3_stmt *stmt = query.get();
     while (query.next()) {
         const qsizetype position = index.find(rawTextOf(stmt, 0));
         if (position >= 0)
-            apply(stmt, sheets[position]);
+            apply(stmt, position);
     }
 }
 
@@ -185,40 +186,71 @@ QList<AthleteSheet> AthleteRepository::findAll() const
         SQLite::Database &db = AppDatabase::instance().connection();
         SheetIndex index;
         QList<AthleteSheet::Init> rows = loadSheetRows(db, index);
-        KeyCache keys;
 
-        // Rows come in insertion order, which is each map's key order: the end hint
-        // makes every insertion constant time.
-        loadChildren(db, "SELECT athlete_id, field_key, value FROM athlete_fields", index, rows,
-                     [&](sqlite3_stmt *stmt, AthleteSheet::Init &sheet) {
-                         const QString &key = keys.get(rawTextOf(stmt, 1));
-                         if (!isText(stmt, 2))
-                             throw DatabaseError(sheetError(sheet, u"il campo %1 non è un testo"_s.arg(key)));
-                         sheet.fields.insert(sheet.fields.cend(), key, textOf(stmt, 2));
-                     });
-        loadChildren(db, "SELECT athlete_id, check_key, value FROM athlete_checks", index, rows,
-                     [&](sqlite3_stmt *stmt, AthleteSheet::Init &sheet) {
-                         const bool value =
-                             sqlite3_column_type(stmt, 2) == SQLITE_INTEGER && sqlite3_column_int64(stmt, 2) == 1;
-                         sheet.checks.insert(sheet.checks.cend(), keys.get(rawTextOf(stmt, 1)), value);
-                     });
-        loadChildren(db, "SELECT athlete_id, assessment_id, score, priority, notes FROM assessments", index, rows,
-                     [&](sqlite3_stmt *stmt, AthleteSheet::Init &sheet) {
-                         const QString &item = keys.get(rawTextOf(stmt, 1));
-                         if (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER)
-                             throw DatabaseError(
-                                 sheetError(sheet, u"il punteggio di %1 non è un numero intero"_s.arg(item)));
-                         if (!isText(stmt, 3) || !isText(stmt, 4))
-                             throw DatabaseError(sheetError(sheet, u"la valutazione %1 non è valida"_s.arg(item)));
-                         sheet.assessments.insert(
-                             sheet.assessments.cend(), item,
-                             AssessmentEntry{int(sqlite3_column_int64(stmt, 2)), textOf(stmt, 3), textOf(stmt, 4)});
-                     });
+        // The fields are the largest table: a second connection reads them on another
+        // core while this thread reads checks and assessments. Each side fills its own
+        // maps; the threads share nothing but the finished index.
+        auto fieldsLoad = std::async(std::launch::async, [reader = AppDatabase::instance().openReader(), index,
+                                                          &rows]() mutable {
+            SheetIndex ownIndex = index;
+            KeyCache keys;
+            QList<FieldMap> fields(rows.size());
+            qsizetype lastSize = 0;
+            loadChildren(*reader, "SELECT athlete_id, field_key, value FROM athlete_fields", ownIndex,
+                         [&](sqlite3_stmt *stmt, qsizetype position) {
+                             const QString &key = keys.get(rawTextOf(stmt, 1));
+                             if (!isText(stmt, 2)) {
+                                 throw DatabaseError(
+                                     sheetError(rows[position], u"il campo %1 non è un testo"_s.arg(key)));
+                             }
+                             FieldMap &map = fields[position];
+                             if (map.isEmpty()) {
+                                 // Sheets look alike: size each map like the last one.
+                                 map.reserve(lastSize);
+                             }
+                             map.insert(map.cend(), key, textOf(stmt, 2));
+                             lastSize = map.size();
+                         });
+            return fields;
+        });
+
+        KeyCache keys;
+        auto loadOwnChildren = [&] {
+            loadChildren(db, "SELECT athlete_id, check_key, value FROM athlete_checks", index,
+                         [&](sqlite3_stmt *stmt, qsizetype position) {
+                             const bool value =
+                                 sqlite3_column_type(stmt, 2) == SQLITE_INTEGER && sqlite3_column_int64(stmt, 2) == 1;
+                             rows[position].checks.insert(rows[position].checks.cend(), keys.get(rawTextOf(stmt, 1)),
+                                                          value);
+                         });
+            loadChildren(
+                db, "SELECT athlete_id, assessment_id, score, priority, notes FROM assessments", index,
+                [&](sqlite3_stmt *stmt, qsizetype position) {
+                    AthleteSheet::Init &sheet = rows[position];
+                    const QString &item = keys.get(rawTextOf(stmt, 1));
+                    if (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER)
+                        throw DatabaseError(sheetError(sheet, u"il punteggio di %1 non è un numero intero"_s.arg(item)));
+                    if (!isText(stmt, 3) || !isText(stmt, 4))
+                        throw DatabaseError(sheetError(sheet, u"la valutazione %1 non è valida"_s.arg(item)));
+                    sheet.assessments.insert(
+                        sheet.assessments.cend(), item,
+                        AssessmentEntry{int(sqlite3_column_int64(stmt, 2)), keys.get(rawTextOf(stmt, 3)), textOf(stmt, 4)});
+                });
+        };
+        try {
+            loadOwnChildren();
+        } catch (...) {
+            fieldsLoad.wait(); // never leave the worker running on `rows`
+            throw;
+        }
+        QList<FieldMap> fields = fieldsLoad.get();
 
         QList<AthleteSheet> sheets;
         sheets.reserve(rows.size());
-        for (auto &row : rows)
-            sheets.append(AthleteSheet(std::move(row)));
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            rows[i].fields = std::move(fields[i]);
+            sheets.append(AthleteSheet(std::move(rows[i])));
+        }
         return sheets;
     });
 }
