@@ -41,11 +41,11 @@ struct FieldLabel {
     QString label;
 };
 
-VELMORA_EXPORT const QList<FieldLabel> &identityFields();      // section 1, 8 fields
+VELMORA_EXPORT const QList<FieldLabel> &identityFields(); // section 1, 8 fields
 VELMORA_EXPORT const QList<FieldLabel> &sportsProfileFields(); // "Profilo sportivo", 7 fields
-VELMORA_EXPORT const QList<FieldLabel> &equipmentItems();      // 12 items, in order
+VELMORA_EXPORT const QList<FieldLabel> &equipmentItems(); // 12 items, in order
 VELMORA_EXPORT const QList<FieldLabel> &mentalProfilePrompts(); // 6 (prompt, key)
-VELMORA_EXPORT const QList<FieldLabel> &smartColumns();        // (editor label, suffix)
+VELMORA_EXPORT const QList<FieldLabel> &smartColumns(); // (editor label, suffix)
 VELMORA_EXPORT const QList<FieldLabel> &verificationColumns(); // (editor label, suffix)
 VELMORA_EXPORT const QStringList &performanceIndicators();
 VELMORA_EXPORT const QStringList &athleteIdentityKeys();
@@ -67,9 +67,9 @@ struct CellTable {
     int rows;
     QStringList suffixes;
 };
-VELMORA_EXPORT const CellTable &indicatorTable();    // met1Ini … met4Data
-VELMORA_EXPORT const CellTable &priorityTable();     // plan1Area … plan3Azione
-VELMORA_EXPORT const CellTable &smartTable();        // smart1Obiettivo … smart3Note
+VELMORA_EXPORT const CellTable &indicatorTable(); // met1Ini … met4Data
+VELMORA_EXPORT const CellTable &priorityTable(); // plan1Area … plan3Azione
+VELMORA_EXPORT const CellTable &smartTable(); // smart1Obiettivo … smart3Note
 VELMORA_EXPORT const CellTable &verificationTable(); // ver1Data … ver4Prossima
 VELMORA_EXPORT QString cellKey(const QString &prefix, int row, const QString &suffix);
 // Every cell key of the four tables, table by table, row by row, column by column.

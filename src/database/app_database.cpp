@@ -70,7 +70,7 @@ AppDatabase &AppDatabase::instance()
     return database;
 }
 
-AppDatabase::AppDatabase() : m_factory(createDatabaseFactory()) {}
+AppDatabase::AppDatabase() : m_factory(createDatabaseFactory()) { }
 
 AppDatabase::~AppDatabase() = default;
 
@@ -92,8 +92,8 @@ QString AppDatabase::path() const
 std::unique_ptr<SQLite::Database> AppDatabase::openReader() const
 {
     return withDatabaseContext(u"Impossibile aprire il database %1"_s.arg(m_path), [&] {
-        auto db = std::make_unique<SQLite::Database>(QFile::encodeName(m_path).toStdString(),
-                                                     SQLite::OPEN_READONLY | connectionFlags, busyTimeoutMs);
+        auto db = std::make_unique<SQLite::Database>(
+            QFile::encodeName(m_path).toStdString(), SQLite::OPEN_READONLY | connectionFlags, busyTimeoutMs);
         db->exec(mmapPragma);
         return db;
     });
@@ -118,8 +118,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
     const QString context = u"Impossibile aprire il database %1"_s.arg(path);
     return withDatabaseContext(context, [&] {
         auto db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
-                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | connectionFlags,
-                                                     busyTimeoutMs);
+            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | connectionFlags, busyTimeoutMs);
         // SQLite quietly falls back to reading only when the file is write-protected;
         // every save would then fail later, so say it now.
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1)

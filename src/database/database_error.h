@@ -14,13 +14,11 @@ public:
 
 // Runs `body`; an SQLite failure becomes a DatabaseError saying what was being done.
 // Errors of our own pass unchanged.
-template<typename Body>
-decltype(auto) withDatabaseContext(const QString &what, Body &&body);
+template<typename Body> decltype(auto) withDatabaseContext(const QString &what, Body &&body);
 
 [[noreturn]] VELMORA_EXPORT void rethrowWithContext(const QString &what);
 
-template<typename Body>
-decltype(auto) withDatabaseContext(const QString &what, Body &&body)
+template<typename Body> decltype(auto) withDatabaseContext(const QString &what, Body &&body)
 {
     try {
         return body();

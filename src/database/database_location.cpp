@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString databaseFileName = u"velmora.sqlite"_s;
-const std::array<QString, 3> companionSuffixes{u"-wal"_s, u"-shm"_s, u"-journal"_s};
+const std::array<QString, 3> companionSuffixes { u"-wal"_s, u"-shm"_s, u"-journal"_s };
 
 QString normalized(const QString &path)
 {
@@ -78,10 +78,10 @@ void migrateLegacyDatabaseIfNeeded(const DatabaseFactory &factory, const QString
     makeDirectory(QFileInfo(targetPath).absolutePath());
     QList<std::pair<QString, QString>> staged; // temporary, final
     try {
-        staged.append({copyToTemporary(legacyPath, targetPath), targetPath});
+        staged.append({ copyToTemporary(legacyPath, targetPath), targetPath });
         for (const auto &suffix : companionSuffixes) {
             if (fileExists(legacyPath + suffix))
-                staged.append({copyToTemporary(legacyPath + suffix, targetPath + suffix), targetPath + suffix});
+                staged.append({ copyToTemporary(legacyPath + suffix, targetPath + suffix), targetPath + suffix });
         }
         for (qsizetype i = 1; i < staged.size(); ++i)
             moveIntoPlace(staged[i].first, staged[i].second);
@@ -100,7 +100,7 @@ void migrateLegacyDatabaseIfNeeded(const DatabaseFactory &factory, const QString
 
 DatabaseFactory createDatabaseFactory()
 {
-    return DatabaseFactory{
+    return DatabaseFactory {
         .applicationSupportDirectory =
             [] {
                 const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);

@@ -6,21 +6,21 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-AthleteSheet::AthleteSheet(Init init)
-    : m_id(std::move(init.id)),
-      m_createdAt(init.createdAt),
-      m_updatedAt(init.updatedAt),
-      m_fields(std::move(init.fields)),
-      m_checks(std::move(init.checks)),
-      m_assessments(std::move(init.assessments)),
-      m_photoBytes(std::move(init.photoBytes)),
-      m_authorFirstName(std::move(init.authorFirstName)),
-      m_authorLastName(std::move(init.authorLastName)),
-      m_isImported(init.isImported)
+AthleteSheet::AthleteSheet(Init init) :
+    m_id(std::move(init.id)),
+    m_createdAt(init.createdAt),
+    m_updatedAt(init.updatedAt),
+    m_fields(std::move(init.fields)),
+    m_checks(std::move(init.checks)),
+    m_assessments(std::move(init.assessments)),
+    m_photoBytes(std::move(init.photoBytes)),
+    m_authorFirstName(std::move(init.authorFirstName)),
+    m_authorLastName(std::move(init.authorLastName)),
+    m_isImported(init.isImported)
 {
     for (const auto &definition : allDefinitions()) {
         if (!m_assessments.contains(definition.id))
-            m_assessments.insert(definition.id, AssessmentEntry{});
+            m_assessments.insert(definition.id, AssessmentEntry {});
     }
 }
 
@@ -83,7 +83,7 @@ AthleteSheet AthleteSheet::newForAthlete(const Timestamp &now, const AthleteShee
     for (const auto &key : athleteIdentityKeys())
         fields.insert(key, source.f(key));
     fields.insert(keys::dataScheda, sheetDateText(now.date()));
-    return AthleteSheet(Init{
+    return AthleteSheet(Init {
         .id = QString::number(now.microsecondsSinceEpoch()),
         .createdAt = now,
         .updatedAt = now,
@@ -100,7 +100,9 @@ AthleteSheet AthleteSheet::newForAthlete(const Timestamp &now, const AthleteShee
 nlohmann::ordered_json AthleteSheet::toJson() const
 {
     using nlohmann::ordered_json;
-    const auto text = [](const QString &s) { return s.toStdString(); };
+    const auto text = [](const QString &s) {
+        return s.toStdString();
+    };
     ordered_json fields = ordered_json::object();
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
         fields[text(it.key())] = text(it.value());
@@ -109,7 +111,8 @@ nlohmann::ordered_json AthleteSheet::toJson() const
         checks[text(it.key())] = it.value();
     ordered_json assessments = ordered_json::object();
     for (auto it = m_assessments.cbegin(); it != m_assessments.cend(); ++it) {
-        assessments[text(it.key())] = {{"score", it->score}, {"priority", text(it->priority)}, {"notes", text(it->notes)}};
+        assessments[text(it.key())]
+            = { { "score", it->score }, { "priority", text(it->priority) }, { "notes", text(it->notes) } };
     }
     ordered_json json = ordered_json::object();
     json["id"] = text(m_id);

@@ -8,11 +8,11 @@ QString BrandingSettings::title() const
     return name.isEmpty() ? QStringLiteral("Velmora") : QStringLiteral("Velmora - ") + name;
 }
 
-BrandingSettings BrandingSettings::copyWith(std::optional<QString> organization,
-                                            std::optional<QByteArray> logoBytes) const
+BrandingSettings BrandingSettings::copyWith(
+    std::optional<QString> organization, std::optional<QByteArray> logoBytes) const
 {
-    return BrandingSettings(organization ? std::move(*organization) : m_organization,
-                            logoBytes ? std::move(logoBytes) : m_logoBytes);
+    return BrandingSettings(
+        organization ? std::move(*organization) : m_organization, logoBytes ? std::move(logoBytes) : m_logoBytes);
 }
 
 } // namespace velmora

@@ -13,8 +13,8 @@ namespace velmora {
 class VELMORA_EXPORT BrandingSettings {
 public:
     BrandingSettings() = default;
-    BrandingSettings(QString organization, std::optional<QByteArray> logoBytes)
-        : m_organization(std::move(organization)), m_logoBytes(std::move(logoBytes))
+    BrandingSettings(QString organization, std::optional<QByteArray> logoBytes) :
+        m_organization(std::move(organization)), m_logoBytes(std::move(logoBytes))
     {
     }
 

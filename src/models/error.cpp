@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-Error::Error(const QString &message) : std::runtime_error(message.toStdString()) {}
+Error::Error(const QString &message) : std::runtime_error(message.toStdString()) { }
 
 QString Error::message() const
 {

@@ -14,12 +14,10 @@ namespace velmora {
 // A map kept as one sorted array. A sheet holds about 150 small entries; loading
 // thousands of sheets with one tree node per entry spent most of its time in malloc.
 // The interface is the subset of QMap's that the application uses.
-template<typename Key, typename T>
-class FlatMap {
+template<typename Key, typename T> class FlatMap {
     using Storage = std::vector<std::pair<Key, T>>;
 
-    template<typename Base, typename Value>
-    class Iterator {
+    template<typename Base, typename Value> class Iterator {
     public:
         using iterator_category = std::random_access_iterator_tag;
         using difference_type = std::ptrdiff_t;
@@ -28,23 +26,33 @@ class FlatMap {
         using reference = Value &;
 
         Iterator() = default;
-        explicit Iterator(Base it) : m_it(it) {}
+        explicit Iterator(Base it) : m_it(it) { }
         template<typename OtherBase, typename OtherValue>
-        Iterator(const Iterator<OtherBase, OtherValue> &other) : m_it(other.base()) {}
+        Iterator(const Iterator<OtherBase, OtherValue> &other) : m_it(other.base())
+        {
+        }
 
         const Key &key() const { return m_it->first; }
         Value &value() const { return m_it->second; }
         Value &operator*() const { return m_it->second; }
         Value *operator->() const { return &m_it->second; }
-        Iterator &operator++() { ++m_it; return *this; }
+        Iterator &operator++()
+        {
+            ++m_it;
+            return *this;
+        }
         Iterator operator++(int) { return Iterator(m_it++); }
-        Iterator &operator--() { --m_it; return *this; }
+        Iterator &operator--()
+        {
+            --m_it;
+            return *this;
+        }
         difference_type operator-(const Iterator &other) const { return m_it - other.m_it; }
         friend bool operator==(const Iterator &a, const Iterator &b) { return a.m_it == b.m_it; }
         Base base() const { return m_it; }
 
     private:
-        Base m_it{};
+        Base m_it {};
     };
 
 public:
@@ -100,7 +108,7 @@ public:
     {
         auto it = std::lower_bound(m_items.begin(), m_items.end(), key, less);
         if (it == m_items.end() || it->first != key)
-            it = m_items.insert(it, {key, T()});
+            it = m_items.insert(it, { key, T() });
         return it->second;
     }
 
@@ -110,7 +118,7 @@ public:
         if (it != m_items.end() && it->first == key)
             it->second = value;
         else
-            it = m_items.insert(it, {key, value});
+            it = m_items.insert(it, { key, value });
         return iterator(it);
     }
 

@@ -21,8 +21,8 @@ public:
     Timestamp() = default;
     // `subMillisecond` is the microsecond part below the millisecond, 0 to 999.
     explicit Timestamp(const QDateTime &dateTime, int subMillisecond = 0);
-    Timestamp(QDate date, QTime time, int subMillisecond = 0)
-        : m_date(date), m_time(time), m_subMillisecond(subMillisecond)
+    Timestamp(QDate date, QTime time, int subMillisecond = 0) :
+        m_date(date), m_time(time), m_subMillisecond(subMillisecond)
     {
     }
 

@@ -19,8 +19,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw std::runtime_error(
-            QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, reason).toStdString());
+        throw std::runtime_error(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, reason).toStdString());
     }
 }
 

@@ -27,8 +27,9 @@ public:
 
     // Lets the user choose where to write `bytes`; returns the written path, nothing on cancel.
     // Throws when the file cannot be written.
-    virtual std::optional<QString> saveFile(const QString &title, const QString &proposedName,
-                                            const QStringList &extensions, const QByteArray &bytes) = 0;
+    virtual std::optional<QString> saveFile(
+        const QString &title, const QString &proposedName, const QStringList &extensions, const QByteArray &bytes)
+        = 0;
 
     // Hands a PDF document to the system print dialog. False when the user cancelled.
     virtual bool printPdf(const QString &documentName, const QByteArray &pdfBytes) = 0;

@@ -19,8 +19,8 @@ namespace {
 
 QString textOf(sqlite3_stmt *stmt, int column)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                             sqlite3_column_bytes(stmt, column));
+    return QString::fromUtf8(
+        reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
 }
 
 QByteArrayView rawTextOf(sqlite3_stmt *stmt, int column)
@@ -101,8 +101,9 @@ QString optionalText(sqlite3_stmt *stmt, int column, const AthleteSheet::Init &s
 
 QList<AthleteSheet::Init> loadSheetRows(SQLite::Database &db, SheetIndex &index)
 {
-    RawQuery query(db, "SELECT id, created_at, updated_at, photo, author_first_name, author_last_name, "
-                       "is_imported FROM athlete_sheets ORDER BY updated_at DESC");
+    RawQuery query(db,
+        "SELECT id, created_at, updated_at, photo, author_first_name, author_last_name, "
+        "is_imported FROM athlete_sheets ORDER BY updated_at DESC");
     sqlite3_stmt *stmt = query.get();
     QList<AthleteSheet::Init> sheets;
     while (query.next()) {
@@ -128,8 +129,7 @@ QList<AthleteSheet::Init> loadSheetRows(SQLite::Database &db, SheetIndex &index)
 }
 
 // Reads one child table whole and hands each row to `apply` with its sheet's position.
-template<typename Apply>
-void loadChildren(SQLite::Database &db, const char *sql, SheetIndex &index, Apply &&apply)
+template<typename Apply> void loadChildren(SQLite::Database &db, const char *sql, SheetIndex &index, Apply &&apply)
 {
     RawQuery query(db, sql);
     sqlite3_stmt *stmt = query.get();
@@ -143,7 +143,7 @@ void loadChildren(SQLite::Database &db, const char *sql, SheetIndex &index, Appl
 void insertChildren(SQLite::Database &db, const AthleteSheet &sheet)
 {
     const std::string id = sheet.id().toStdString();
-    for (const char *table : {"athlete_fields", "athlete_checks", "assessments"}) {
+    for (const char *table : { "athlete_fields", "athlete_checks", "assessments" }) {
         SQLite::Statement remove(db, std::string("DELETE FROM ") + table + " WHERE athlete_id = ?");
         remove.bind(1, id);
         remove.exec();
@@ -190,51 +190,49 @@ QList<AthleteSheet> AthleteRepository::findAll() const
         // The fields are the largest table: a second connection reads them on another
         // core while this thread reads checks and assessments. Each side fills its own
         // maps; the threads share nothing but the finished index.
-        auto fieldsLoad = std::async(std::launch::async, [reader = AppDatabase::instance().openReader(), index,
-                                                          &rows]() mutable {
-            SheetIndex ownIndex = index;
-            KeyCache keys;
-            QList<FieldMap> fields(rows.size());
-            qsizetype lastSize = 0;
-            loadChildren(*reader, "SELECT athlete_id, field_key, value FROM athlete_fields", ownIndex,
-                         [&](sqlite3_stmt *stmt, qsizetype position) {
-                             const QString &key = keys.get(rawTextOf(stmt, 1));
-                             if (!isText(stmt, 2)) {
-                                 throw DatabaseError(
-                                     sheetError(rows[position], u"il campo %1 non è un testo"_s.arg(key)));
-                             }
-                             FieldMap &map = fields[position];
-                             if (map.isEmpty()) {
-                                 // Sheets look alike: size each map like the last one.
-                                 map.reserve(lastSize);
-                             }
-                             map.insert(map.cend(), key, textOf(stmt, 2));
-                             lastSize = map.size();
-                         });
-            return fields;
-        });
+        auto fieldsLoad
+            = std::async(std::launch::async, [reader = AppDatabase::instance().openReader(), index, &rows]() mutable {
+                  SheetIndex ownIndex = index;
+                  KeyCache keys;
+                  QList<FieldMap> fields(rows.size());
+                  qsizetype lastSize = 0;
+                  loadChildren(*reader, "SELECT athlete_id, field_key, value FROM athlete_fields", ownIndex,
+                      [&](sqlite3_stmt *stmt, qsizetype position) {
+                          const QString &key = keys.get(rawTextOf(stmt, 1));
+                          if (!isText(stmt, 2)) {
+                              throw DatabaseError(sheetError(rows[position], u"il campo %1 non è un testo"_s.arg(key)));
+                          }
+                          FieldMap &map = fields[position];
+                          if (map.isEmpty()) {
+                              // Sheets look alike: size each map like the last one.
+                              map.reserve(lastSize);
+                          }
+                          map.insert(map.cend(), key, textOf(stmt, 2));
+                          lastSize = map.size();
+                      });
+                  return fields;
+              });
 
         KeyCache keys;
         auto loadOwnChildren = [&] {
             loadChildren(db, "SELECT athlete_id, check_key, value FROM athlete_checks", index,
-                         [&](sqlite3_stmt *stmt, qsizetype position) {
-                             const bool value =
-                                 sqlite3_column_type(stmt, 2) == SQLITE_INTEGER && sqlite3_column_int64(stmt, 2) == 1;
-                             rows[position].checks.insert(rows[position].checks.cend(), keys.get(rawTextOf(stmt, 1)),
-                                                          value);
-                         });
-            loadChildren(
-                db, "SELECT athlete_id, assessment_id, score, priority, notes FROM assessments", index,
+                [&](sqlite3_stmt *stmt, qsizetype position) {
+                    const bool value
+                        = sqlite3_column_type(stmt, 2) == SQLITE_INTEGER && sqlite3_column_int64(stmt, 2) == 1;
+                    rows[position].checks.insert(rows[position].checks.cend(), keys.get(rawTextOf(stmt, 1)), value);
+                });
+            loadChildren(db, "SELECT athlete_id, assessment_id, score, priority, notes FROM assessments", index,
                 [&](sqlite3_stmt *stmt, qsizetype position) {
                     AthleteSheet::Init &sheet = rows[position];
                     const QString &item = keys.get(rawTextOf(stmt, 1));
                     if (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER)
-                        throw DatabaseError(sheetError(sheet, u"il punteggio di %1 non è un numero intero"_s.arg(item)));
+                        throw DatabaseError(
+                            sheetError(sheet, u"il punteggio di %1 non è un numero intero"_s.arg(item)));
                     if (!isText(stmt, 3) || !isText(stmt, 4))
                         throw DatabaseError(sheetError(sheet, u"la valutazione %1 non è valida"_s.arg(item)));
-                    sheet.assessments.insert(
-                        sheet.assessments.cend(), item,
-                        AssessmentEntry{int(sqlite3_column_int64(stmt, 2)), keys.get(rawTextOf(stmt, 3)), textOf(stmt, 4)});
+                    sheet.assessments.insert(sheet.assessments.cend(), item,
+                        AssessmentEntry {
+                            int(sqlite3_column_int64(stmt, 2)), keys.get(rawTextOf(stmt, 3)), textOf(stmt, 4) });
                 });
         };
         try {
@@ -260,8 +258,9 @@ void AthleteRepository::save(const AthleteSheet &sheet) const
     withDatabaseContext(u"Impossibile salvare la scheda %1"_s.arg(sheet.id()), [&] {
         SQLite::Database &db = AppDatabase::instance().connection();
         SQLite::Transaction transaction(db);
-        SQLite::Statement row(db, "INSERT OR REPLACE INTO athlete_sheets (id, created_at, updated_at, photo, "
-                                  "author_first_name, author_last_name, is_imported) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement row(db,
+            "INSERT OR REPLACE INTO athlete_sheets (id, created_at, updated_at, photo, "
+            "author_first_name, author_last_name, is_imported) VALUES (?, ?, ?, ?, ?, ?, ?)");
         row.bind(1, sheet.id().toStdString());
         row.bind(2, sheet.createdAt().toString().toStdString());
         row.bind(3, sheet.updatedAt().toString().toStdString());

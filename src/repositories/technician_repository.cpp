@@ -16,8 +16,8 @@ const QString lastNameKey = u"technician_last_name"_s;
 
 std::optional<Technician> TechnicianRepository::read() const
 {
-    Technician technician{m_settings.read(firstNameKey).value_or(QString()),
-                          m_settings.read(lastNameKey).value_or(QString())};
+    Technician technician { m_settings.read(firstNameKey).value_or(QString()),
+        m_settings.read(lastNameKey).value_or(QString()) };
     if (!technician.isComplete())
         return std::nullopt;
     attributeLegacySheets(technician);
@@ -35,8 +35,8 @@ void TechnicianRepository::attributeLegacySheets(const Technician &technician) c
 {
     withDatabaseContext(u"Impossibile attribuire le schede al tecnico"_s, [&] {
         SQLite::Statement update(AppDatabase::instance().connection(),
-                                 "UPDATE athlete_sheets SET author_first_name = ?, author_last_name = ? "
-                                 "WHERE author_first_name = '' AND author_last_name = ''");
+            "UPDATE athlete_sheets SET author_first_name = ?, author_last_name = ? "
+            "WHERE author_first_name = '' AND author_last_name = ''");
         update.bind(1, technician.firstName.trimmed().toStdString());
         update.bind(2, technician.lastName.trimmed().toStdString());
         update.exec();

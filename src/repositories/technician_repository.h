@@ -10,7 +10,7 @@ namespace velmora {
 // The technician's name in the settings; stamps it on sheets that have no author.
 class VELMORA_EXPORT TechnicianRepository {
 public:
-    explicit TechnicianRepository(SettingsRepository settings = {}) : m_settings(settings) {}
+    explicit TechnicianRepository(SettingsRepository settings = {}) : m_settings(settings) { }
 
     // The stored technician when complete (and then stamped on sheets without author).
     std::optional<Technician> read() const;

@@ -8,7 +8,7 @@ namespace velmora {
 // The organization name and logo in the settings (the logo as Base64 text).
 class VELMORA_EXPORT BrandingStore {
 public:
-    explicit BrandingStore(SettingsRepository settings = {}) : m_settings(settings) {}
+    explicit BrandingStore(SettingsRepository settings = {}) : m_settings(settings) { }
 
     // Throws when the stored logo is not valid Base64.
     BrandingSettings load() const;

@@ -9,7 +9,7 @@ enum class ThemeMode { Light, Dark };
 // The light/dark choice under `theme_mode`.
 class VELMORA_EXPORT ThemeStore {
 public:
-    explicit ThemeStore(SettingsRepository settings = {}) : m_settings(settings) {}
+    explicit ThemeStore(SettingsRepository settings = {}) : m_settings(settings) { }
 
     // Dark exactly when "dark" is stored; light otherwise.
     ThemeMode load() const;

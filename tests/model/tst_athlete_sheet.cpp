@@ -15,8 +15,11 @@ namespace {
 AthleteSheet sheetWith(FieldMap fields, AssessmentMap assessments = {})
 {
     const auto t = Timestamp::parse(u"2024-05-06T07:08:09.010"_s).value();
-    return AthleteSheet(
-        {.id = u"42"_s, .createdAt = t, .updatedAt = t, .fields = std::move(fields), .assessments = std::move(assessments)});
+    return AthleteSheet({ .id = u"42"_s,
+        .createdAt = t,
+        .updatedAt = t,
+        .fields = std::move(fields),
+        .assessments = std::move(assessments) });
 }
 
 } // namespace
@@ -79,16 +82,16 @@ private Q_SLOTS:
 
     void construction_completesCatalogueAndKeepsOthers()
     {
-        AssessmentMap given{{u"sec2_01"_s, AssessmentEntry{4, u"A"_s, u"ok"_s}}};
+        AssessmentMap given { { u"sec2_01"_s, AssessmentEntry { 4, u"A"_s, u"ok"_s } } };
         AthleteSheet sheet = sheetWith({}, given);
         QCOMPARE(sheet.assessments().size(), 40);
-        QCOMPARE(sheet.a(u"sec2_01"_s), (AssessmentEntry{4, u"A"_s, u"ok"_s}));
-        QCOMPARE(sheet.a(u"sec4_16"_s), AssessmentEntry{});
+        QCOMPARE(sheet.a(u"sec2_01"_s), (AssessmentEntry { 4, u"A"_s, u"ok"_s }));
+        QCOMPARE(sheet.a(u"sec4_16"_s), AssessmentEntry {});
 
-        AthleteSheet other = sheetWith({}, {{u"old_item"_s, AssessmentEntry{2, {}, {}}}});
+        AthleteSheet other = sheetWith({}, { { u"old_item"_s, AssessmentEntry { 2, {}, {} } } });
         QCOMPARE(other.assessments().size(), 41);
         QCOMPARE(other.a(u"old_item"_s).score, 2);
-        QCOMPARE(other.a(u"new_item"_s), AssessmentEntry{});
+        QCOMPARE(other.a(u"new_item"_s), AssessmentEntry {});
         QCOMPARE(other.assessments().size(), 42);
     }
 
@@ -107,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QString, nome);
         QFETCH(QString, cognome);
         QFETCH(QString, expected);
-        QCOMPARE(sheetWith({{keys::nome, nome}, {keys::cognome, cognome}}).displayName(), expected);
+        QCOMPARE(sheetWith({ { keys::nome, nome }, { keys::cognome, cognome } }).displayName(), expected);
     }
 
     void athleteKey_data()
@@ -128,14 +131,14 @@ private Q_SLOTS:
         QFETCH(QString, cognome);
         QFETCH(QString, code);
         QFETCH(QString, expected);
-        QCOMPARE(sheetWith({{keys::nome, nome}, {keys::cognome, cognome}, {keys::idAtleta, code}}).athleteKey(),
-                 expected);
+        QCOMPARE(sheetWith({ { keys::nome, nome }, { keys::cognome, cognome }, { keys::idAtleta, code } }).athleteKey(),
+            expected);
     }
 
     void sheetDate_fallsBackToCreation()
     {
-        QCOMPARE(sheetWith({{keys::dataScheda, u"2024-03-05"_s}}).sheetDate().date(), QDate(2024, 3, 5));
-        const AthleteSheet italian = sheetWith({{keys::dataScheda, u"05/03/2024"_s}});
+        QCOMPARE(sheetWith({ { keys::dataScheda, u"2024-03-05"_s } }).sheetDate().date(), QDate(2024, 3, 5));
+        const AthleteSheet italian = sheetWith({ { keys::dataScheda, u"05/03/2024"_s } });
         QCOMPARE(italian.sheetDate(), italian.createdAt().dateTime());
         const AthleteSheet missing = sheetWith({});
         QCOMPARE(missing.sheetDate(), missing.createdAt().dateTime());
@@ -163,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(sheet.checks().isEmpty());
         QCOMPARE(sheet.assessments().size(), 40);
         for (const auto &entry : sheet.assessments())
-            QCOMPARE(entry, AssessmentEntry{});
+            QCOMPARE(entry, AssessmentEntry {});
         QCOMPARE(sheet.photoBytes(), source.photoBytes());
         QCOMPARE(sheet.id(), QString::number(now.microsecondsSinceEpoch()));
         QCOMPARE(sheet.createdAt(), now);
@@ -179,7 +182,7 @@ private Q_SLOTS:
 
     void changes_touchButReadsDoNot()
     {
-        AthleteSheet sheet = sheetWith({{keys::nome, u"Mario"_s}});
+        AthleteSheet sheet = sheetWith({ { keys::nome, u"Mario"_s } });
         const Timestamp before = sheet.updatedAt();
         QCOMPARE(sheet.f(keys::nome), u"Mario"_s);
         QCOMPARE(sheet.c(u"manoDx"_s), false);
@@ -201,8 +204,9 @@ private Q_SLOTS:
         std::vector<std::string> members;
         for (auto it = json.begin(); it != json.end(); ++it)
             members.push_back(it.key());
-        QCOMPARE(members, (std::vector<std::string>{"id", "createdAt", "updatedAt", "fields", "checks", "assessments",
-                                                    "photo", "authorFirstName", "authorLastName", "isImported"}));
+        QCOMPARE(members,
+            (std::vector<std::string> { "id", "createdAt", "updatedAt", "fields", "checks", "assessments", "photo",
+                "authorFirstName", "authorLastName", "isImported" }));
         QCOMPARE(QString::fromStdString(json["createdAt"].get<std::string>()), sheet.createdAt().toString());
         QCOMPARE(json["photo"].get<std::string>(), sheet.photoBytes()->toBase64().toStdString());
         QCOMPARE(json["assessments"]["sec2_01"]["score"].get<int>(), sheet.a(u"sec2_01"_s).score);
@@ -211,9 +215,9 @@ private Q_SLOTS:
 
     void technician_isComplete()
     {
-        QVERIFY(Technician({u"Laura"_s, u"Bianchi"_s}).isComplete());
-        QVERIFY(!Technician({u" "_s, u"Bianchi"_s}).isComplete());
-        QVERIFY(!Technician({u"Laura"_s, QString()}).isComplete());
+        QVERIFY(Technician({ u"Laura"_s, u"Bianchi"_s }).isComplete());
+        QVERIFY(!Technician({ u" "_s, u"Bianchi"_s }).isComplete());
+        QVERIFY(!Technician({ u"Laura"_s, QString() }).isComplete());
     }
 
     void branding_titleAndCopyWith()

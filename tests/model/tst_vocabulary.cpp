@@ -20,7 +20,7 @@ private Q_SLOTS:
         QCOMPARE(allDefinitions().at(12).id, u"sec3_01"_s);
         QCOMPARE(allDefinitions().last().id, u"sec4_16"_s);
         // ids carry the section digit and a two-digit position
-        for (const auto *list : {&fundamentalsDefinitions(), &executionDefinitions(), &mentalDefinitions()}) {
+        for (const auto *list : { &fundamentalsDefinitions(), &executionDefinitions(), &mentalDefinitions() }) {
             for (qsizetype i = 0; i < list->size(); ++i) {
                 const QString expected = list->at(0).id.left(5) + u"%1"_s.arg(i + 1, 2, 10, QLatin1Char('0'));
                 QCOMPARE(list->at(i).id, expected);
@@ -70,9 +70,9 @@ private Q_SLOTS:
 
     void identityKeys_inOrder()
     {
-        QCOMPARE(athleteIdentityKeys(), (QStringList{u"nome"_s, u"cognome"_s, u"dataNascita"_s, u"luogoNascita"_s,
-                                                     u"telefono"_s, u"email"_s, u"societa"_s, u"idAtleta"_s,
-                                                     u"annoInizio"_s}));
+        QCOMPARE(athleteIdentityKeys(),
+            (QStringList { u"nome"_s, u"cognome"_s, u"dataNascita"_s, u"luogoNascita"_s, u"telefono"_s, u"email"_s,
+                u"societa"_s, u"idAtleta"_s, u"annoInizio"_s }));
     }
 };
 

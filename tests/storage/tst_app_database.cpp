@@ -42,16 +42,16 @@ private Q_SLOTS:
         QCOMPARE(userVersion(db), 2);
         QCOMPARE(db.execAndGet("PRAGMA foreign_keys").getInt(), 1);
         QCOMPARE(columnsOf(db, "athlete_sheets"),
-                 (QStringList{u"id"_s, u"created_at"_s, u"updated_at"_s, u"photo"_s, u"author_first_name"_s,
-                              u"author_last_name"_s, u"is_imported"_s}));
-        QCOMPARE(columnsOf(db, "athlete_fields"), (QStringList{u"athlete_id"_s, u"field_key"_s, u"value"_s}));
-        QCOMPARE(columnsOf(db, "athlete_checks"), (QStringList{u"athlete_id"_s, u"check_key"_s, u"value"_s}));
-        QCOMPARE(columnsOf(db, "assessments"), (QStringList{u"athlete_id"_s, u"assessment_id"_s, u"score"_s,
-                                                            u"priority"_s, u"notes"_s}));
-        QCOMPARE(columnsOf(db, "settings"), (QStringList{u"setting_key"_s, u"value"_s}));
+            (QStringList { u"id"_s, u"created_at"_s, u"updated_at"_s, u"photo"_s, u"author_first_name"_s,
+                u"author_last_name"_s, u"is_imported"_s }));
+        QCOMPARE(columnsOf(db, "athlete_fields"), (QStringList { u"athlete_id"_s, u"field_key"_s, u"value"_s }));
+        QCOMPARE(columnsOf(db, "athlete_checks"), (QStringList { u"athlete_id"_s, u"check_key"_s, u"value"_s }));
+        QCOMPARE(columnsOf(db, "assessments"),
+            (QStringList { u"athlete_id"_s, u"assessment_id"_s, u"score"_s, u"priority"_s, u"notes"_s }));
+        QCOMPARE(columnsOf(db, "settings"), (QStringList { u"setting_key"_s, u"value"_s }));
         QCOMPARE(QString::fromStdString(
                      db.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'athlete_sheets_updated'").getString()),
-                 u"CREATE INDEX athlete_sheets_updated ON athlete_sheets(updated_at DESC)"_s);
+            u"CREATE INDEX athlete_sheets_updated ON athlete_sheets(updated_at DESC)"_s);
         // the same connection for every request
         QCOMPARE(&AppDatabase::instance().connection(), &db);
     }
@@ -71,9 +71,9 @@ private Q_SLOTS:
         QCOMPARE(db.execAndGet("SELECT count(*) FROM athlete_sheets WHERE author_first_name = '' AND "
                                "author_last_name = '' AND is_imported = 0")
                      .getInt(),
-                 2);
+            2);
         QCOMPARE(db.execAndGet("SELECT value FROM settings WHERE setting_key = 'theme_mode'").getString(),
-                 std::string("dark"));
+            std::string("dark"));
     }
 
     void newerVersion_isLeftUnchangedButStampedTwo()
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(SQLite::Exception, db.exec("INSERT INTO athlete_checks VALUES ('a', 'manoSx', 2)"));
         QVERIFY_THROWS_EXCEPTION(SQLite::Exception, db.exec("INSERT INTO athlete_fields VALUES ('zz', 'nome', 'x')"));
         db.exec("DELETE FROM athlete_sheets WHERE id = 'a'");
-        for (const char *table : {"athlete_fields", "athlete_checks", "assessments"})
+        for (const char *table : { "athlete_fields", "athlete_checks", "assessments" })
             QCOMPARE(db.execAndGet(std::string("SELECT count(*) FROM ") + table).getInt(), 0);
     }
 

@@ -18,8 +18,8 @@ namespace {
 int countRows(const char *table, const QString &id)
 {
     SQLite::Statement q(AppDatabase::instance().connection(),
-                        std::string("SELECT count(*) FROM ") + table + " WHERE " +
-                            (std::string(table) == "athlete_sheets" ? "id" : "athlete_id") + " = ?");
+        std::string("SELECT count(*) FROM ") + table + " WHERE "
+            + (std::string(table) == "athlete_sheets" ? "id" : "athlete_id") + " = ?");
     q.bind(1, id.toStdString());
     q.executeStep();
     return q.getColumn(0).getInt();
@@ -79,8 +79,8 @@ private Q_SLOTS:
         const AthleteSheet loaded = AthleteRepository().findAll().first();
         QVERIFY(!loaded.fields().contains(keys::email));
         QVERIFY(!loaded.photoBytes().has_value());
-        QCOMPARE(AppDatabase::instance().connection().execAndGet("SELECT photo IS NULL FROM athlete_sheets").getInt(),
-                 1);
+        QCOMPARE(
+            AppDatabase::instance().connection().execAndGet("SELECT photo IS NULL FROM athlete_sheets").getInt(), 1);
         QCOMPARE(loaded, sheet);
     }
 
@@ -93,12 +93,12 @@ private Q_SLOTS:
         a.setUpdatedAt(*Timestamp::parse(u"2024-01-02T00:00:00.000"_s));
         b.setUpdatedAt(*Timestamp::parse(u"2024-03-01T00:00:00.000"_s));
         c.setUpdatedAt(*Timestamp::parse(u"2023-12-31T00:00:00.000"_s));
-        for (const auto *s : {&a, &b, &c})
+        for (const auto *s : { &a, &b, &c })
             AthleteRepository().save(*s);
         QStringList order;
         for (const auto &s : AthleteRepository().findAll())
             order << s.id();
-        QCOMPARE(order, (QStringList{b.id(), a.id(), c.id()}));
+        QCOMPARE(order, (QStringList { b.id(), a.id(), c.id() }));
         c.touch();
         AthleteRepository().save(c);
         QCOMPARE(AthleteRepository().findAll().first().id(), c.id());
@@ -110,7 +110,7 @@ private Q_SLOTS:
         const AthleteSheet sheet = testing::fullSheet(4);
         AthleteRepository().save(sheet);
         AthleteRepository().remove(sheet.id());
-        for (const char *table : {"athlete_sheets", "athlete_fields", "athlete_checks", "assessments"})
+        for (const char *table : { "athlete_sheets", "athlete_fields", "athlete_checks", "assessments" })
             QCOMPARE(countRows(table, sheet.id()), 0);
         AthleteRepository().remove(u"missing"_s);
     }
@@ -185,8 +185,9 @@ private Q_SLOTS:
             << u"INSERT INTO athlete_sheets (id, created_at, updated_at) VALUES ('s5', '2024-01-01', '2024-01-01');"
                "INSERT INTO assessments VALUES ('s5', 'sec2_01', 4.5, '', '')"_s
             << u"s5"_s;
-        QTest::newRow("null id") << u"INSERT INTO athlete_sheets (id, created_at, updated_at) VALUES (NULL, '2024-01-01', '2024-01-01')"_s
-                                 << u"identificativo"_s;
+        QTest::newRow("null id")
+            << u"INSERT INTO athlete_sheets (id, created_at, updated_at) VALUES (NULL, '2024-01-01', '2024-01-01')"_s
+            << u"identificativo"_s;
     }
     void findAll_rejectsInvalidRows()
     {

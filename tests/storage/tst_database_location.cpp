@@ -29,8 +29,11 @@ QByteArray readFile(const QString &path)
 
 DatabaseFactory factoryFor(const QString &support, const QString &legacy)
 {
-    return {.applicationSupportDirectory = [support] { return support; },
-            .defaultDatabaseDirectory = [legacy] { return legacy; }};
+    return { .applicationSupportDirectory = [support] { return support; },
+        .defaultDatabaseDirectory =
+            [legacy] {
+                return legacy;
+            } };
 }
 
 } // namespace
@@ -54,15 +57,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("targetExists");
         QTest::addColumn<QStringList>("expectedCopies");
         const QString main = u"velmora.sqlite"_s;
-        QTest::newRow("main with wal and shm")
-            << QStringList{main, main + u"-wal"_s, main + u"-shm"_s} << false
-            << QStringList{main, main + u"-wal"_s, main + u"-shm"_s};
-        QTest::newRow("main with journal") << QStringList{main, main + u"-journal"_s} << false
-                                           << QStringList{main, main + u"-journal"_s};
-        QTest::newRow("companions without main") << QStringList{main + u"-wal"_s, main + u"-shm"_s} << false
-                                                 << QStringList{};
-        QTest::newRow("target already there") << QStringList{main, main + u"-wal"_s} << true << QStringList{};
-        QTest::newRow("nothing anywhere") << QStringList{} << false << QStringList{};
+        QTest::newRow("main with wal and shm") << QStringList { main, main + u"-wal"_s, main + u"-shm"_s } << false
+                                               << QStringList { main, main + u"-wal"_s, main + u"-shm"_s };
+        QTest::newRow("main with journal")
+            << QStringList { main, main + u"-journal"_s } << false << QStringList { main, main + u"-journal"_s };
+        QTest::newRow("companions without main")
+            << QStringList { main + u"-wal"_s, main + u"-shm"_s } << false << QStringList {};
+        QTest::newRow("target already there") << QStringList { main, main + u"-wal"_s } << true << QStringList {};
+        QTest::newRow("nothing anywhere") << QStringList {} << false << QStringList {};
     }
     void migration()
     {
@@ -81,7 +83,7 @@ private Q_SLOTS:
 
         const QStringList present = QDir(targetDir).entryList(QDir::Files, QDir::Name);
         if (targetExists) {
-            QCOMPARE(present, QStringList{u"velmora.sqlite"_s});
+            QCOMPARE(present, QStringList { u"velmora.sqlite"_s });
             QCOMPARE(readFile(targetDir + u"/velmora.sqlite"_s), QByteArray("current"));
         } else {
             QStringList expected = expectedCopies;
@@ -101,22 +103,27 @@ private Q_SLOTS:
         const QString dir = root.filePath(u"support/velmora"_s);
         writeFile(dir + u"/velmora.sqlite-wal"_s, "wal");
         resolveDatabasePath(factoryFor(root.filePath(u"support"_s), root.filePath(u"support/./velmora/"_s)));
-        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{u"velmora.sqlite-wal"_s});
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList { u"velmora.sqlite-wal"_s });
     }
 
     void unknownLegacyDirectory_isSilent()
     {
         QTemporaryDir root;
-        DatabaseFactory factory{.applicationSupportDirectory = [&] { return root.filePath(u"s"_s); },
-                                .defaultDatabaseDirectory = []() -> QString { throw std::runtime_error("no"); }};
+        DatabaseFactory factory { .applicationSupportDirectory = [&] { return root.filePath(u"s"_s); },
+            .defaultDatabaseDirectory = []() -> QString {
+                throw std::runtime_error("no");
+            } };
         const QString path = resolveDatabasePath(factory);
         QVERIFY(path.endsWith(u"/velmora/velmora.sqlite"_s));
     }
 
     void missingSupportDirectory_propagates()
     {
-        DatabaseFactory factory{.applicationSupportDirectory = []() -> QString { throw std::runtime_error("none"); },
-                                .defaultDatabaseDirectory = [] { return QString(); }};
+        DatabaseFactory factory { .applicationSupportDirectory = []() -> QString { throw std::runtime_error("none"); },
+            .defaultDatabaseDirectory =
+                [] {
+                    return QString();
+                } };
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, resolveDatabasePath(factory));
     }
 

@@ -103,10 +103,10 @@ private Q_SLOTS:
         AthleteSheet lastOnly = testing::fullSheet(2);
         lastOnly.setAuthor(QString(), u"Verdi"_s);
         AthleteSheet full = testing::fullSheet(3);
-        for (const auto *s : {&none, &lastOnly, &full})
+        for (const auto *s : { &none, &lastOnly, &full })
             AthleteRepository().save(*s);
 
-        TechnicianRepository().save(Technician{u"  Laura "_s, u" Bianchi  "_s});
+        TechnicianRepository().save(Technician { u"  Laura "_s, u" Bianchi  "_s });
         QCOMPARE(SettingsRepository().read(u"technician_first_name"_s), u"Laura"_s);
         QCOMPARE(SettingsRepository().read(u"technician_last_name"_s), u"Bianchi"_s);
 
@@ -126,12 +126,12 @@ private Q_SLOTS:
     void technician_readStampsLegacySheets()
     {
         testing::TestDatabase file;
-        TechnicianRepository().save(Technician{u"Laura"_s, u"Bianchi"_s});
+        TechnicianRepository().save(Technician { u"Laura"_s, u"Bianchi"_s });
         AthleteSheet legacy = testing::fullSheet(9);
         legacy.setAuthor(QString(), QString());
         AthleteRepository().save(legacy);
         const auto technician = TechnicianRepository().read();
-        QCOMPARE(technician, (Technician{u"Laura"_s, u"Bianchi"_s}));
+        QCOMPARE(technician, (Technician { u"Laura"_s, u"Bianchi"_s }));
         QCOMPARE(AthleteRepository().findAll().first().authorName(), u"Bianchi Laura"_s);
     }
 };

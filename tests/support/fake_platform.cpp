@@ -10,10 +10,10 @@ std::optional<OpenedFile> FakePlatform::openFile(const QStringList &extensions)
     return fileToOpen;
 }
 
-std::optional<QString> FakePlatform::saveFile(const QString &title, const QString &proposedName,
-                                              const QStringList &extensions, const QByteArray &bytes)
+std::optional<QString> FakePlatform::saveFile(
+    const QString &title, const QString &proposedName, const QStringList &extensions, const QByteArray &bytes)
 {
-    saveCalls.append({title, proposedName, extensions, bytes});
+    saveCalls.append({ title, proposedName, extensions, bytes });
     if (!savePath)
         return std::nullopt;
     writeFileAtomically(*savePath, bytes);
@@ -22,7 +22,7 @@ std::optional<QString> FakePlatform::saveFile(const QString &title, const QStrin
 
 bool FakePlatform::printPdf(const QString &documentName, const QByteArray &pdfBytes)
 {
-    printCalls.append({documentName, pdfBytes});
+    printCalls.append({ documentName, pdfBytes });
     return printAccepted;
 }
 

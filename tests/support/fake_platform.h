@@ -31,7 +31,7 @@ public:
 
     std::optional<OpenedFile> openFile(const QStringList &extensions) override;
     std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
-                                    const QByteArray &bytes) override;
+        const QByteArray &bytes) override;
     bool printPdf(const QString &documentName, const QByteArray &pdfBytes) override;
 };
 

@@ -29,12 +29,13 @@ AthleteSheet fullSheet(int seed, qsizetype photoSize)
     AssessmentMap assessments;
     i = 0;
     for (const auto &definition : allDefinitions()) {
-        static const QString priorities[] = {QString(), u"A"_s, u"M"_s, u"B"_s};
-        assessments.insert(definition.id, AssessmentEntry{(i + seed) % 6, priorities[(i + seed) % 4],
-                                                          u"Note %1 sull’elemento\ncon a capo"_s.arg(i)});
+        static const QString priorities[] = { QString(), u"A"_s, u"M"_s, u"B"_s };
+        assessments.insert(definition.id,
+            AssessmentEntry {
+                (i + seed) % 6, priorities[(i + seed) % 4], u"Note %1 sull’elemento\ncon a capo"_s.arg(i) });
         ++i;
     }
-    assessments.insert(u"sec9_99"_s, AssessmentEntry{3, u"A"_s, u"fuori catalogo"_s});
+    assessments.insert(u"sec9_99"_s, AssessmentEntry { 3, u"A"_s, u"fuori catalogo"_s });
 
     std::optional<QByteArray> photo;
     if (photoSize > 0) {
@@ -43,7 +44,7 @@ AthleteSheet fullSheet(int seed, qsizetype photoSize)
             bytes[b] = char((b * 31 + seed) & 0xff);
         photo = bytes;
     }
-    return AthleteSheet(AthleteSheet::Init{
+    return AthleteSheet(AthleteSheet::Init {
         .id = QString::number(created.microsecondsSinceEpoch()),
         .createdAt = created,
         .updatedAt = updated,
@@ -60,11 +61,11 @@ AthleteSheet fullSheet(int seed, qsizetype photoSize)
 AthleteSheet emptySheet(const QString &id)
 {
     const Timestamp now = Timestamp::fromMicrosecondsSinceEpoch(id.toLongLong());
-    return AthleteSheet(AthleteSheet::Init{
+    return AthleteSheet(AthleteSheet::Init {
         .id = id,
         .createdAt = now,
         .updatedAt = now,
-        .fields = {{keys::dataScheda, sheetDateText(now.date())}},
+        .fields = { { keys::dataScheda, sheetDateText(now.date()) } },
     });
 }
 
