@@ -178,6 +178,26 @@ void insertChildren(SQLite::Database &db, const AthleteSheet &sheet)
     }
 }
 
+// Runs on a worker thread with its own connection and index: it only reads `sheets`.
+QList<FieldMap> loadFields(SQLite::Database &db, SheetIndex index, const QList<AthleteSheet::Init> &sheets)
+{
+    KeyCache keys;
+    QList<FieldMap> fields(sheets.size());
+    qsizetype lastSize = 0;
+    loadChildren(db, "SELECT athlete_id, field_key, value FROM athlete_fields", index,
+        [&](sqlite3_stmt *stmt, qsizetype position) {
+            const QString &key = keys.get(rawTextOf(stmt, 1));
+            if (!isText(stmt, 2))
+                throw DatabaseError(sheetError(sheets[position], u"il campo %1 non è un testo"_s.arg(key)));
+            FieldMap &map = fields[position];
+            if (map.isEmpty())
+                map.reserve(lastSize); // sheets look alike: size each map like the last one
+            map.insert(map.cend(), key, textOf(stmt, 2));
+            lastSize = map.size();
+        });
+    return fields;
+}
+
 } // namespace
 
 QList<AthleteSheet> AthleteRepository::findAll() const
@@ -190,28 +210,10 @@ QList<AthleteSheet> AthleteRepository::findAll() const
         // The fields are the largest table: a second connection reads them on another
         // core while this thread reads checks and assessments. Each side fills its own
         // maps; the threads share nothing but the finished index.
-        auto fieldsLoad
-            = std::async(std::launch::async, [reader = AppDatabase::instance().openReader(), index, &rows]() mutable {
-                  SheetIndex ownIndex = index;
-                  KeyCache keys;
-                  QList<FieldMap> fields(rows.size());
-                  qsizetype lastSize = 0;
-                  loadChildren(*reader, "SELECT athlete_id, field_key, value FROM athlete_fields", ownIndex,
-                      [&](sqlite3_stmt *stmt, qsizetype position) {
-                          const QString &key = keys.get(rawTextOf(stmt, 1));
-                          if (!isText(stmt, 2)) {
-                              throw DatabaseError(sheetError(rows[position], u"il campo %1 non è un testo"_s.arg(key)));
-                          }
-                          FieldMap &map = fields[position];
-                          if (map.isEmpty()) {
-                              // Sheets look alike: size each map like the last one.
-                              map.reserve(lastSize);
-                          }
-                          map.insert(map.cend(), key, textOf(stmt, 2));
-                          lastSize = map.size();
-                      });
-                  return fields;
-              });
+        auto fieldsLoad = std::async(
+            std::launch::async, [reader = AppDatabase::instance().openReader(), index, &sheets = std::as_const(rows)] {
+                return loadFields(*reader, index, sheets);
+            });
 
         KeyCache keys;
         auto loadOwnChildren = [&] {
