@@ -97,6 +97,29 @@ private Q_SLOTS:
             QCOMPARE(readFile(legacyDir + u'/' + name), "legacy " + name.toUtf8());
     }
 
+    void failedCopy_leavesNoDatabaseAtTarget_data()
+    {
+        QTest::addColumn<QString>("blocked"); // a temporary name made unusable
+        QTest::newRow("main file") << u"velmora.sqlite.migrating"_s;
+        QTest::newRow("companion") << u"velmora.sqlite-wal.migrating"_s;
+    }
+    void failedCopy_leavesNoDatabaseAtTarget()
+    {
+        QFETCH(QString, blocked);
+        QTemporaryDir root;
+        const QString legacyDir = root.filePath(u"Documents"_s);
+        const QString targetDir = root.filePath(u"support/velmora"_s);
+        writeFile(legacyDir + u"/velmora.sqlite"_s, "legacy main");
+        writeFile(legacyDir + u"/velmora.sqlite-wal"_s, "legacy wal");
+        QVERIFY(QDir().mkpath(targetDir + u'/' + blocked + u"/occupied"_s));
+
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 resolveDatabasePath(factoryFor(root.filePath(u"support"_s), legacyDir)));
+        QVERIFY(!QFile::exists(targetDir + u"/velmora.sqlite"_s));
+        QVERIFY(!QFile::exists(targetDir + u"/velmora.sqlite-wal"_s));
+        QCOMPARE(readFile(legacyDir + u"/velmora.sqlite"_s), QByteArray("legacy main"));
+    }
+
     void sameDirectory_copiesNothing()
     {
         QTemporaryDir root;
