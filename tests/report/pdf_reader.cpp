@@ -50,7 +50,7 @@ PdfReader::~PdfReader()
 QString PdfReader::info(const QString &key) const
 {
     const QRegularExpression line(
-        u"^"_s + QRegularExpression::escape(key) + u":\\s*(.*)$"_s, QRegularExpression::MultilineOption);
+        u"^"_s + QRegularExpression::escape(key) + u":[ \\t]*(.*)$"_s, QRegularExpression::MultilineOption);
     return line.match(m_info).captured(1).trimmed();
 }
 

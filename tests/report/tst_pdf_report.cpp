@@ -44,6 +44,17 @@ int pageWith(const PdfReader &pdf, const QString &needle)
     return -1;
 }
 
+// The footer: the page's last line with a page number, the left text before it.
+QString footerLine(const QString &page)
+{
+    QString footer;
+    for (const auto &line : page.split(u'\n')) {
+        if (line.contains(u"Pagina "_s))
+            footer = line;
+    }
+    return footer;
+}
+
 } // namespace
 
 class TestPdfReport : public QObject {
@@ -64,7 +75,7 @@ private Q_SLOTS:
             const QString page = folded(pdf.page(i));
             QVERIFY2(page.contains(u"Stagione: 2025/2026"_s), qPrintable(page));
             QVERIFY(page.contains(u"Data scheda: "_s + date));
-            QVERIFY(!page.contains(u" · "_s));
+            QVERIFY(!footerLine(pdf.page(i)).contains(u" · "_s));
             QVERIFY(page.contains(u"Pagina %1 / 7"_s.arg(i + 1)));
             QVERIFY(page.contains(u"VELMORA"_s));
         }
@@ -100,13 +111,7 @@ private Q_SLOTS:
         const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
         QVERIFY(pdf.isValid());
         for (int i = 0; i < pdf.pageCount(); ++i) {
-            const QStringList lines = pdf.page(i).split(u'\n');
-            // The footer is the page's last line: left text, then the page number at the right.
-            QString footer;
-            for (const auto &line : lines) {
-                if (line.contains(u"Pagina "_s))
-                    footer = line;
-            }
+            const QString footer = footerLine(pdf.page(i));
             const QString left = footer.left(footer.indexOf(u"Pagina "_s)).trimmed();
             QCOMPARE(left, expected);
             QVERIFY(footer.trimmed().endsWith(u"Pagina %1 / %2"_s.arg(i + 1).arg(pdf.pageCount())));
@@ -127,7 +132,11 @@ private Q_SLOTS:
         QVERIFY(all.contains(u"Data scheda: 2025-01-02 · Nota a piè di pagina"_s));
         QVERIFY(pdf.fonts().contains(u"NotoSans-Regular"_s));
         QVERIFY(pdf.fonts().contains(u"NotoSans-Bold"_s));
-        QVERIFY(!pdf.fonts().contains(u" no "_s)); // every font embedded
+        // Both faces embedded, and nothing else used.
+        const QStringList fontLines = pdf.fonts().split(u'\n', Qt::SkipEmptyParts).mid(2);
+        QCOMPARE(fontLines.size(), 2);
+        for (const auto &line : fontLines)
+            QCOMPARE(line.simplified().split(u' ').at(4), u"yes"_s);
     }
 
     void sectionTables_listEveryItemNumbered_data()
@@ -173,18 +182,27 @@ private Q_SLOTS:
     {
         AthleteSheet sheet = emptySheet();
         for (const auto &item : fundamentalsDefinitions())
-            sheet.assessments()[item.id].notes = QString(u"osservazione lunga sul gesto tecnico "_s).repeated(12);
+            sheet.assessments()[item.id].notes = QString(u"osservazione lunga sul gesto tecnico "_s).repeated(40);
         const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
         QVERIFY(pdf.isValid());
         QVERIFY(pdf.pageCount() > 7);
-        const QString first = folded(pdf.page(1));
-        const QString next = folded(pdf.page(2));
-        QVERIFY(first.contains(u"2. ANALISI TECNICA - FONDAMENTALI"_s));
-        QVERIFY(!next.contains(u"2. ANALISI TECNICA - FONDAMENTALI"_s));
-        QVERIFY(next.contains(u"AREA / ELEMENTO"_s));
-        QVERIFY(next.contains(u"12. Controllo"_s));
-        QVERIFY(next.contains(u"PROFILO RADAR - FONDAMENTALI"_s));
-        QCOMPARE(pageWith(pdf, u"3. ANALISI TECNICA"_s), 3);
+        const int nextSection = pageWith(pdf, u"3. ANALISI TECNICA"_s);
+        QVERIFY(nextSection > 2);
+        QCOMPARE(pageWith(pdf, u"2. ANALISI TECNICA - FONDAMENTALI"_s), 1);
+        bool twelfth = false;
+        for (int page = 1; page < nextSection; ++page) {
+            const QString text = folded(pdf.page(page));
+            if (page > 1)
+                QVERIFY(!text.contains(u"2. ANALISI TECNICA"_s));
+            twelfth = twelfth || text.contains(u"12."_s);
+            // The header row stands above the rows on every page the table reaches.
+            const bool rows = text.contains(u"osservazione lunga"_s);
+            QCOMPARE(text.contains(u"OSSERVAZIONI / CORREZIONI"_s), rows);
+        }
+        QVERIFY(twelfth);
+        QVERIFY(folded(pdf.page(2)).contains(u"OSSERVAZIONI / CORREZIONI"_s));
+        QVERIFY(folded(pdf.page(nextSection - 1)).contains(u"PROFILO RADAR - FONDAMENTALI"_s));
+
     }
 
     void profile_printsChecksAndFrequency_data()

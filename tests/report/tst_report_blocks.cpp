@@ -3,6 +3,7 @@
 #include "services/pdf_export_service.h"
 #include "support/sheet_fixture.h"
 #include <QFile>
+#include "data/assessment_definitions.h"
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTest>
@@ -31,7 +32,10 @@ private Q_SLOTS:
         QFile f(QStringLiteral("/tmp/look/empty.pdf"));
         f.open(QIODevice::WriteOnly);
         f.write(PdfExportService().build(testing::emptySheet(), std::nullopt));
-        QFile g(QStringLiteral("/tmp/look/full.pdf"));
+        { AthleteSheet sheet = testing::emptySheet();
+      for (const auto &item : fundamentalsDefinitions()) sheet.assessments()[item.id].notes = QString(QStringLiteral("osservazione lunga sul gesto tecnico ")).repeated(12);
+      QFile h(QStringLiteral("/tmp/look/long.pdf")); h.open(QIODevice::WriteOnly); h.write(PdfExportService().build(sheet, std::nullopt)); }
+    QFile g(QStringLiteral("/tmp/look/full.pdf"));
         g.open(QIODevice::WriteOnly);
         g.write(PdfExportService().build(testing::fullSheet(1, 100), std::nullopt));
     }
