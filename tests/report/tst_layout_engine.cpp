@@ -24,16 +24,20 @@ const TextTheme &theme()
 
 BlockPtr words(const QString &s, double size = 7)
 {
-    return text(theme(), s, {.size = size});
+    return text(theme(), s, { .size = size });
 }
 
 // A 200 × 200 pt page without margins, header or background; the footer shows "i/N".
 PageGroup bareGroup(BlockList blocks, bool footer = false)
 {
-    PageGroup group{.format = {QSizeF(200, 200), {}}};
+    PageGroup group { .format = { QSizeF(200, 200), {} } };
     if (footer)
-        group.footer = [](const PageContext &c) { return words(u"%1/%2"_s.arg(c.pageNumber).arg(c.pagesCount)); };
-    group.content = [blocks](const PageContext &) { return blocks; };
+        group.footer = [](const PageContext &c) {
+            return words(u"%1/%2"_s.arg(c.pageNumber).arg(c.pagesCount));
+        };
+    group.content = [blocks](const PageContext &) {
+        return blocks;
+    };
     return group;
 }
 
@@ -73,11 +77,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("none") << u"uno"_s << QStringList{u"uno"_s};
-        QTest::newRow("empty") << QString() << QStringList{QString()};
-        QTest::newRow("lf crlf cr") << u"a\nb\r\nc\rd"_s << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
-        QTest::newRow("unicode separators") << u"a\u2028b\u2029c"_s << QStringList{u"a"_s, u"b"_s, u"c"_s};
-        QTest::newRow("blank lines kept") << u"a\n\n"_s << QStringList{u"a"_s, QString(), QString()};
+        QTest::newRow("none") << u"uno"_s << QStringList { u"uno"_s };
+        QTest::newRow("empty") << QString() << QStringList { QString() };
+        QTest::newRow("lf crlf cr") << u"a\nb\r\nc\rd"_s << QStringList { u"a"_s, u"b"_s, u"c"_s, u"d"_s };
+        QTest::newRow("unicode separators") << u"a\u2028b\u2029c"_s << QStringList { u"a"_s, u"b"_s, u"c"_s };
+        QTest::newRow("blank lines kept") << u"a\n\n"_s << QStringList { u"a"_s, QString(), QString() };
     }
     void paragraphs_splitAtEveryLineBreak()
     {
@@ -93,7 +97,8 @@ private Q_SLOTS:
         QTest::newRow("sentence") << u"Posizionamento piedi e orientamento rispetto alla linea di tiro"_s << 60.0;
         QTest::newRow("word wider than line") << QString(300, u'x') << 80.0;
         QTest::newRow("very narrow") << u"Allineamento"_s << 3.0;
-        QTest::newRow("emoji") << u"🏹🎯🏹🎯🏹🎯🏹🎯🏹🎯🏹🎯 ok 👍🏽👍🏽👍🏽👍🏽"_s << 30.0;
+        QTest::newRow("emoji")
+            << u"🏹🎯🏹🎯🏹🎯🏹🎯🏹🎯🏹🎯 ok 👍🏽👍🏽👍🏽👍🏽"_s << 30.0;
         QTest::newRow("right to left") << u"مرحبا بالعالم שלום עולם مرحبا بالعالم"_s << 40.0;
         QTest::newRow("combining marks") << u"e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"_s << 10.0;
     }
@@ -108,7 +113,8 @@ private Q_SLOTS:
         for (const auto &t : device->texts) {
             QVERIFY2(t.rect.left() >= -0.01, qPrintable(t.text));
             // A glyph that alone is wider than a very narrow line may stand out; nothing else does.
-            QVERIFY2(t.rect.right() <= std::max(width, 8.0) + 0.01, qPrintable(u"%1 > %2"_s.arg(t.rect.right()).arg(width)));
+            QVERIFY2(
+                t.rect.right() <= std::max(width, 8.0) + 0.01, qPrintable(u"%1 > %2"_s.arg(t.rect.right()).arg(width)));
             QVERIFY(t.rect.bottom() <= laid->height() + 0.01);
         }
         QString drawn = allText(*device);
@@ -139,14 +145,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(double, size);
-        const BlockPtr block = pdf::text(theme(), text, {.size = size, .bold = true});
+        const BlockPtr block = pdf::text(theme(), text, { .size = size, .bold = true });
         const FragmentPtr laid = block->layout(block->naturalWidth(kUnbounded));
         QCOMPARE(paintFragment(laid)->texts.size(), size_t(1));
     }
 
     void text_maxLinesElidesTheRest()
     {
-        const BlockPtr block = text(theme(), QString(u"nota lunga "_s).repeated(100), {.size = 7, .maxLines = 2});
+        const BlockPtr block = text(theme(), QString(u"nota lunga "_s).repeated(100), { .size = 7, .maxLines = 2 });
         const auto device = paintFragment(block->layout(100));
         QCOMPARE(device->texts.size(), size_t(2));
         QVERIFY(device->texts.back().text.endsWith(u"…"_s));
@@ -158,20 +164,23 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("naturals");
         QTest::addColumn<QList<double>>("minimums");
         QTest::addColumn<QList<double>>("expected");
-        QTest::newRow("proportional") << QList<double>{100, 300} << QList<double>{10, 10} << QList<double>{100, 300};
-        QTest::newRow("scaled up") << QList<double>{50, 50} << QList<double>{10, 10} << QList<double>{200, 200};
-        QTest::newRow("minimum kept") << QList<double>{10, 3990} << QList<double>{40, 10} << QList<double>{40, 360};
-        QTest::newRow("minimum capped at a fair share") << QList<double>{10, 3990} << QList<double>{4000, 10}
-                                                        << QList<double>{200, 200};
-        QTest::newRow("all empty") << QList<double>{0, 0} << QList<double>{0, 0} << QList<double>{200, 200};
+        QTest::newRow("proportional") << QList<double> { 100, 300 } << QList<double> { 10, 10 }
+                                      << QList<double> { 100, 300 };
+        QTest::newRow("scaled up") << QList<double> { 50, 50 } << QList<double> { 10, 10 }
+                                   << QList<double> { 200, 200 };
+        QTest::newRow("minimum kept") << QList<double> { 10, 3990 } << QList<double> { 40, 10 }
+                                      << QList<double> { 40, 360 };
+        QTest::newRow("minimum capped at a fair share")
+            << QList<double> { 10, 3990 } << QList<double> { 4000, 10 } << QList<double> { 200, 200 };
+        QTest::newRow("all empty") << QList<double> { 0, 0 } << QList<double> { 0, 0 } << QList<double> { 200, 200 };
     }
     void columnWidths_areProportionalWithinMinimums()
     {
         QFETCH(QList<double>, naturals);
         QFETCH(QList<double>, minimums);
         QFETCH(QList<double>, expected);
-        const auto widths = TableBlock::columnWidths({naturals.begin(), naturals.end()},
-                                                     {minimums.begin(), minimums.end()}, 400);
+        const auto widths
+            = TableBlock::columnWidths({ naturals.begin(), naturals.end() }, { minimums.begin(), minimums.end() }, 400);
         QCOMPARE(QList<double>(widths.begin(), widths.end()), expected);
     }
 
@@ -179,11 +188,11 @@ private Q_SLOTS:
     {
         std::vector<TableBlock::Row> rows;
         for (int i = 1; i <= 40; ++i)
-            rows.push_back({words(u"riga %1"_s.arg(i)), words(u"valore"_s)});
-        const BlockPtr table = std::make_shared<TableBlock>(TableBlock::Row{words(u"TITOLO"_s), words(u"VALORE"_s)},
-                                                            rows, TableStyle{.cellPadding = 4, .repeatHeader = true});
+            rows.push_back({ words(u"riga %1"_s.arg(i)), words(u"valore"_s) });
+        const BlockPtr table = std::make_shared<TableBlock>(TableBlock::Row { words(u"TITOLO"_s), words(u"VALORE"_s) },
+            rows, TableStyle { .cellPadding = 4, .repeatHeader = true });
         PdfDocument document;
-        document.addPageGroup(bareGroup({table}));
+        document.addPageGroup(bareGroup({ table }));
         QVERIFY(document.pageCount() >= 3);
         int next = 1;
         for (const auto &page : paintAll(document)) {
@@ -202,11 +211,11 @@ private Q_SLOTS:
         QStringList numbered;
         for (int i = 0; i < 400; ++i)
             numbered.append(u"w%1"_s.arg(i));
-        const BlockPtr table = std::make_shared<TableBlock>(
-            TableBlock::Row{words(u"NOTE"_s)}, std::vector<TableBlock::Row>{{words(numbered.join(u' '))}},
-            TableStyle{.cellPadding = 4, .repeatHeader = true});
+        const BlockPtr table = std::make_shared<TableBlock>(TableBlock::Row { words(u"NOTE"_s) },
+            std::vector<TableBlock::Row> { { words(numbered.join(u' ')) } },
+            TableStyle { .cellPadding = 4, .repeatHeader = true });
         PdfDocument document;
-        document.addPageGroup(bareGroup({words(u"sopra"_s), table, words(u"sotto"_s)}));
+        document.addPageGroup(bareGroup({ words(u"sopra"_s), table, words(u"sotto"_s) }));
         QVERIFY(document.pageCount() >= 3);
         QString seen;
         for (const auto &page : paintAll(document)) {
@@ -222,7 +231,7 @@ private Q_SLOTS:
     void pageBreak_startsNewPageOnlyAfterContent()
     {
         PdfDocument document;
-        document.addPageGroup(bareGroup({pageBreak(), words(u"uno"_s), pageBreak(), pageBreak(), words(u"due"_s)}));
+        document.addPageGroup(bareGroup({ pageBreak(), words(u"uno"_s), pageBreak(), pageBreak(), words(u"due"_s) }));
         QCOMPARE(document.pageCount(), 2);
         const auto pages = paintAll(document);
         QCOMPARE(pages[0]->texts.front().text, u"uno"_s);
@@ -236,7 +245,7 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             lines.push_back(words(u"blocco %1"_s.arg(i), 10));
         PdfDocument document;
-        document.addPageGroup(bareGroup({column(lines, true, true)}));
+        document.addPageGroup(bareGroup({ column(lines, true, true) }));
         QVERIFY(document.pageCount() >= 2);
         int total = 0;
         for (const auto &page : paintAll(document)) {
@@ -251,19 +260,18 @@ private Q_SLOTS:
     void keepTogether_movesWholeToNextPage()
     {
         PdfDocument document;
-        document.addPageGroup(bareGroup({box({.height = 150}),
-                                         std::make_shared<KeepTogetherBlock>(column({words(u"titolo"_s), box({.height = 60})}))}));
+        document.addPageGroup(bareGroup({ box({ .height = 150 }),
+            std::make_shared<KeepTogetherBlock>(column({ words(u"titolo"_s), box({ .height = 60 }) })) }));
         QCOMPARE(document.pageCount(), 2);
         QCOMPARE(paintAll(document)[1]->texts.front().text, u"titolo"_s);
     }
 
     void oversizedFixedBlock_isCutAndFlowGoesOn()
     {
-        const BlockPtr tall = std::make_shared<CustomBlock>(QSizeF(50, 500), [](const Canvas &c, const QRectF &r) {
-            c.fillRect(r, Qt::red);
-        });
+        const BlockPtr tall = std::make_shared<CustomBlock>(
+            QSizeF(50, 500), [](const Canvas &c, const QRectF &r) { c.fillRect(r, Qt::red); });
         PdfDocument document;
-        document.addPageGroup(bareGroup({tall, words(u"dopo"_s)}));
+        document.addPageGroup(bareGroup({ tall, words(u"dopo"_s) }));
         QCOMPARE(document.pageCount(), 2);
         QCOMPARE(paintAll(document)[1]->texts.front().text, u"dopo"_s);
         // Painted on the PDF writer the block is clipped to the page body.
@@ -274,10 +282,10 @@ private Q_SLOTS:
     {
         BlockList blocks;
         for (int i = 0; i < 3; ++i)
-            blocks.push_back(box({.height = 150}));
+            blocks.push_back(box({ .height = 150 }));
         PdfDocument document;
-        document.addPageGroup(bareGroup({blocks[0]}, true));
-        document.addPageGroup(bareGroup({blocks[1], blocks[2]}, true));
+        document.addPageGroup(bareGroup({ blocks[0] }, true));
+        document.addPageGroup(bareGroup({ blocks[1], blocks[2] }, true));
         QCOMPARE(document.pageCount(), 3);
         const auto pages = paintAll(document);
         for (int i = 0; i < 3; ++i)

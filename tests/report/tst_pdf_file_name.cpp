@@ -17,8 +17,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("stagione");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("spaces and slash") << u"De Rossi"_s << u"Maria Luisa"_s << u"S 2024/2025"_s
-                                          << u"De_Rossi_Maria_Luisa_S2024_2025.pdf"_s;
+        QTest::newRow("spaces and slash")
+            << u"De Rossi"_s << u"Maria Luisa"_s << u"S 2024/2025"_s << u"De_Rossi_Maria_Luisa_S2024_2025.pdf"_s;
         QTest::newRow("plain season") << u"Rossi"_s << u"Anna"_s << u"2025"_s << u"Rossi_Anna_S2025.pdf"_s;
         QTest::newRow("lower s") << u"Rossi"_s << u"Anna"_s << u"s2025"_s << u"Rossi_Anna_S2025.pdf"_s;
         QTest::newRow("upper S") << u"Rossi"_s << u"Anna"_s << u"S2025"_s << u"Rossi_Anna_S2025.pdf"_s;
@@ -35,8 +35,8 @@ private Q_SLOTS:
         QTest::newRow("unicode spaces") << u"De\u00A0Rossi"_s << u"\u2003Anna\u3000"_s << u"2025\uFEFF"_s
                                         << u"De_Rossi_Anna_S2025.pdf"_s;
         QTest::newRow("accents kept") << u"Rossì"_s << u"Niccolò"_s << u"2025"_s << u"Rossì_Niccolò_S2025.pdf"_s;
-        QTest::newRow("every unsafe char") << u"a\\b/c:d*e?f\"g<h>i|j"_s << u"Anna"_s << u"2025"_s
-                                           << u"a_b_c_d_e_f_g_h_i_j_Anna_S2025.pdf"_s;
+        QTest::newRow("every unsafe char")
+            << u"a\\b/c:d*e?f\"g<h>i|j"_s << u"Anna"_s << u"2025"_s << u"a_b_c_d_e_f_g_h_i_j_Anna_S2025.pdf"_s;
     }
     void fileName_followsSurnameNameSeason()
     {

@@ -40,7 +40,7 @@ private Q_SLOTS:
         const auto &call = platform.saveCalls.first();
         QCOMPARE(call.title, u"Salva scheda atleta"_s);
         QCOMPARE(call.proposedName, u"De_Rossi_Maria_S2025.pdf"_s);
-        QCOMPARE(call.extensions, QStringList{u"pdf"_s});
+        QCOMPARE(call.extensions, QStringList { u"pdf"_s });
         QVERIFY(call.bytes.startsWith("%PDF-"));
         QFile written(*platform.savePath);
         QVERIFY(written.open(QIODevice::ReadOnly));

@@ -22,7 +22,7 @@ constexpr double kTolerance = 0.01;
 QPointF vertex(int k, int n, double r)
 {
     const double angle = std::numbers::pi / 2 - k * 2 * std::numbers::pi / n;
-    return {95 + r * std::cos(angle), 95 - r * std::sin(angle)};
+    return { 95 + r * std::cos(angle), 95 - r * std::sin(angle) };
 }
 
 bool near(QPointF a, QPointF b)
@@ -67,7 +67,8 @@ private Q_SLOTS:
             const QPolygonF &polygon = rings[size_t(ring - 1)];
             QCOMPARE(int(polygon.size()), n + 1); // closed: back to the first corner
             for (int k = 0; k < n; ++k)
-                QVERIFY2(near(polygon[k], vertex(k, n, ring * radar::kRadius / 5)), qPrintable(u"ring %1 corner %2"_s.arg(ring).arg(k)));
+                QVERIFY2(near(polygon[k], vertex(k, n, ring * radar::kRadius / 5)),
+                    qPrintable(u"ring %1 corner %2"_s.arg(ring).arg(k)));
         }
         const auto spokes = device->strokes(radar::spokeColour);
         QCOMPARE(int(spokes.size()), n);
@@ -91,8 +92,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("drawn");
         QTest::newRow("all zero") << QList<int>(12, 0) << QList<int>(12, 0);
         QTest::newRow("all five") << QList<int>(12, 5) << QList<int>(12, 5);
-        QList<int> mixed{7, -1, 1, 2, 3, 4, 5, 0, 5, 4, 3, 2};
-        QTest::newRow("out of range") << mixed << QList<int>{5, 0, 1, 2, 3, 4, 5, 0, 5, 4, 3, 2};
+        QList<int> mixed { 7, -1, 1, 2, 3, 4, 5, 0, 5, 4, 3, 2 };
+        QTest::newRow("out of range") << mixed << QList<int> { 5, 0, 1, 2, 3, 4, 5, 0, 5, 4, 3, 2 };
     }
     void scorePolygon_clampsScores()
     {

@@ -202,7 +202,6 @@ private Q_SLOTS:
         QVERIFY(twelfth);
         QVERIFY(folded(pdf.page(2)).contains(u"OSSERVAZIONI / CORREZIONI"_s));
         QVERIFY(folded(pdf.page(nextSection - 1)).contains(u"PROFILO RADAR - FONDAMENTALI"_s));
-
     }
 
     void profile_printsChecksAndFrequency_data()

@@ -116,6 +116,7 @@ QImage PdfDocument::renderPage(int index, double dpi) const
 QByteArray PdfDocument::toPdf() const
 {
     QByteArray bytes;
+    bytes.reserve(1 << 19); // a report is a few hundred kilobytes
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {

@@ -6,6 +6,9 @@
 #include "services/pdf/report_palette.h"
 
 #include <QImage>
+#include <QMutex>
+
+#include <deque>
 
 namespace velmora::pdf {
 
@@ -19,12 +22,29 @@ constexpr double kImagePixelsPerPoint = 300.0 / 72.0;
 
 QImage decodeImage(const QByteArray &bytes, QSizeF box, const QString &failure)
 {
+    // Reports made one after the other carry the same logo: decoding a large one costs more than
+    // laying out the whole report, so the last few decoded images are kept, like the faces.
+    struct Decoded {
+        QByteArray bytes;
+        QSizeF box;
+        QImage image;
+    };
+    static QMutex mutex;
+    static std::deque<Decoded> recent;
+    const QMutexLocker lock(&mutex);
+    for (const auto &entry : recent) {
+        if (entry.box == box && entry.bytes == bytes)
+            return entry.image;
+    }
     QImage image = QImage::fromData(bytes);
     if (image.isNull())
         throw FormatError(failure);
     const QSize limit = (box * kImagePixelsPerPoint).toSize();
     if (image.width() > limit.width() || image.height() > limit.height())
         image = image.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    recent.push_front({ bytes, box, image });
+    if (recent.size() > 4)
+        recent.pop_back();
     return image;
 }
 

@@ -134,12 +134,19 @@ double TextBlock::naturalWidth(double maxWidth) const
 
 double TextBlock::minimumWidth() const
 {
+    // Measuring every word of a long note is costly; the longest few by length stand for all.
+    QList<QStringView> words;
+    for (const auto &paragraph : m_paragraphs) {
+        for (const auto word : QStringView(paragraph).split(u' ', Qt::SkipEmptyParts))
+            words.append(word);
+    }
+    const qsizetype measured = std::min<qsizetype>(words.size(), 3);
+    std::partial_sort(words.begin(), words.begin() + measured, words.end(),
+        [](QStringView a, QStringView b) { return a.size() > b.size(); });
     const QFontMetricsF metrics(m_font, referenceDevice());
     double widest = 0;
-    for (const auto &paragraph : m_paragraphs) {
-        for (const auto &word : paragraph.split(u' ', Qt::SkipEmptyParts))
-            widest = std::max(widest, metrics.horizontalAdvance(word));
-    }
+    for (qsizetype i = 0; i < measured; ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(words[i].toString()));
     return widest / kUnitsPerPoint + 0.1;
 }
 
