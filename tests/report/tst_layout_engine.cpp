@@ -257,6 +257,18 @@ private Q_SLOTS:
         QCOMPARE(total, 30);
     }
 
+    void column_doesNotLeaveItsFirstBlockAlone()
+    {
+        // A label at the foot of a page whose value cannot start there goes on with its value.
+        PdfDocument document;
+        document.addPageGroup(
+            bareGroup({ box({ .height = 170 }), column({ words(u"etichetta"_s), box({ .height = 40 }) }, true) }));
+        QCOMPARE(document.pageCount(), 2);
+        const auto pages = paintAll(document);
+        QVERIFY(pages[0]->texts.empty());
+        QCOMPARE(pages[1]->texts.front().text, u"etichetta"_s);
+    }
+
     void keepTogether_movesWholeToNextPage()
     {
         PdfDocument document;

@@ -61,9 +61,12 @@ public:
             if (parts.tail)
                 tail.push_back(parts.tail);
             tail.insert(tail.end(), m_children.begin() + i + 1, m_children.end());
-            const bool headHasContent
-                = std::any_of(head.begin(), head.end(), [](const auto &c) { return !c->isBlank(); });
-            if (!headHasContent)
+            const auto content = std::count_if(head.begin(), head.end(), [](const auto &c) { return !c->isBlank(); });
+            // A label or heading is not left alone at the end of a page, away from what it introduces.
+            const bool orphan = !parts.head && content == 1 && !m_children.front()->isBlank() && !space.atTop;
+            if (orphan)
+                return { nullptr, self() };
+            if (content == 0)
                 return { nullptr, tail.empty() ? nullptr : std::make_shared<ColumnFragment>(width(), std::move(tail)) };
             if (tail.empty())
                 return { std::make_shared<ColumnFragment>(width(), std::move(head)), nullptr };
