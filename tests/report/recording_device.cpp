@@ -1,6 +1,7 @@
 #include "recording_device.h"
 
 #include "services/pdf/canvas.h"
+#include "services/pdf/report_fonts.h"
 
 #include <QPaintEngine>
 #include <QTextItem>
@@ -162,6 +163,20 @@ std::vector<QPolygonF> RecordingDevice::strokes(const QColor &colour) const
             found.push_back(polygon);
     }
     return found;
+}
+
+const pdf::TextTheme &reportTheme()
+{
+    static const pdf::TextTheme theme(pdf::reportFaces().regular, pdf::reportFaces().bold);
+    return theme;
+}
+
+std::unique_ptr<RecordingDevice> paintFragment(const pdf::FragmentPtr &fragment)
+{
+    auto device = std::make_unique<RecordingDevice>(QSizeF(fragment->width() + 10, fragment->height() + 10));
+    QPainter painter(device.get());
+    fragment->paint(pdf::Canvas(painter), QPointF(0, 0));
+    return device;
 }
 
 } // namespace velmora::testing

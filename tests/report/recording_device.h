@@ -1,5 +1,8 @@
 #pragma once
 
+#include "services/pdf/block.h"
+#include "services/pdf/text_block.h"
+
 #include <QColor>
 #include <QPaintDevice>
 #include <QPainterPath>
@@ -55,5 +58,11 @@ private:
     QSizeF m_points;
     std::unique_ptr<QPaintEngine> m_engine;
 };
+
+// The report's text theme with the bundled faces.
+const pdf::TextTheme &reportTheme();
+
+// What `fragment` draws when painted at the origin of a device a little larger than it.
+std::unique_ptr<RecordingDevice> paintFragment(const pdf::FragmentPtr &fragment);
 
 } // namespace velmora::testing

@@ -3,7 +3,6 @@
 #include "services/pdf/basic_blocks.h"
 #include "services/pdf/flex_blocks.h"
 #include "services/pdf/pdf_document.h"
-#include "services/pdf/report_fonts.h"
 #include "services/pdf/table_block.h"
 #include "services/pdf/text_block.h"
 
@@ -16,15 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const TextTheme &theme()
-{
-    static const TextTheme t(reportFaces().regular, reportFaces().bold);
-    return t;
-}
-
 BlockPtr words(const QString &s, double size = 7)
 {
-    return text(theme(), s, { .size = size });
+    return text(reportTheme(), s, { .size = size });
 }
 
 // A 200 × 200 pt page without margins, header or background; the footer shows "i/N".
@@ -50,14 +43,6 @@ std::vector<std::unique_ptr<RecordingDevice>> paintAll(const PdfDocument &docume
         document.paintPage(painter, i);
     }
     return pages;
-}
-
-std::unique_ptr<RecordingDevice> paintFragment(const FragmentPtr &fragment)
-{
-    auto device = std::make_unique<RecordingDevice>(QSizeF(fragment->width() + 10, fragment->height() + 10));
-    QPainter painter(device.get());
-    fragment->paint(Canvas(painter), QPointF(0, 0));
-    return device;
 }
 
 QString allText(const RecordingDevice &device)
@@ -145,14 +130,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(double, size);
-        const BlockPtr block = pdf::text(theme(), text, { .size = size, .bold = true });
+        const BlockPtr block = pdf::text(reportTheme(), text, { .size = size, .bold = true });
         const FragmentPtr laid = block->layout(block->naturalWidth(kUnbounded));
         QCOMPARE(paintFragment(laid)->texts.size(), size_t(1));
     }
 
     void text_maxLinesElidesTheRest()
     {
-        const BlockPtr block = text(theme(), QString(u"nota lunga "_s).repeated(100), { .size = 7, .maxLines = 2 });
+        const BlockPtr block
+            = text(reportTheme(), QString(u"nota lunga "_s).repeated(100), { .size = 7, .maxLines = 2 });
         const auto device = paintFragment(block->layout(100));
         QCOMPARE(device->texts.size(), size_t(2));
         QVERIFY(device->texts.back().text.endsWith(u"…"_s));

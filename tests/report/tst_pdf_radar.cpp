@@ -1,7 +1,6 @@
 #include "recording_device.h"
 
 #include "services/pdf/pdf_radar.h"
-#include "services/pdf/report_fonts.h"
 #include "services/pdf/report_palette.h"
 
 #include <QTest>
@@ -32,12 +31,7 @@ bool near(QPointF a, QPointF b)
 
 std::unique_ptr<RecordingDevice> drawRadar(const QList<int> &scores)
 {
-    auto device = std::make_unique<RecordingDevice>(QSizeF(190, 190));
-    const ReportFaces &faces = reportFaces();
-    const TextTheme theme(faces.regular, faces.bold);
-    QPainter painter(device.get());
-    pdfRadar(theme, scores)->layout(190)->paint(Canvas(painter), QPointF(0, 0));
-    return device;
+    return paintFragment(pdfRadar(reportTheme(), scores)->layout(190));
 }
 
 } // namespace

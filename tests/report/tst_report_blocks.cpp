@@ -5,7 +5,6 @@
 #include "data/assessment_definitions.h"
 #include "services/pdf/pdf_document_theme.h"
 #include "services/pdf/report_blocks.h"
-#include "services/pdf/report_fonts.h"
 #include "services/pdf/report_palette.h"
 #include "services/pdf_export_service.h"
 
@@ -18,21 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const TextTheme &theme()
-{
-    static const TextTheme t(reportFaces().regular, reportFaces().bold);
-    return t;
-}
-
 constexpr double kTextWidth = 519.275590551181;
 
-std::unique_ptr<RecordingDevice> paintBlock(const BlockPtr &block, double width = kTextWidth)
+std::unique_ptr<RecordingDevice> paintBlock(const BlockPtr &block)
 {
-    const FragmentPtr laid = block->layout(block->naturalWidth(width));
-    auto device = std::make_unique<RecordingDevice>(QSizeF(width, laid->height()));
-    QPainter painter(device.get());
-    laid->paint(Canvas(painter), QPointF(0, 0));
-    return device;
+    return paintFragment(block->layout(block->naturalWidth(kTextWidth)));
 }
 
 // Horizontal and vertical border lines in rule colour, frames included.
@@ -96,7 +85,7 @@ private Q_SLOTS:
     void twoColumns_oddPairsKeepFramedEmptyCell()
     {
         const auto device = paintBlock(twoColumns(
-            theme(), { { u"Data"_s, u"1"_s }, { u"Firma tecnico"_s, u"2"_s }, { u"Firma atleta"_s, u"3"_s } }));
+            reportTheme(), { { u"Data"_s, u"1"_s }, { u"Firma tecnico"_s, u"2"_s }, { u"Firma atleta"_s, u"3"_s } }));
         // Two rows: a line between them and the frame; one line between the columns, drawn down both rows.
         const auto [horizontal, vertical] = borderLines(*device);
         QCOMPARE(horizontal, 3);
@@ -106,8 +95,8 @@ private Q_SLOTS:
 
     void genericTable_emptyRowsStayFramed()
     {
-        const auto device
-            = paintBlock(genericTable(theme(), { u"A"_s, u"B"_s }, QList<QStringList>(4, { QString(), QString() })));
+        const auto device = paintBlock(
+            genericTable(reportTheme(), { u"A"_s, u"B"_s }, QList<QStringList>(4, { QString(), QString() })));
         const auto [horizontal, vertical] = borderLines(*device);
         QCOMPARE(horizontal, 6); // frame top and bottom, under the header, between four rows
         QCOMPARE(vertical, 3);
@@ -117,10 +106,10 @@ private Q_SLOTS:
 
     void sectionBar_fitsItsTextUnlessStretched()
     {
-        const BlockPtr bar = sectionBar(theme(), u"1. ANAGRAFICA ATLETA"_s);
+        const BlockPtr bar = sectionBar(reportTheme(), u"1. ANAGRAFICA ATLETA"_s);
         const double natural = bar->naturalWidth(kTextWidth);
-        const double textWidth
-            = pdf::text(theme(), u"1. ANAGRAFICA ATLETA"_s, { .size = 11, .bold = true })->naturalWidth(kUnbounded);
+        const double textWidth = pdf::text(reportTheme(), u"1. ANAGRAFICA ATLETA"_s, { .size = 11, .bold = true })
+                                     ->naturalWidth(kUnbounded);
         QCOMPARE(natural, textWidth + 14);
         const auto device = paintBlock(bar);
         QCOMPARE(device->texts.size(), size_t(1)); // never wraps at its own width
@@ -130,9 +119,9 @@ private Q_SLOTS:
 
     void textBox_keepsLineBreaksAndEmptyValue()
     {
-        const auto filled = paintBlock(textBox(theme(), u"Note"_s, u"prima\nseconda\n\nquarta"_s));
+        const auto filled = paintBlock(textBox(reportTheme(), u"Note"_s, u"prima\nseconda\n\nquarta"_s));
         QCOMPARE(filled->texts.size(), size_t(4));
-        const auto empty = paintBlock(textBox(theme(), u"Note"_s, QString()));
+        const auto empty = paintBlock(textBox(reportTheme(), u"Note"_s, QString()));
         QCOMPARE(empty->texts.size(), size_t(1));
         QCOMPARE(empty->texts.front().colour, palette::navy);
         QCOMPARE(empty->texts.front().bold, true);
