@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "qt_platform.h"
 
 #include <QApplication>
 
@@ -6,7 +7,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    velmora::MainWindow window;
+    velmora::QtPlatform platform;
+    velmora::MainWindow window(platform);
     window.show();
     return QApplication::exec();
 }

@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(Platform &platform, QWidget *parent) : QMainWindow(parent), m_platform(platform)
 {
     setWindowTitle(QStringLiteral("Velmora"));
     resize(1200, 800);

@@ -1,0 +1,87 @@
+#include "services/pdf/assessment_pages.h"
+
+#include "data/assessment_definitions.h"
+#include "services/pdf/basic_blocks.h"
+#include "services/pdf/flex_blocks.h"
+#include "services/pdf/pdf_radar.h"
+#include "services/pdf/report_blocks.h"
+
+namespace velmora::pdf {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void addSection(PdfDocument &document, const PdfDocumentTheme &theme, const AthleteSheet &sheet,
+    const AssessedSection &section, const BlockList &extras)
+{
+    const TextTheme &t = theme.theme();
+    QList<QStringList> rows;
+    QList<int> scores;
+    int position = 0;
+    for (const auto &item : *section.items) {
+        // Read without adding: the report leaves the sheet as it is.
+        const AssessmentEntry entry = sheet.assessments().value(item.id);
+        rows.append({ numberedLabel(++position, item), entry.score == 0 ? QString() : QString::number(entry.score),
+            entry.priority, entry.notes });
+        scores.append(entry.score);
+    }
+    BlockList blocks { column(
+        {
+            sectionBar(t, section.title),
+            spacer(7),
+            assessmentScaleLegend(t),
+            genericTable(t, { u"AREA / ELEMENTO"_s, u"VAL. 1-5"_s, u"PRIOR."_s, u"OSSERVAZIONI / CORREZIONI"_s }, rows),
+            spacer(7),
+            // The chart's title stays on the chart's page.
+            std::make_shared<KeepTogetherBlock>(column(
+                {
+                    text(t, section.radarTitle, { .size = 10, .bold = true, .align = Qt::AlignHCenter }),
+                    spacer(3),
+                    std::make_shared<AlignBlock>(Qt::AlignHCenter, pdfRadar(t, scores)),
+                },
+                true, true)),
+        },
+        true, true) };
+    blocks.insert(blocks.end(), extras.begin(), extras.end());
+    document.addPageGroup(documentPage(theme, [blocks](const PageContext &) { return blocks; }));
+}
+
+BlockPtr metricsTable(const TextTheme &t, const AthleteSheet &sheet)
+{
+    const CellTable &table = indicatorTable();
+    QList<QStringList> rows;
+    for (int n = 1; n <= table.rows; ++n) {
+        QStringList row { performanceIndicators().at(n - 1) };
+        for (const auto &suffix : table.suffixes)
+            row.append(sheet.f(cellKey(table.prefix, n, suffix)));
+        rows.append(row);
+    }
+    return genericTable(t, { u"INDICATORE"_s, u"VALORE INIZIALE"_s, u"TARGET"_s, u"DATA VERIFICA"_s }, rows);
+}
+
+} // namespace
+
+void addAssessmentPages(PdfDocument &document, const PdfDocumentTheme &theme, const AthleteSheet &sheet)
+{
+    const TextTheme &t = theme.theme();
+    const auto &sections = assessedSections();
+
+    addSection(document, theme, sheet, sections.at(0),
+        { textBox(t, u"Sintesi tecnica - punti di forza osservati"_s, sheet.f(keys::sec2PuntiForza)),
+            textBox(t, u"Errori ricorrenti / cause probabili / verifica video"_s, sheet.f(keys::sec2Errori)) });
+
+    addSection(document, theme, sheet, sections.at(1),
+        { pageBreak(), subTitle(t, u"Indicatori oggettivi / test di riferimento"_s), metricsTable(t, sheet),
+            textBox(t, u"Azioni tecniche prioritarie (massimo 3) / esercizi proposti"_s, sheet.f(keys::sec3Azioni)) });
+
+    BlockList mental { pageBreak(), subTitle(t, u"Profilo mentale in gara"_s) };
+    const auto &prompts = mentalProfilePrompts();
+    for (qsizetype i = 0; i < 4; ++i)
+        mental.push_back(textBox(t, prompts[i].label, sheet.f(prompts[i].key)));
+    mental.push_back(twoColumns(
+        t, { { prompts[4].label, sheet.f(prompts[4].key) }, { prompts[5].label, sheet.f(prompts[5].key) } }));
+    addSection(document, theme, sheet, sections.at(2), mental);
+}
+
+} // namespace velmora::pdf

@@ -1,0 +1,146 @@
+#include "services/pdf/pdf_document.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
+namespace velmora::pdf {
+
+PdfDocument::Page PdfDocument::startPage(const std::shared_ptr<const PageGroup> &group) const
+{
+    const QRectF area = group->format.textArea();
+    const PageContext context { pageCount() + 1, 0 };
+    const double headerHeight = group->header ? group->header()->layout(area.width())->height() : 0;
+    const double footerHeight = group->footer ? group->footer(context)->layout(area.width())->height() : 0;
+    Page page;
+    page.group = group;
+    page.bodyTop = area.top() + headerHeight;
+    page.bodyHeight = std::max(0.0, area.height() - headerHeight - footerHeight);
+    return page;
+}
+
+void PdfDocument::addPageGroup(PageGroup pageGroup)
+{
+    const auto group = std::make_shared<const PageGroup>(std::move(pageGroup));
+    const double width = group->format.textArea().width();
+    const BlockList blocks = group->content ? group->content(PageContext { pageCount() + 1, 0 }) : BlockList {};
+
+    Page page = startPage(group);
+    double y = 0;
+    auto nextPage = [&] {
+        m_pages.push_back(std::move(page));
+        page = startPage(group);
+        y = 0;
+    };
+    for (const auto &block : blocks) {
+        if (block->isPageBreak()) {
+            if (!page.body.empty())
+                nextPage();
+            continue;
+        }
+        FragmentPtr fragment = block->layout(block->naturalWidth(width));
+        while (fragment) {
+            const double room = page.bodyHeight - y;
+            if (fragment->height() <= room + kTolerance) {
+                page.body.push_back({ fragment, y, false });
+                y += fragment->height();
+                break;
+            }
+            const bool atTop = page.body.empty();
+            const Split parts = fragment->split({ room, page.bodyHeight, atTop });
+            if (parts.head) {
+                page.body.push_back({ parts.head, y, parts.head->height() > room + kTolerance });
+            } else if (atTop && parts.tail) {
+                // Cannot be divided and taller than a whole page: shown cut at the page's end.
+                page.body.push_back({ fragment, y, true });
+                y = page.bodyHeight;
+                break;
+            }
+            fragment = parts.tail;
+            nextPage();
+        }
+    }
+    m_pages.push_back(std::move(page));
+}
+
+QSizeF PdfDocument::pageSize(int index) const
+{
+    return m_pages.at(size_t(index)).group->format.size;
+}
+
+void PdfDocument::paintPage(QPainter &painter, int index) const
+{
+    const Page &page = m_pages.at(size_t(index));
+    const PageGroup &group = *page.group;
+    const QRectF area = group.format.textArea();
+    const Canvas canvas(painter);
+    const PageContext context { index + 1, pageCount() };
+
+    if (group.background)
+        group.background()->layout(group.format.size.width())->paint(canvas, QPointF(0, 0));
+    if (group.header)
+        group.header()->layout(area.width())->paint(canvas, area.topLeft());
+    for (const auto &placed : page.body) {
+        const QPointF at(area.left(), page.bodyTop + placed.y);
+        if (placed.clip) {
+            painter.save();
+            painter.setClipRect(Canvas::toDevice(QRectF(area.left(), page.bodyTop, area.width(), page.bodyHeight)));
+            placed.fragment->paint(canvas, at);
+            painter.restore();
+        } else {
+            placed.fragment->paint(canvas, at);
+        }
+    }
+    if (group.footer) {
+        const FragmentPtr footer = group.footer(context)->layout(area.width());
+        footer->paint(canvas, QPointF(area.left(), area.bottom() - footer->height()));
+    }
+}
+
+QImage PdfDocument::renderPage(int index, double dpi) const
+{
+    const QSizeF points = pageSize(index);
+    QImage image((points * dpi / 72.0).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.scale(dpi / kDeviceDpi, dpi / kDeviceDpi);
+    paintPage(painter, index);
+    return image;
+}
+
+QByteArray PdfDocument::toPdf() const
+{
+    QByteArray bytes;
+    bytes.reserve(1 << 19); // a report is a few hundred kilobytes
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(int(kDeviceDpi));
+        writer.setCreator(QString());
+        writer.setTitle(QString());
+        auto layoutFor = [](const QSizeF &size) {
+            return QPageLayout(QPageSize(size, QPageSize::Point), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        };
+        if (!m_pages.empty())
+            writer.setPageLayout(layoutFor(pageSize(0)));
+        QPainter painter(&writer);
+        for (int i = 0; i < pageCount(); ++i) {
+            if (i > 0) {
+                if (pageSize(i) != pageSize(i - 1))
+                    writer.setPageLayout(layoutFor(pageSize(i)));
+                writer.newPage();
+            }
+            paintPage(painter, i);
+        }
+        painter.end();
+    }
+    return bytes;
+}
+
+} // namespace velmora::pdf

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "services/pdf/block.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <functional>
+
+namespace velmora::pdf {
+
+// What a header, footer or content callback knows of its page: its number within the whole
+// document (from 1) and the number of pages of the document (0 while it is not known yet).
+struct PageContext {
+    int pageNumber = 1;
+    int pagesCount = 0;
+};
+
+struct PageFormat {
+    QSizeF size; // points
+    Edges margins;
+    QRectF textArea() const
+    {
+        return { margins.left, margins.top, size.width() - margins.horizontal(), size.height() - margins.vertical() };
+    }
+};
+
+// Content that flows over as many pages as it needs, each page with the same format, a header at
+// the top of the text area, a footer at its bottom and a background laid on the whole page.
+struct PageGroup {
+    PageFormat format;
+    std::function<BlockPtr()> header;
+    std::function<BlockPtr(const PageContext &)> footer;
+    std::function<BlockPtr()> background;
+    std::function<BlockList(const PageContext &)> content;
+};
+
+// A document in two passes: page groups are laid out into pages as they are added; headers,
+// footers and backgrounds are built again when the pages are painted, when the page count is known.
+class VELMORA_EXPORT PdfDocument {
+public:
+    // Lays the group's content out into new pages. Header and footer are built for every page to
+    // measure the room they take; their failures end the call.
+    void addPageGroup(PageGroup group);
+
+    int pageCount() const { return int(m_pages.size()); }
+    QSizeF pageSize(int index) const;
+
+    // Paints page `index` (from 0) on a painter whose coordinates are device units at kDeviceDpi.
+    void paintPage(QPainter &painter, int index) const;
+    // Page `index` on a white image at `dpi`.
+    QImage renderPage(int index, double dpi) const;
+    // The whole document as a PDF file, without metadata.
+    QByteArray toPdf() const;
+
+private:
+    struct Placed {
+        FragmentPtr fragment;
+        double y;
+        bool clip; // a fragment taller than a whole page that could not be split
+    };
+    struct Page {
+        std::shared_ptr<const PageGroup> group;
+        double bodyTop = 0;
+        double bodyHeight = 0;
+        std::vector<Placed> body;
+    };
+
+    Page startPage(const std::shared_ptr<const PageGroup> &group) const;
+
+    std::vector<Page> m_pages;
+};
+
+} // namespace velmora::pdf

@@ -1,0 +1,170 @@
+#include "services/pdf/pdf_document_theme.h"
+
+#include "models/error.h"
+#include "services/pdf/basic_blocks.h"
+#include "services/pdf/flex_blocks.h"
+#include "services/pdf/report_palette.h"
+
+#include <QImage>
+#include <QMutex>
+
+#include <deque>
+
+namespace velmora::pdf {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Images are drawn a few centimetres wide at most: more pixels than print needs only slow the
+// report down and swell the file.
+constexpr double kImagePixelsPerPoint = 300.0 / 72.0;
+
+QImage decodeImage(const QByteArray &bytes, QSizeF box, const QString &failure)
+{
+    // Reports made one after the other carry the same logo: decoding a large one costs more than
+    // laying out the whole report, so the last few decoded images are kept, like the faces.
+    struct Decoded {
+        QByteArray bytes;
+        QSizeF box;
+        QImage image;
+    };
+    static QMutex mutex;
+    static std::deque<Decoded> recent;
+    const QMutexLocker lock(&mutex);
+    for (const auto &entry : recent) {
+        if (entry.box == box && entry.bytes == bytes)
+            return entry.image;
+    }
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        throw FormatError(failure);
+    const QSize limit = (box * kImagePixelsPerPoint).toSize();
+    if (image.width() > limit.width() || image.height() > limit.height())
+        image = image.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    recent.push_front({ bytes, box, image });
+    if (recent.size() > 4)
+        recent.pop_back();
+    return image;
+}
+
+constexpr double kLogoSide = 38;
+constexpr double kSeasonWidth = 150;
+constexpr double kRuleBand = 16;
+constexpr double kMarkBelowFooter = 32;
+
+} // namespace
+
+struct PdfDocumentTheme::Images {
+    std::optional<QImage> logo;
+    std::optional<QImage> appLogo;
+};
+
+PdfDocumentTheme::PdfDocumentTheme(const Init &init) :
+    m_theme(init.regularFont, init.boldFont),
+    m_appLogo(init.appLogo),
+    m_logo(init.logo),
+    m_season(init.season),
+    m_sheetDate(init.sheetDate),
+    m_footerNote(init.footerNote),
+    m_images(std::make_shared<Images>())
+{
+}
+
+PageFormat PdfDocumentTheme::pageFormat()
+{
+    // ISO A4 in points; the template's own margins replace the format's default 2 cm.
+    return { QSizeF(595.275590551181, 841.8897637795275), Edges { 38, 28, 38, 32 } };
+}
+
+const QImage &PdfDocumentTheme::logoImage() const
+{
+    if (!m_images->logo) {
+        m_images->logo = decodeImage(
+            *m_logo, QSizeF(kLogoSide, kLogoSide), u"Il logo dell’organizzazione non è un’immagine leggibile"_s);
+    }
+    return *m_images->logo;
+}
+
+const QImage &PdfDocumentTheme::appLogoImage() const
+{
+    if (!m_images->appLogo) {
+        m_images->appLogo = decodeImage(m_appLogo, QSizeF(pageFormat().size.width(), 60),
+            u"Il marchio dell’applicazione non è un’immagine leggibile"_s);
+    }
+    return *m_images->appLogo;
+}
+
+BlockPtr PdfDocumentTheme::header() const
+{
+    const BlockPtr logoBox = m_logo ? imageBox(QSizeF(kLogoSide, kLogoSide), logoImage())
+                                    : box({ .width = kLogoSide, .height = kLogoSide });
+    const BlockPtr season = box({ .width = kSeasonWidth },
+        text(m_theme, u"Stagione: "_s + m_season, { .size = 9, .align = Qt::AlignRight, .maxLines = 3 }));
+    const BlockPtr row = std::make_shared<RowBlock>(
+        std::vector<RowBlock::Item> { { logoBox }, { box({}), 1 }, { season } }, Qt::AlignVCenter);
+    const double width = pageFormat().textArea().width();
+    const BlockPtr rule
+        = std::make_shared<CustomBlock>(QSizeF(width, kRuleBand), [](const Canvas &canvas, const QRectF &area) {
+              canvas.fillRect(QRectF(area.left(), area.center().y() - 0.5, area.width(), 1), palette::amber);
+          });
+    return column({ row, rule }, true, true);
+}
+
+QString PdfDocumentTheme::footerLeftText() const
+{
+    QStringList parts;
+    if (!m_sheetDate.isEmpty())
+        parts.append(u"Data scheda: "_s + m_sheetDate);
+    if (!m_footerNote.isEmpty())
+        parts.append(m_footerNote);
+    return parts.join(u" · "_s);
+}
+
+BlockPtr PdfDocumentTheme::footer(const PageContext &context) const
+{
+    const TextStyle style { .size = 7, .colour = palette::grey };
+    TextStyle rightStyle = style;
+    rightStyle.align = Qt::AlignRight;
+    const QString pageText = u"Pagina %1 / %2"_s.arg(context.pageNumber).arg(context.pagesCount);
+    const BlockPtr right = text(m_theme, pageText, rightStyle);
+    // Room for any page number, so the left text wraps the same way on every page and in both passes.
+    const double reserve = std::max(
+        right->naturalWidth(kUnbounded), text(m_theme, u"Pagina 9999 / 9999"_s, style)->naturalWidth(kUnbounded));
+    TextStyle leftStyle = style;
+    leftStyle.maxLines = 2;
+    const BlockPtr row
+        = std::make_shared<RowBlock>(std::vector<RowBlock::Item> { { text(m_theme, footerLeftText(), leftStyle), 1 },
+                                         { box({ .width = reserve }, right) } },
+            Qt::AlignTop);
+    return std::make_shared<OverlayImageBlock>(row, appLogoImage(), kMarkBelowFooter);
+}
+
+BlockPtr PdfDocumentTheme::watermark() const
+{
+    const PageFormat format = pageFormat();
+    const BlockPtr word = text(m_theme, u"VELMORA"_s, { .size = 14, .bold = true, .colour = palette::navy });
+    return std::make_shared<CustomBlock>(format.size, [word](const Canvas &canvas, const QRectF &page) {
+        const FragmentPtr laid = word->layout(word->naturalWidth(kUnbounded));
+        QPainter &painter = canvas.painter();
+        painter.setOpacity(0.22);
+        // Centred on the page, then moved left to 14 pt from its left edge.
+        painter.translate(Canvas::toDevice(QPointF(page.left() + 14, page.center().y())));
+        painter.rotate(90);
+        laid->paint(canvas, QPointF(-laid->width() / 2, -laid->height() / 2));
+    });
+}
+
+PageGroup documentPage(const PdfDocumentTheme &theme, std::function<BlockList(const PageContext &)> content)
+{
+    const auto shared = std::make_shared<const PdfDocumentTheme>(theme);
+    return PageGroup {
+        .format = PdfDocumentTheme::pageFormat(),
+        .header = [shared] { return shared->header(); },
+        .footer = [shared](const PageContext &context) { return shared->footer(context); },
+        .background = [shared] { return shared->watermark(); },
+        .content = std::move(content),
+    };
+}
+
+} // namespace velmora::pdf

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "services/pdf/block.h"
+#include "services/pdf/text_block.h"
+
+#include <QList>
+
+namespace velmora::pdf {
+
+namespace radar {
+inline const QColor ringColour { 0xB7, 0xC3, 0xD0 };
+inline const QColor spokeColour { 0xD5, 0xDC, 0xE4 };
+inline const QColor scoreGreen { 0x0A, 0x8E, 0x45 };
+inline constexpr double kSide = 190;
+inline constexpr double kRadius = kSide * 0.34;
+inline constexpr double kLabelRadius = kRadius + 15;
+} // namespace radar
+
+// The radar chart of one section: a 190 pt square with one axis per score, five rings and the
+// score polygon, the axis numbers outside the outer ring and the ring values beside the upward axis.
+VELMORA_EXPORT BlockPtr pdfRadar(const TextTheme &theme, const QList<int> &scores);
+
+// Rings, spokes and score polygon in `area` (points, y downwards): axis 0 points up, the others
+// follow clockwise; scores are clamped to 0..5.
+VELMORA_EXPORT void paintRadar(const Canvas &canvas, const QRectF &area, const QList<int> &scores);
+
+// Top-left corner, in the square, of the 10 pt box holding the number of axis `k` of `n`.
+VELMORA_EXPORT QPointF axisLabelPosition(int k, int n);
+// Top-left corner, in the square, of the value label of ring `i` (1 to 5).
+VELMORA_EXPORT QPointF valueLabelPosition(int i);
+
+} // namespace velmora::pdf

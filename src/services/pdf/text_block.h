@@ -1,0 +1,54 @@
+#pragma once
+
+#include "services/pdf/block.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace velmora::pdf {
+
+// The two faces of the report's typeface; every text sets its own size.
+class VELMORA_EXPORT TextTheme {
+public:
+    TextTheme(const QFont &regular, const QFont &bold);
+    // The face at `size` points, unshaped (no ligatures, so every word stays searchable).
+    QFont font(double size, bool bold = false) const;
+
+private:
+    QFont m_regular;
+    QFont m_bold;
+};
+
+struct TextStyle {
+    double size = 12;
+    bool bold = false;
+    QColor colour = Qt::black;
+    Qt::Alignment align = Qt::AlignLeft;
+    // Lines kept at most, the last one elided; 0 keeps all.
+    int maxLines = 0;
+};
+
+// Text that wraps at word boundaries, inside a word when a word is wider than the line, and
+// starts a new line at every line break. Splits between lines.
+class VELMORA_EXPORT TextBlock final : public Block {
+public:
+    TextBlock(const QString &text, const QFont &font, const TextStyle &style);
+
+    double naturalWidth(double maxWidth) const override;
+    double minimumWidth() const override;
+    FragmentPtr layout(double width) const override;
+
+    // "\n", "\r\n", "\r", U+2028 and U+2029 each end a paragraph.
+    static QStringList paragraphs(const QString &text);
+
+private:
+    QStringList m_paragraphs;
+    QFont m_font;
+    TextStyle m_style;
+    mutable double m_singleLineWidth = -1;
+};
+
+VELMORA_EXPORT BlockPtr text(const TextTheme &theme, const QString &text, const TextStyle &style);
+
+} // namespace velmora::pdf

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "models/athlete_sheet.h"
+#include "services/pdf/pdf_document.h"
+#include "velmora_export.h"
+
+#include <optional>
+
+namespace velmora {
+
+// Renders one sheet as the A4 athlete report. Keeps nothing between calls; needs a QGuiApplication
+// (fonts). Failures are thrown: a logo that is not an image is a FormatError.
+class VELMORA_EXPORT PdfExportService {
+public:
+    // The complete PDF file. `logo` is the organization logo printed in every header, if any.
+    QByteArray build(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
+
+    // The report laid out into pages, before it is serialised.
+    pdf::PdfDocument buildDocument(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
+};
+
+} // namespace velmora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/athlete_sheet.h"
+#include "platform/platform.h"
+#include "velmora_export.h"
+
+#include <optional>
+
+namespace velmora {
+
+// Hands the report of a sheet to a file the user picks or to the print dialog. Failures of
+// building, writing or printing are thrown; a cancelled dialog is not a failure.
+class VELMORA_EXPORT PdfOutputService {
+public:
+    explicit PdfOutputService(Platform &platform) : m_platform(platform) { }
+
+    // Builds the report and offers to save it under its file name.
+    void savePdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
+    // Builds the report and opens the print dialog with it, named after its file name.
+    void printPdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
+
+private:
+    Platform &m_platform;
+};
+
+} // namespace velmora

@@ -1,0 +1,81 @@
+#include "support/sheet_fixture.h"
+
+#include "data/assessment_definitions.h"
+#include "services/pdf/pdf_file_name.h"
+
+#include <QTest>
+
+using namespace velmora;
+using namespace Qt::StringLiterals;
+
+class TestPdfFileName : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fileName_followsSurnameNameSeason_data()
+    {
+        QTest::addColumn<QString>("cognome");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("stagione");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("spaces and slash")
+            << u"De Rossi"_s << u"Maria Luisa"_s << u"S 2024/2025"_s << u"De_Rossi_Maria_Luisa_S2024_2025.pdf"_s;
+        QTest::newRow("plain season") << u"Rossi"_s << u"Anna"_s << u"2025"_s << u"Rossi_Anna_S2025.pdf"_s;
+        QTest::newRow("lower s") << u"Rossi"_s << u"Anna"_s << u"s2025"_s << u"Rossi_Anna_S2025.pdf"_s;
+        QTest::newRow("upper S") << u"Rossi"_s << u"Anna"_s << u"S2025"_s << u"Rossi_Anna_S2025.pdf"_s;
+        QTest::newRow("word Stagione") << u"Rossi"_s << u"Anna"_s << u"Stagione 2025"_s
+                                       << u"Rossi_Anna_Stagione_2025.pdf"_s;
+        QTest::newRow("blank before S") << u"Rossi"_s << u"Anna"_s << u" S2025"_s << u"Rossi_Anna_SS2025.pdf"_s;
+        QTest::newRow("all empty") << QString() << QString() << QString() << u"Cognome_Nome_Sxxxx.pdf"_s;
+        QTest::newRow("only unsafe") << u"/__"_s << u"Anna"_s << u"2025"_s << u"Cognome_Anna_S2025.pdf"_s;
+        QTest::newRow("colons and stars") << u"Rossi"_s << u"a:b*c"_s << u"2025"_s << u"Rossi_a_b_c_S2025.pdf"_s;
+        QTest::newRow("tab") << u"Rossi"_s << u"Anna\tMaria"_s << u"2025"_s << u"Rossi_Anna_Maria_S2025.pdf"_s;
+        QTest::newRow("only S") << u"Rossi"_s << u"Anna"_s << u"S"_s << u"Rossi_Anna_Sxxxx.pdf"_s;
+        QTest::newRow("S and blanks only") << u"Rossi"_s << u"Anna"_s << u"s \t "_s << u"Rossi_Anna_Sxxxx.pdf"_s;
+        QTest::newRow("second S kept") << u"Rossi"_s << u"Anna"_s << u"SS25"_s << u"Rossi_Anna_SS25.pdf"_s;
+        QTest::newRow("unicode spaces") << u"De\u00A0Rossi"_s << u"\u2003Anna\u3000"_s << u"2025\uFEFF"_s
+                                        << u"De_Rossi_Anna_S2025.pdf"_s;
+        QTest::newRow("accents kept") << u"Rossì"_s << u"Niccolò"_s << u"2025"_s << u"Rossì_Niccolò_S2025.pdf"_s;
+        QTest::newRow("every unsafe char")
+            << u"a\\b/c:d*e?f\"g<h>i|j"_s << u"Anna"_s << u"2025"_s << u"a_b_c_d_e_f_g_h_i_j_Anna_S2025.pdf"_s;
+    }
+    void fileName_followsSurnameNameSeason()
+    {
+        QFETCH(QString, cognome);
+        QFETCH(QString, nome);
+        QFETCH(QString, stagione);
+        QFETCH(QString, expected);
+        AthleteSheet sheet = testing::emptySheet();
+        sheet.fields().insert(keys::cognome, cognome);
+        sheet.fields().insert(keys::nome, nome);
+        sheet.fields().insert(keys::stagione, stagione);
+        QCOMPARE(pdfExportFileName(sheet), expected);
+    }
+
+    void fileName_treatsMissingFieldsAsEmpty()
+    {
+        AthleteSheet sheet = testing::emptySheet();
+        sheet.fields().clear();
+        QCOMPARE(pdfExportFileName(sheet), u"Cognome_Nome_Sxxxx.pdf"_s);
+    }
+
+    void safeFilePart_collapsesRunsAndStripsUnderscores_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("run of unsafe") << u"a :: b"_s << u"a_b"_s;
+        QTest::newRow("own underscores stripped") << u"__a_b__"_s << u"a_b"_s;
+        QTest::newRow("inner underscores kept") << u"a__b"_s << u"a__b"_s;
+        QTest::newRow("trimmed first") << u"  a  "_s << u"a"_s;
+        QTest::newRow("next-line trimmed") << u"\u0085a\u0085"_s << u"a"_s;
+        QTest::newRow("fallback") << u" ? "_s << u"X"_s;
+    }
+    void safeFilePart_collapsesRunsAndStripsUnderscores()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(safeFilePart(text, u"X"_s), expected);
+    }
+};
+
+QTEST_MAIN(TestPdfFileName)
+#include "tst_pdf_file_name.moc"

@@ -1,0 +1,102 @@
+#include "support/fake_platform.h"
+#include "support/sheet_fixture.h"
+
+#include "data/assessment_definitions.h"
+#include "models/error.h"
+#include "services/pdf_output_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+AthleteSheet namedSheet()
+{
+    AthleteSheet sheet = emptySheet();
+    sheet.fields().insert(keys::cognome, u"De Rossi"_s);
+    sheet.fields().insert(keys::nome, u"Maria"_s);
+    sheet.fields().insert(keys::stagione, u"S 2025"_s);
+    return sheet;
+}
+
+} // namespace
+
+class TestPdfOutput : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void savePdf_offersReportUnderItsName()
+    {
+        QTemporaryDir dir;
+        FakePlatform platform;
+        platform.savePath = dir.filePath(u"scelto.pdf"_s);
+        PdfOutputService(platform).savePdf(namedSheet(), std::nullopt);
+        QCOMPARE(platform.saveCalls.size(), 1);
+        const auto &call = platform.saveCalls.first();
+        QCOMPARE(call.title, u"Salva scheda atleta"_s);
+        QCOMPARE(call.proposedName, u"De_Rossi_Maria_S2025.pdf"_s);
+        QCOMPARE(call.extensions, QStringList { u"pdf"_s });
+        QVERIFY(call.bytes.startsWith("%PDF-"));
+        QFile written(*platform.savePath);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), call.bytes);
+    }
+
+    void savePdf_cancelledWritesNothing()
+    {
+        QTemporaryDir dir;
+        FakePlatform platform;
+        PdfOutputService(platform).savePdf(namedSheet(), std::nullopt);
+        QCOMPARE(platform.saveCalls.size(), 1);
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    void savePdf_rejectsLogoThatIsNotAnImage()
+    {
+        QTemporaryDir dir;
+        FakePlatform platform;
+        platform.savePath = dir.filePath(u"scelto.pdf"_s);
+        QVERIFY_THROWS_EXCEPTION(FormatError, PdfOutputService(platform).savePdf(namedSheet(), QByteArray("GIF89a?")));
+        QVERIFY(platform.saveCalls.isEmpty());
+        QVERIFY(!QFile::exists(*platform.savePath));
+    }
+
+    void savePdf_failedWriteIsReported()
+    {
+        QTemporaryDir dir;
+        FakePlatform platform;
+        platform.savePath = dir.filePath(u"manca/scelto.pdf"_s);
+        try {
+            PdfOutputService(platform).savePdf(namedSheet(), std::nullopt);
+            QFAIL("writing into a missing folder succeeded");
+        } catch (const std::exception &error) {
+            QVERIFY(errorMessage(error).startsWith(u"Impossibile scrivere il file "_s));
+        }
+    }
+
+    void printPdf_handsBytesUnderFileName_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("printed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void printPdf_handsBytesUnderFileName()
+    {
+        QFETCH(bool, accepted);
+        FakePlatform platform;
+        platform.printAccepted = accepted;
+        PdfOutputService(platform).printPdf(namedSheet(), std::nullopt);
+        QCOMPARE(platform.printCalls.size(), 1);
+        QCOMPARE(platform.printCalls.first().first, u"De_Rossi_Maria_S2025.pdf"_s);
+        QVERIFY(platform.printCalls.first().second.startsWith("%PDF-"));
+        QVERIFY(platform.saveCalls.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPdfOutput)
+#include "tst_pdf_output.moc"

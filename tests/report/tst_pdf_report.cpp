@@ -1,0 +1,306 @@
+#include "pdf_reader.h"
+#include "support/sheet_fixture.h"
+
+#include "data/assessment_definitions.h"
+#include "models/error.h"
+#include "services/pdf_export_service.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray pngLogo(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Page text with runs of blanks folded, so words laid out in columns can be searched.
+QString folded(const QString &text)
+{
+    static const QRegularExpression blanks(u"[ \\t]+"_s);
+    return QString(text).replace(blanks, u" "_s);
+}
+
+// Index of the first page whose text contains `needle`, -1 when none does.
+int pageWith(const PdfReader &pdf, const QString &needle)
+{
+    for (int i = 0; i < pdf.pageCount(); ++i) {
+        if (folded(pdf.page(i)).contains(needle))
+            return i;
+    }
+    return -1;
+}
+
+// The footer: the page's last line with a page number, the left text before it.
+QString footerLine(const QString &page)
+{
+    QString footer;
+    for (const auto &line : page.split(u'\n')) {
+        if (line.contains(u"Pagina "_s))
+            footer = line;
+    }
+    return footer;
+}
+
+} // namespace
+
+class TestPdfReport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emptySheet_hasSevenPagesWithTemplateOnEach()
+    {
+        AthleteSheet sheet = emptySheet();
+        sheet.fields().insert(keys::stagione, u"2025/2026"_s);
+        const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
+        QVERIFY(pdf.isValid());
+        QCOMPARE(pdf.pageCount(), 7);
+        QCOMPARE(pdf.info(u"Page size"_s), u"595 x 842 pts (A4)"_s);
+        QVERIFY(pdf.info(u"Title"_s).isEmpty());
+        QVERIFY(pdf.info(u"Author"_s).isEmpty());
+        const QString date = sheet.f(keys::dataScheda);
+        for (int i = 0; i < 7; ++i) {
+            const QString page = folded(pdf.page(i));
+            QVERIFY2(page.contains(u"Stagione: 2025/2026"_s), qPrintable(page));
+            QVERIFY(page.contains(u"Data scheda: "_s + date));
+            QVERIFY(!footerLine(pdf.page(i)).contains(u" · "_s));
+            QVERIFY(page.contains(u"Pagina %1 / 7"_s.arg(i + 1)));
+            QVERIFY(page.contains(u"VELMORA"_s));
+        }
+        // Each group starts its own page; sections 3 and 4 put their extras on a second one.
+        QCOMPARE(pageWith(pdf, u"SCHEDA ATLETA"_s), 0);
+        QCOMPARE(pageWith(pdf, u"2. ANALISI TECNICA - FONDAMENTALI"_s), 1);
+        QCOMPARE(pageWith(pdf, u"3. ANALISI TECNICA - ESECUZIONE E PRESTAZIONE"_s), 2);
+        QCOMPARE(pageWith(pdf, u"Indicatori oggettivi / test di riferimento"_s), 3);
+        QCOMPARE(pageWith(pdf, u"4. ANALISI MENTALE"_s), 4);
+        QCOMPARE(pageWith(pdf, u"Profilo mentale in gara"_s), 5);
+        QCOMPARE(pageWith(pdf, u"5. SINTESI E PIANO DI SVILUPPO"_s), 6);
+    }
+
+    void footer_joinsDateAndNote_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("date only") << u"2025-03-14"_s << QString() << u"Data scheda: 2025-03-14"_s;
+        QTest::newRow("note only") << QString() << u"Gara regionale"_s << u"Gara regionale"_s;
+        QTest::newRow("both") << u"2025-03-14"_s << u"Gara regionale"_s
+                              << u"Data scheda: 2025-03-14 · Gara regionale"_s;
+        QTest::newRow("neither") << QString() << QString() << QString();
+    }
+    void footer_joinsDateAndNote()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, note);
+        QFETCH(QString, expected);
+        AthleteSheet sheet = emptySheet();
+        sheet.fields().insert(keys::dataScheda, date);
+        sheet.fields().insert(keys::footerNote, note);
+        const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
+        QVERIFY(pdf.isValid());
+        for (int i = 0; i < pdf.pageCount(); ++i) {
+            const QString footer = footerLine(pdf.page(i));
+            const QString left = footer.left(footer.indexOf(u"Pagina "_s)).trimmed();
+            QCOMPARE(left, expected);
+            QVERIFY(footer.trimmed().endsWith(u"Pagina %1 / %2"_s.arg(i + 1).arg(pdf.pageCount())));
+        }
+    }
+
+    void fullSheet_showsEveryGroupAndWholeWords()
+    {
+        const PdfReader pdf(PdfExportService().build(fullSheet(1, 4096), pngLogo(QSize(400, 200))));
+        QVERIFY(pdf.isValid());
+        QVERIFY(pdf.pageCount() >= 7);
+        const QString all = folded(pdf.pages().join(u'\n'));
+        // Words with "fi", "ff" and "ffi" come out as letters, not ligature glyphs.
+        for (const auto &word :
+            { u"Profilo"_s, u"configurazione"_s, u"affaticamento"_s, u"efficaci"_s, u"Specialità"_s, u"Fiducia"_s })
+            QVERIFY2(all.contains(word), qPrintable(word));
+        QVERIFY(all.contains(u"Nota a piè di pagina"_s));
+        QVERIFY(all.contains(u"Data scheda: 2025-01-02 · Nota a piè di pagina"_s));
+        QVERIFY(pdf.fonts().contains(u"NotoSans-Regular"_s));
+        QVERIFY(pdf.fonts().contains(u"NotoSans-Bold"_s));
+        // Both faces embedded, and nothing else used.
+        const QStringList fontLines = pdf.fonts().split(u'\n', Qt::SkipEmptyParts).mid(2);
+        QCOMPARE(fontLines.size(), 2);
+        for (const auto &line : fontLines)
+            QCOMPARE(line.simplified().split(u' ').at(4), u"yes"_s);
+    }
+
+    void sectionTables_listEveryItemNumbered_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::newRow("fundamentals") << 0;
+        QTest::newRow("execution") << 1;
+        QTest::newRow("mental") << 2;
+    }
+    void sectionTables_listEveryItemNumbered()
+    {
+        QFETCH(int, section);
+        const PdfReader pdf(PdfExportService().build(emptySheet(), std::nullopt));
+        const AssessedSection &s = assessedSections().at(section);
+        const int page = pageWith(pdf, s.title);
+        QVERIFY(page >= 0);
+        const QString text = folded(pdf.page(page));
+        QVERIFY(text.contains(s.radarTitle));
+        QVERIFY(text.contains(u"AREA / ELEMENTO"_s));
+        QVERIFY(text.contains(u"VAL. 1-5"_s));
+        int position = 0;
+        for (const auto &item : *s.items) {
+            // Labels may wrap in their column: look for the number and the first word.
+            const QString start = QString::number(++position) + u". "_s + item.label.section(u' ', 0, 0);
+            QVERIFY2(text.contains(start), qPrintable(start));
+        }
+        QCOMPARE(position, section == 2 ? 16 : 12);
+        QVERIFY(!text.contains(QString::number(position + 1) + u". "_s));
+    }
+
+    void scoredItems_showScorePriorityAndNotes()
+    {
+        AthleteSheet sheet = emptySheet();
+        sheet.assessments()[u"sec2_01"_s] = { 4, u"A"_s, u"Piede avanti di poco"_s };
+        sheet.assessments().remove(u"sec2_02"_s);
+        const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
+        const QString text = folded(pdf.page(1));
+        QVERIFY(text.contains(u" 4 A Piede avanti di poco"_s));
+        QVERIFY(!sheet.assessments().contains(u"sec2_02"_s)); // the report reads, never adds
+    }
+
+    void longNotes_continueUnderRepeatedHeader()
+    {
+        AthleteSheet sheet = emptySheet();
+        for (const auto &item : fundamentalsDefinitions())
+            sheet.assessments()[item.id].notes = QString(u"osservazione lunga sul gesto tecnico "_s).repeated(40);
+        const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
+        QVERIFY(pdf.isValid());
+        QVERIFY(pdf.pageCount() > 7);
+        const int nextSection = pageWith(pdf, u"3. ANALISI TECNICA"_s);
+        QVERIFY(nextSection > 2);
+        QCOMPARE(pageWith(pdf, u"2. ANALISI TECNICA - FONDAMENTALI"_s), 1);
+        bool twelfth = false;
+        for (int page = 1; page < nextSection; ++page) {
+            const QString text = folded(pdf.page(page));
+            if (page > 1)
+                QVERIFY(!text.contains(u"2. ANALISI TECNICA"_s));
+            twelfth = twelfth || text.contains(u"12."_s);
+            // The header row stands above the rows on every page the table reaches.
+            const bool rows = text.contains(u"osservazione lunga"_s);
+            QCOMPARE(text.contains(u"OSSERVAZIONI / CORREZIONI"_s), rows);
+        }
+        QVERIFY(twelfth);
+        QVERIFY(folded(pdf.page(2)).contains(u"OSSERVAZIONI / CORREZIONI"_s));
+        QVERIFY(folded(pdf.page(nextSection - 1)).contains(u"PROFILO RADAR - FONDAMENTALI"_s));
+    }
+
+    void profile_printsChecksAndFrequency_data()
+    {
+        QTest::addColumn<QStringList>("checks");
+        QTest::addColumn<QString>("sessions");
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("list order") << QStringList { u"divTrad"_s, u"divOlimpico"_s } << u"3"_s << u"6"_s
+                                    << QStringList { u"Olimpico, Tradizionale"_s, u"3 sessioni/sett. · 6 ore"_s };
+        QTest::newRow("nothing set") << QStringList {} << QString() << QString()
+                                     << QStringList { u"sessioni/sett. · ore"_s };
+        QTest::newRow("several groups") << QStringList { u"occhioSx"_s, u"manoDx"_s, u"livInt"_s, u"sp3d"_s } << u"5"_s
+                                        << QString()
+                                        << QStringList { u"Mano DX, Occhio SX"_s, u"Internazionale"_s, u"3D"_s };
+    }
+    void profile_printsChecksAndFrequency()
+    {
+        QFETCH(QStringList, checks);
+        QFETCH(QString, sessions);
+        QFETCH(QString, hours);
+        QFETCH(QStringList, expected);
+        AthleteSheet sheet = emptySheet();
+        for (const auto &check : checks)
+            sheet.checks().insert(check, true);
+        sheet.checks().insert(u"divCompound"_s, false);
+        sheet.fields().insert(keys::sessioniSett, sessions);
+        sheet.fields().insert(keys::oreSett, hours);
+        const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
+        const QString text = folded(pdf.page(0));
+        for (const auto &value : expected)
+            QVERIFY2(text.contains(value), qPrintable(value));
+        QVERIFY(!text.contains(u"Compound"_s));
+        for (const auto &label :
+            { u"Nome"_s, u"N. tessera / ID atleta"_s, u"Livello"_s, u"Patella / Sgancio / Accessori"_s,
+                u"Note preliminari / limitazioni / elementi da tenere sotto osservazione"_s })
+            QVERIFY2(text.contains(label), qPrintable(label));
+    }
+
+    void workPlan_printsAllRows()
+    {
+        AthleteSheet sheet = emptySheet();
+        sheet.fields().insert(u"ver4Data"_s, u"2025-06-30"_s);
+        sheet.fields().insert(u"smart3Note"_s, u"ultima nota"_s);
+        sheet.fields().insert(keys::firmaTecnico, u"L. Bianchi"_s);
+        const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
+        const QString text = folded(pdf.page(pdf.pageCount() - 1));
+        for (const auto &needle : { u"PRIORITÀ"_s, u"OBIETTIVO OSSERVABILE"_s, u"PROSSIMA VERIFICA"_s, u"2025-06-30"_s,
+                 u"ultima nota"_s, u"Firma tecnico"_s, u"L. Bianchi"_s, u"Firma atleta"_s,
+                 u"Note finali del tecnico / feedback atleta"_s })
+            QVERIFY2(text.contains(needle), qPrintable(needle));
+        static const QRegularExpression numbers(
+            u"^\\s*1\\s*$[\\s\\S]*^\\s*2\\s*$[\\s\\S]*^\\s*3\\s*$"_s, QRegularExpression::MultilineOption);
+        QVERIFY(numbers.match(pdf.page(pdf.pageCount() - 1)).hasMatch());
+    }
+
+    void logo_isDrawnInEveryHeader()
+    {
+        const QByteArray withLogo = PdfExportService().build(emptySheet(), pngLogo(QSize(64, 64)));
+        const QByteArray without = PdfExportService().build(emptySheet(), std::nullopt);
+        const PdfReader a(withLogo);
+        const PdfReader b(without);
+        const QString listA = runTool(u"pdfimages"_s, { u"-list"_s, a.path() });
+        const QString listB = runTool(u"pdfimages"_s, { u"-list"_s, b.path() });
+        QVERIFY(!listA.isNull() && !listB.isNull());
+        // One image object each: the mark in every footer, the logo in every header.
+        auto imagesOn = [](const QString &list, int page) {
+            int count = 0;
+            for (const auto &line : list.split(u'\n')) {
+                const QStringList cols = line.simplified().split(u' ');
+                if (cols.size() > 3 && cols[0] == QString::number(page) && cols[2] == u"image"_s)
+                    ++count;
+            }
+            return count;
+        };
+        for (int page = 1; page <= 7; ++page) {
+            QCOMPARE(imagesOn(listA, page), 2);
+            QCOMPARE(imagesOn(listB, page), 1);
+        }
+    }
+
+    void build_rejectsLogoThatIsNotAnImage_data()
+    {
+        QTest::addColumn<QByteArray>("logo");
+        QTest::newRow("text") << QByteArray("questo non è un logo");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("truncated png") << pngLogo(QSize(32, 32)).left(40);
+    }
+    void build_rejectsLogoThatIsNotAnImage()
+    {
+        QFETCH(QByteArray, logo);
+        try {
+            PdfExportService().build(emptySheet(), logo);
+            QFAIL("a logo that is not an image was accepted");
+        } catch (const FormatError &error) {
+            QCOMPARE(error.message(), u"Il logo dell’organizzazione non è un’immagine leggibile"_s);
+        }
+    }
+};
+
+QTEST_MAIN(TestPdfReport)
+#include "tst_pdf_report.moc"
