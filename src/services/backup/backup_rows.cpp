@@ -1,0 +1,87 @@
+#include "services/backup/backup_rows.h"
+
+#include "models/error.h"
+
+#include <algorithm>
+
+namespace velmora::backup {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Standard Base64 of RFC 4648 section 4: its alphabet, padded to a multiple of four.
+std::optional<QByteArray> fromBase64(const std::string &text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    auto result = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
+        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (result.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        return std::nullopt;
+    return std::move(result.decoded);
+}
+
+} // namespace
+
+Row decodeRow(const Json &object, std::string_view table)
+{
+    Row row;
+    row.reserve(object.size());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        Cell cell { &it.key(), &it.value(), std::nullopt };
+        if (it->is_object()) {
+            const auto bytes = it->find("bytes");
+            if (bytes != it->end() && bytes->is_string()) {
+                cell.bytes = fromBase64(bytes->get_ref<const std::string &>());
+                if (!cell.bytes) {
+                    throw FormatError(
+                        u"Dati non validi: la colonna «%1» della tabella %2 non contiene Base64 valido"_s.arg(
+                            QString::fromStdString(it.key()), QLatin1StringView(table)));
+                }
+                cell.value = nullptr;
+            }
+        }
+        row.push_back(std::move(cell));
+    }
+    return row;
+}
+
+std::vector<Row> decodeRows(const Json &document, std::string_view table)
+{
+    const auto member = document.find(table);
+    if (member == document.end() || !member->is_array())
+        throw FormatError(u"Backup incompleto"_s);
+    std::vector<Row> rows;
+    rows.reserve(member->size());
+    for (const Json &element : *member) {
+        if (!element.is_object())
+            throw FormatError(u"Dati non validi"_s);
+        rows.push_back(decodeRow(element, table));
+    }
+    return rows;
+}
+
+const Cell *findMember(const Row &row, std::string_view name)
+{
+    const auto it = std::find_if(row.begin(), row.end(), [&](const Cell &cell) { return *cell.name == name; });
+    return it == row.end() ? nullptr : &*it;
+}
+
+ChildRows::ChildRows(std::vector<Row> rows) : m_rows(std::move(rows))
+{
+    for (const Row &row : m_rows) {
+        const Cell *athleteId = findMember(row, "athlete_id");
+        if (athleteId && athleteId->isText())
+            m_bySheet[athleteId->value->get_ref<const std::string &>()].push_back(&row);
+    }
+}
+
+const std::vector<const Row *> &ChildRows::ofSheet(std::string_view athleteId) const
+{
+    static const std::vector<const Row *> none;
+    const auto it = m_bySheet.find(athleteId);
+    return it == m_bySheet.end() ? none : it->second;
+}
+
+} // namespace velmora::backup
