@@ -39,6 +39,7 @@ velmora_layer(velmora_backup
     services/vlm_backup_codec.cpp
     services/backup/backup_document.cpp
     services/backup/backup_rows.cpp
+    services/backup/backup_writer.cpp
     services/backup/row_inserter.cpp
     services/backup/sheet_keys.cpp
     services/database_backup_service.cpp

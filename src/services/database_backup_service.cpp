@@ -3,11 +3,11 @@
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "database/database_error.h"
-#include "database/raw_query.h"
 #include "models/timestamp.h"
 #include "platform/platform.h"
 #include "services/backup/backup_document.h"
 #include "services/backup/backup_rows.h"
+#include "services/backup/backup_writer.h"
 #include "services/backup/row_inserter.h"
 #include "services/backup/sheet_keys.h"
 
@@ -29,40 +29,6 @@ namespace {
 
 constexpr const char *technicianFirstName = "technician_first_name";
 constexpr const char *technicianLastName = "technician_last_name";
-
-// `_encodeRow`: every column in order, a BLOB as an object whose `bytes` is its Base64.
-Json encodeRow(sqlite3_stmt *stmt, const std::vector<std::string> &columns)
-{
-    Json row = Json::object();
-    auto &members = row.get_ref<Json::object_t &>();
-    members.reserve(columns.size());
-    for (int i = 0; i < int(columns.size()); ++i) {
-        Json value;
-        switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_INTEGER:
-            value = std::int64_t(sqlite3_column_int64(stmt, i));
-            break;
-        case SQLITE_FLOAT:
-            value = sqlite3_column_double(stmt, i);
-            break;
-        case SQLITE_TEXT:
-            value = std::string(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
-                std::size_t(sqlite3_column_bytes(stmt, i)));
-            break;
-        case SQLITE_BLOB: {
-            const auto *blob = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-            const QByteArray base64 = QByteArray::fromRawData(blob, sqlite3_column_bytes(stmt, i)).toBase64();
-            value = Json::object();
-            value.get_ref<Json::object_t &>().emplace_back("bytes", base64.toStdString());
-            break;
-        }
-        default:
-            break;
-        }
-        members.emplace_back(columns[std::size_t(i)], std::move(value));
-    }
-    return row;
-}
 
 // The text of a sheet member that stands for a name; `fallback` when it is missing or null.
 QString sheetText(const Row &sheet, std::string_view member, const QString &fallback, const QString &id)
@@ -119,30 +85,11 @@ DatabaseBackupService::DatabaseBackupService(VlmBackupCodec codec, Platform &pla
 {
 }
 
-Json DatabaseBackupService::backupDocument() const
-{
-    return withDatabaseContext(u"Impossibile leggere il database da esportare"_s, [] {
-        SQLite::Database &db = AppDatabase::instance().connection();
-        Json document = Json::object();
-        auto &members = document.get_ref<Json::object_t &>();
-        members.emplace_back("format", 1);
-        for (const char *table : backup::documentTables) {
-            RawQuery query(db, (std::string("SELECT * FROM ") + table).c_str());
-            std::vector<std::string> columns;
-            for (int i = 0; i < sqlite3_column_count(query.get()); ++i)
-                columns.emplace_back(sqlite3_column_name(query.get(), i));
-            Json rows = Json::array();
-            while (query.next())
-                rows.push_back(encodeRow(query.get(), columns));
-            members.emplace_back(table, std::move(rows));
-        }
-        return document;
-    });
-}
-
 QByteArray DatabaseBackupService::backupFile() const
 {
-    return m_codec.encrypt(backup::documentText(backupDocument()));
+    QByteArray document = withDatabaseContext(u"Impossibile leggere il database da esportare"_s,
+        [] { return backup::writeDocument(AppDatabase::instance().connection()); });
+    return m_codec.encrypt(std::move(document));
 }
 
 bool DatabaseBackupService::exportDatabase() const
@@ -162,8 +109,7 @@ bool DatabaseBackupService::importDatabase() const
 
 int DatabaseBackupService::importBackupFile(QByteArray file) const
 {
-    QByteArray plaintext = m_codec.decrypt(file);
-    file = QByteArray();
+    QByteArray plaintext = m_codec.decrypt(std::move(file));
     const Json document = backup::parseDocument(plaintext);
     plaintext = QByteArray();
     if (!backup::isBackupDocument(document))

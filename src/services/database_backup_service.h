@@ -32,8 +32,6 @@ public:
     // inserted. On failure nothing is inserted.
     int mergeBackup(const nlohmann::ordered_json &document) const;
 
-    // The backup document of the whole database: `format` and the rows of the five tables.
-    nlohmann::ordered_json backupDocument() const;
     // The sealed backup file of the whole database, as the export writes it.
     QByteArray backupFile() const;
     // Opens a backup file's bytes, checks the document and merges it; the import without

@@ -79,41 +79,54 @@ QByteArrayView view(const unsigned char *bytes, qsizetype size)
 
 VlmBackupCodec::VlmBackupCodec(RandomSource random) : m_random(std::move(random)) { }
 
-QByteArray VlmBackupCodec::encrypt(QByteArrayView plaintext) const
+QByteArray VlmBackupCodec::encrypt(QByteArray plaintext) const
 {
-    if (plaintext.size() > maxPlaintext)
+    const qsizetype size = plaintext.size();
+    if (size > maxPlaintext)
         throw Error(u"Il backup è troppo grande per essere cifrato"_s);
     backup::HmacKeystream::Nonce nonce;
     m_random(nonce.data(), nonce.size());
 
-    QByteArray file(overhead + plaintext.size(), Qt::Uninitialized);
-    auto *out = reinterpret_cast<unsigned char *>(file.data());
-    std::memcpy(out, magic, magicSize);
-    std::memcpy(out + magicSize, nonce.data(), nonceSize);
-    keys().encryption.apply(nonce, reinterpret_cast<const unsigned char *>(plaintext.data()),
-        out + magicSize + nonceSize, std::size_t(plaintext.size()));
+    QByteArray file;
+    const qsizetype header = magicSize + nonceSize;
+    if (plaintext.isDetached() && plaintext.capacity() >= size + overhead) {
+        file = std::move(plaintext);
+        file.resize(size + overhead);
+        std::memmove(file.data() + header, file.constData(), std::size_t(size));
+    } else {
+        file = QByteArray(size + overhead, Qt::Uninitialized);
+        std::memcpy(file.data() + header, plaintext.constData(), std::size_t(size));
+    }
+    auto *bytes = reinterpret_cast<unsigned char *>(file.data());
+    std::memcpy(bytes, magic, magicSize);
+    std::memcpy(bytes + magicSize, nonce.data(), nonceSize);
+    keys().encryption.apply(nonce, bytes + header, bytes + header, std::size_t(size));
     const qsizetype bodySize = file.size() - tagSize;
     const Digest tag = authenticationTag(QByteArrayView(file).first(bodySize));
-    std::memcpy(out + bodySize, tag.data(), tagSize);
+    std::memcpy(bytes + bodySize, tag.data(), tagSize);
     return file;
 }
 
-QByteArray VlmBackupCodec::decrypt(QByteArrayView file) const
+QByteArray VlmBackupCodec::decrypt(QByteArray file) const
 {
-    if (file.size() < overhead || !constantTimeEquals(file.first(magicSize), view(magic, magicSize)))
+    if (file.size() < overhead || !constantTimeEquals(QByteArrayView(file).first(magicSize), view(magic, magicSize)))
         throw FormatError(u"File VLM non valido"_s);
-    const QByteArrayView body = file.first(file.size() - tagSize);
-    const Digest tag = authenticationTag(body);
-    if (!constantTimeEquals(file.last(tagSize), view(tag.data(), tagSize)))
+    const qsizetype bodySize = file.size() - tagSize;
+    const Digest tag = authenticationTag(QByteArrayView(file).first(bodySize));
+    if (!constantTimeEquals(QByteArrayView(file).last(tagSize), view(tag.data(), tagSize)))
         throw FormatError(u"File VLM danneggiato o non autentico"_s);
 
     backup::HmacKeystream::Nonce nonce;
-    std::memcpy(nonce.data(), file.data() + magicSize, nonceSize);
-    const QByteArrayView ciphertext = body.sliced(magicSize + nonceSize);
-    QByteArray plaintext(ciphertext.size(), Qt::Uninitialized);
-    keys().encryption.apply(nonce, reinterpret_cast<const unsigned char *>(ciphertext.data()),
-        reinterpret_cast<unsigned char *>(plaintext.data()), std::size_t(ciphertext.size()));
-    return plaintext;
+    std::memcpy(nonce.data(), file.constData() + magicSize, nonceSize);
+    const qsizetype header = magicSize + nonceSize;
+    const qsizetype size = bodySize - header;
+    if (!file.isDetached())
+        file = QByteArray(file.constData(), file.size());
+    auto *bytes = reinterpret_cast<unsigned char *>(file.data());
+    keys().encryption.apply(nonce, bytes + header, bytes + header, std::size_t(size));
+    file.truncate(bodySize);
+    file.remove(0, header);
+    return file;
 }
 
 void VlmBackupCodec::systemRandom(unsigned char *buffer, std::size_t size)

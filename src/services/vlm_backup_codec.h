@@ -27,12 +27,14 @@ public:
 
     explicit VlmBackupCodec(RandomSource random = systemRandom);
 
-    // The complete backup file for any byte string, the empty one included.
-    QByteArray encrypt(QByteArrayView plaintext) const;
+    // The complete backup file for any byte string, the empty one included. A plaintext
+    // handed over whole (moved in, with capacity for `overhead` more bytes) is sealed in its
+    // own buffer: large backups then need no second copy.
+    QByteArray encrypt(QByteArray plaintext) const;
     // The bytes sealed in `file`. Throws FormatError "File VLM non valido" (too short, wrong
     // magic or version) or "File VLM danneggiato o non autentico" (tag mismatch); no byte is
-    // decrypted before the tag has been checked.
-    QByteArray decrypt(QByteArrayView file) const;
+    // decrypted before the tag has been checked. A file handed over whole is opened in place.
+    QByteArray decrypt(QByteArray file) const;
 
     // OpenSSL's generator; throws Error when it cannot deliver.
     static void systemRandom(unsigned char *buffer, std::size_t size);

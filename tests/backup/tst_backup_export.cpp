@@ -65,7 +65,8 @@ private Q_SLOTS:
         AthleteRepository().save(testing::emptySheet());
         TechnicianRepository().save({ u"Laura"_s, u"Bianchi"_s });
         testing::FakePlatform platform;
-        const Json document = DatabaseBackupService(VlmBackupCodec(), platform).backupDocument();
+        const Json document = Json::parse(
+            VlmBackupCodec().decrypt(DatabaseBackupService(VlmBackupCodec(), platform).backupFile()).toStdString());
 
         QCOMPARE(memberNames(document),
             (std::vector<std::string> {
@@ -104,6 +105,10 @@ private Q_SLOTS:
     {
         testing::TestDatabase file;
         AthleteRepository().save(testing::fullSheet(4));
+        AthleteSheet odd = testing::fullSheet(6);
+        odd.setField(u"sec2Errori"_s, u"controlli \x01\x1f\t, virgolette \" e barra \\ /, DEL \x7f, 🎯 \u2028"_s);
+        AthleteRepository().save(odd);
+        AppDatabase::instance().connection().exec("UPDATE assessments SET score = 2.5 WHERE rowid = 1");
         testing::FakePlatform platform;
         platform.savePath = file.dir() + u"/b.vlm"_s;
         QVERIFY(DatabaseBackupService(VlmBackupCodec(), platform).exportDatabase());
@@ -111,7 +116,8 @@ private Q_SLOTS:
         const QByteArray plaintext = VlmBackupCodec().decrypt(readFile(*platform.savePath));
         QVERIFY(plaintext.startsWith("{\"format\":1,\"athlete_sheets\":[{\"id\":\""));
         QVERIFY(plaintext.contains(u"“àèìòù” l’atleta"_s.toUtf8()));
-        QVERIFY(!plaintext.contains("\\u"));
+        QVERIFY(!plaintext.contains("\\u20") && !plaintext.contains("\\u00e"));
+        QVERIFY(plaintext.contains("controlli \\u0001\\u001f\\t, virgolette \\\" e barra \\\\ /"));
         QVERIFY(plaintext.contains(R"(Prima riga\nSeconda riga)"));
         QCOMPARE(text(Json::parse(plaintext)), plaintext);
     }

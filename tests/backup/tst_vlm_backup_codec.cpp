@@ -82,6 +82,25 @@ private Q_SLOTS:
         QCOMPARE(codec.decrypt(file), plaintext);
     }
 
+    void seal_inPlaceGivesTheSameFile()
+    {
+        const VlmBackupCodec codec(testing::countingRandom(9));
+        const QByteArray plaintext = bytesOfLength(1000);
+        const QByteArray copied = codec.encrypt(plaintext);
+        QByteArray owned;
+        owned.reserve(plaintext.size() + VlmBackupCodec::overhead);
+        owned.append(plaintext);
+        const char *buffer = owned.constData();
+        const QByteArray sealed = codec.encrypt(std::move(owned));
+        QCOMPARE(sealed, copied);
+        QCOMPARE(sealed.constData(), buffer);
+
+        QByteArray shared = sealed;
+        QCOMPARE(codec.decrypt(shared), plaintext);
+        QCOMPARE(shared, copied); // a shared file is not touched
+        QCOMPARE(codec.decrypt(std::move(shared)), plaintext);
+    }
+
     void seal_emptyPlaintextIs52Bytes()
     {
         const VlmBackupCodec codec;

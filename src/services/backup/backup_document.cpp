@@ -160,13 +160,4 @@ bool isBackupDocument(const Json &document)
     return format != document.end() && format->is_number() && *format == 1;
 }
 
-std::string documentText(const Json &document)
-{
-    try {
-        return document.dump();
-    } catch (const Json::type_error &) {
-        throw Error(u"Il database contiene un testo che non è UTF-8 valido: impossibile esportarlo"_s);
-    }
-}
-
 } // namespace velmora::backup

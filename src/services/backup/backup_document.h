@@ -21,8 +21,4 @@ Json parseDocument(QByteArrayView text);
 // True when `document` is an object whose `format` is the number 1.
 bool isBackupDocument(const Json &document);
 
-// The document written compactly, characters outside ASCII as themselves, in UTF-8.
-// Throws Error when a text of the database is not valid UTF-8.
-std::string documentText(const Json &document);
-
 } // namespace velmora::backup

@@ -3,6 +3,7 @@
 #include "models/error.h"
 
 #include <algorithm>
+#include <array>
 
 namespace velmora::backup {
 
@@ -11,38 +12,58 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Standard Base64 of RFC 4648 section 4: its alphabet, padded to a multiple of four.
-std::optional<QByteArray> fromBase64(const std::string &text)
+bool isBase64(std::string_view text)
 {
+    static const auto alphabet = [] {
+        std::array<bool, 256> table {};
+        for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
+            table[static_cast<unsigned char>(c)] = true;
+        return table;
+    }();
     if (text.size() % 4 != 0)
-        return std::nullopt;
-    auto result = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
-        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (result.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
-        return std::nullopt;
-    return std::move(result.decoded);
+        return false;
+    std::size_t end = text.size();
+    for (int padding = 0; padding < 2 && end > 0 && text[end - 1] == '='; ++padding)
+        --end;
+    return std::all_of(text.begin(), text.begin() + std::ptrdiff_t(end),
+        [](char c) { return alphabet[static_cast<unsigned char>(c)]; });
+}
+
+FormatError invalidBase64(std::string_view column, std::string_view table)
+{
+    return FormatError(u"Dati non validi: la colonna «%1» della tabella %2 non contiene Base64 valido"_s.arg(
+        QString::fromUtf8(column.data(), qsizetype(column.size())),
+        QString::fromUtf8(table.data(), qsizetype(table.size()))));
 }
 
 } // namespace
+
+QByteArray Cell::bytes() const
+{
+    auto result = QByteArray::fromBase64Encoding(QByteArray::fromRawData(base64->data(), qsizetype(base64->size())),
+        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (result.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        throw FormatError(
+            u"Dati non validi: la colonna «%1» non contiene Base64 valido"_s.arg(QString::fromStdString(*name)));
+    return std::move(result.decoded);
+}
 
 Row decodeRow(const Json &object, std::string_view table)
 {
     Row row;
     row.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
-        Cell cell { &it.key(), &it.value(), std::nullopt };
+        Cell cell { &it.key(), &it.value(), nullptr };
         if (it->is_object()) {
             const auto bytes = it->find("bytes");
             if (bytes != it->end() && bytes->is_string()) {
-                cell.bytes = fromBase64(bytes->get_ref<const std::string &>());
-                if (!cell.bytes) {
-                    throw FormatError(
-                        u"Dati non validi: la colonna «%1» della tabella %2 non contiene Base64 valido"_s.arg(
-                            QString::fromStdString(it.key()), QLatin1StringView(table)));
-                }
+                cell.base64 = &bytes->get_ref<const std::string &>();
+                if (!isBase64(*cell.base64))
+                    throw invalidBase64(it.key(), table);
                 cell.value = nullptr;
             }
         }
-        row.push_back(std::move(cell));
+        row.push_back(cell);
     }
     return row;
 }

@@ -5,28 +5,30 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace velmora::backup {
 
-// One member of a decoded row: its value in the document, or the bytes that its BLOB
-// object decodes to. Rows point into the document, which must outlive them.
+// One member of a decoded row: its value in the document, or, for a BLOB object, the
+// Base64 text its bytes decode from (checked already; decoded only when the row is
+// inserted). Rows point into the document, which must outlive them.
 struct Cell {
     const std::string *name = nullptr;
-    const Json *value = nullptr; // nullptr when `bytes` holds the value
-    std::optional<QByteArray> bytes;
+    const Json *value = nullptr; // nullptr for a BLOB
+    const std::string *base64 = nullptr;
 
     bool isText() const { return value && value->is_string(); }
     bool isNull() const { return value && value->is_null(); }
     QString text() const { return QString::fromStdString(value->get_ref<const std::string &>()); }
+    // The bytes of a BLOB member.
+    QByteArray bytes() const;
 };
 using Row = std::vector<Cell>;
 
 // The members of a row object in order; an object whose `bytes` member is a string
-// becomes the bytes that string decodes to as standard Base64. Throws FormatError when
+// stands for the bytes that string decodes to as standard Base64. Throws FormatError when
 // it is not valid Base64.
 Row decodeRow(const Json &object, std::string_view table);
 

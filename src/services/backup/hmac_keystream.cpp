@@ -5,6 +5,8 @@
 
 #include "services/backup/hmac_keystream.h"
 
+#include <QtEndian>
+
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
@@ -22,10 +24,7 @@ constexpr int lanes = 4;
 
 void storeBigEndian(unsigned char *out, std::uint32_t value)
 {
-    out[0] = static_cast<unsigned char>(value >> 24);
-    out[1] = static_cast<unsigned char>(value >> 16);
-    out[2] = static_cast<unsigned char>(value >> 8);
-    out[3] = static_cast<unsigned char>(value);
+    qToBigEndian(value, out);
 }
 
 // SHA-256 padding for a message of `length` bytes (< 56) placed at the start of `block`,
@@ -66,10 +65,8 @@ void HmacKeystream::apply(const Nonce &nonce, const unsigned char *in, unsigned 
         padFinalBlock(outer[lane], blockSize);
     }
     SHA256_CTX ctx[lanes] = {};
-    std::uint32_t counter = 0;
-    std::size_t position = 0;
-    while (position < size) {
-        const int count = int(std::min<std::size_t>(lanes, (size - position + blockSize - 1) / blockSize));
+    // Keystream blocks `counter` to `counter + count - 1` into ctx[0..count).
+    const auto computeBlocks = [&](std::uint32_t counter, int count) {
         for (int lane = 0; lane < count; ++lane) {
             storeBigEndian(inner[lane] + nonceSize, counter + std::uint32_t(lane));
             std::copy(m_inner.begin(), m_inner.end(), ctx[lane].h);
@@ -81,16 +78,31 @@ void HmacKeystream::apply(const Nonce &nonce, const unsigned char *in, unsigned 
             std::copy(m_outer.begin(), m_outer.end(), ctx[lane].h);
             SHA256_Transform(&ctx[lane], outer[lane]);
         }
-        for (int lane = 0; lane < count; ++lane) {
-            unsigned char keystream[blockSize];
-            for (int i = 0; i < 8; ++i)
-                storeBigEndian(keystream + 4 * i, ctx[lane].h[i]);
-            const std::size_t n = std::min(blockSize, size - position);
-            for (std::size_t i = 0; i < n; ++i)
-                out[position + i] = in[position + i] ^ keystream[i];
-            position += n;
+    };
+
+    std::uint32_t counter = 0;
+    std::size_t position = 0;
+    constexpr std::size_t groupSize = lanes * blockSize;
+    for (; size - position >= groupSize; position += groupSize, counter += lanes) {
+        computeBlocks(counter, lanes);
+        // Each word is read before it is written, so `out` may be `in`.
+        for (int lane = 0; lane < lanes; ++lane) {
+            for (int i = 0; i < 8; ++i) {
+                const std::size_t at = position + std::size_t(lane) * blockSize + 4 * std::size_t(i);
+                // Both sides in big-endian order: the keystream's bytes are the state words'.
+                const std::uint32_t word = qFromBigEndian<std::uint32_t>(in + at) ^ ctx[lane].h[i];
+                qToBigEndian(word, out + at);
+            }
         }
-        counter += std::uint32_t(count);
+    }
+    if (position == size)
+        return;
+    const std::size_t rest = size - position;
+    computeBlocks(counter, int((rest + blockSize - 1) / blockSize));
+    for (std::size_t i = 0; i < rest; ++i) {
+        unsigned char key[4];
+        storeBigEndian(key, ctx[i / blockSize].h[(i % blockSize) / 4]);
+        out[position + i] = in[position + i] ^ key[i % 4];
     }
 }
 

@@ -67,7 +67,7 @@ void RowInserter::insert(std::string_view tableName, const Row &row, std::initia
             used[std::size_t(override - overrides.begin())] = true;
             bindings.push_back({ cell.name, {}, &override->value, nullptr });
         } else {
-            bindings.push_back({ cell.name, {}, cell.value, cell.bytes ? &*cell.bytes : nullptr });
+            bindings.push_back({ cell.name, {}, cell.value, cell.base64 ? &cell : nullptr });
         }
     }
     for (std::size_t i = 0; i < overrides.size(); ++i) {
@@ -86,7 +86,7 @@ void RowInserter::insert(std::string_view tableName, const Row &row, std::initia
                 "Dati non validi: la colonna «%1» non esiste nella tabella %2", tableName, binding.columnName()));
         }
         const Json *value = binding.value;
-        const bool suits = binding.bytes ? column->second == Kind::Blob || column->second == Kind::Any
+        const bool suits = binding.blob  ? column->second == Kind::Blob || column->second == Kind::Any
             : value->is_null()           ? true
             : value->is_string()         ? column->second == Kind::Text || column->second == Kind::Any
             : value->is_number_integer() ? (column->second == Kind::Integer || column->second == Kind::Any)
@@ -100,8 +100,10 @@ void RowInserter::insert(std::string_view tableName, const Row &row, std::initia
     }
 
     SQLite::Statement &statement = statementFor(tableName, table, bindings);
+    std::vector<QByteArray> blobs;
+    blobs.reserve(bindings.size());
     for (std::size_t i = 0; i < bindings.size(); ++i)
-        bind(statement, int(i) + 1, bindings[i]);
+        bind(statement, int(i) + 1, bindings[i], blobs);
     statement.exec();
     statement.reset();
 }
@@ -133,7 +135,7 @@ SQLite::Statement &RowInserter::statementFor(
     return *statement;
 }
 
-void RowInserter::bind(SQLite::Statement &statement, int index, const Binding &binding)
+void RowInserter::bind(SQLite::Statement &statement, int index, const Binding &binding, std::vector<QByteArray> &blobs)
 {
     const auto checkedSize = [&](std::size_t size) {
         if (size > std::size_t(INT_MAX)) {
@@ -142,8 +144,9 @@ void RowInserter::bind(SQLite::Statement &statement, int index, const Binding &b
         }
         return int(size);
     };
-    if (binding.bytes) {
-        statement.bindNoCopy(index, binding.bytes->constData(), checkedSize(std::size_t(binding.bytes->size())));
+    if (binding.blob) {
+        const QByteArray &bytes = blobs.emplace_back(binding.blob->bytes());
+        statement.bindNoCopy(index, bytes.constData(), checkedSize(std::size_t(bytes.size())));
         return;
     }
     const Json &value = *binding.value;

@@ -44,7 +44,7 @@ private:
         const std::string *name = nullptr;
         std::string_view overrideName;
         const Json *value = nullptr;
-        const QByteArray *bytes = nullptr;
+        const Cell *blob = nullptr;
         std::string_view columnName() const { return name ? std::string_view(*name) : overrideName; }
     };
     struct Table {
@@ -56,7 +56,8 @@ private:
 
     Table &table(std::string_view name);
     SQLite::Statement &statementFor(std::string_view tableName, Table &table, const std::vector<Binding> &bindings);
-    static void bind(SQLite::Statement &statement, int index, const Binding &binding);
+    // `blobs` keeps decoded bytes alive until the statement has run.
+    static void bind(SQLite::Statement &statement, int index, const Binding &binding, std::vector<QByteArray> &blobs);
 
     SQLite::Database &m_db;
     std::unordered_map<std::string, Table> m_tables;
