@@ -1,0 +1,113 @@
+// Codec throughput beside the limit of its construction. Each 32 bytes of keystream cost one
+// HMAC-SHA-256 over 20 bytes: two SHA-256 compressions of one 64-byte block once the pads
+// are precomputed, so the keystream can run at most at a quarter of the bulk SHA-256 rate.
+// Sealing and opening also run one bulk HMAC over the whole file (the tag), which brings
+// their own ceiling down to a fifth of that rate.
+#include "services/backup/hmac_keystream.h"
+#include "services/vlm_backup_codec.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+// Small enough for the allocator to reuse freed memory: the figures are the codec's, not page faults'.
+constexpr qsizetype dataSize = 16 * 1024 * 1024;
+
+const QByteArray &data()
+{
+    static const QByteArray bytes(dataSize, '\x5a');
+    return bytes;
+}
+
+// OpenSSL's bulk SHA-256 rate in bytes per second, best of a few runs.
+double bulkSha256Rate()
+{
+    static const double rate = [] {
+        double best = 0;
+        unsigned char digest[32];
+        for (int run = 0; run < 5; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            EVP_Digest(data().constData(), std::size_t(data().size()), digest, nullptr, EVP_sha256(), nullptr);
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            best = std::max(best, double(data().size()) / elapsed.count());
+        }
+        return best;
+    }();
+    return rate;
+}
+
+// Adds the limit and the share of it reached; `counter` is the rate's numerator in bytes.
+void reportAgainstLimit(benchmark::State &state, double bytes)
+{
+    const double limit = bulkSha256Rate() / 4;
+    state.SetBytesProcessed(int64_t(bytes));
+    state.counters["limit_MBps"] = limit / 1e6;
+    state.counters["of_limit"] = benchmark::Counter(bytes / limit, benchmark::Counter::kIsRate);
+}
+
+void BM_BulkSha256(benchmark::State &state)
+{
+    unsigned char digest[32];
+    for (auto _ : state)
+        EVP_Digest(data().constData(), std::size_t(data().size()), digest, nullptr, EVP_sha256(), nullptr);
+    state.SetBytesProcessed(state.iterations() * data().size());
+}
+BENCHMARK(BM_BulkSha256)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_Keystream(benchmark::State &state)
+{
+    const backup::HmacKeystream keystream(QByteArrayView("0123456789abcdef0123456789abcdef"));
+    backup::HmacKeystream::Nonce nonce {};
+    QByteArray out(dataSize, Qt::Uninitialized);
+    for (auto _ : state) {
+        keystream.apply(nonce, reinterpret_cast<const unsigned char *>(data().constData()),
+            reinterpret_cast<unsigned char *>(out.data()), std::size_t(dataSize));
+        benchmark::DoNotOptimize(out.data());
+    }
+    reportAgainstLimit(state, double(state.iterations()) * dataSize);
+}
+BENCHMARK(BM_Keystream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Encrypt(benchmark::State &state)
+{
+    const VlmBackupCodec codec;
+    for (auto _ : state) {
+        QByteArray file = codec.encrypt(data());
+        benchmark::DoNotOptimize(file.data());
+    }
+    reportAgainstLimit(state, double(state.iterations()) * dataSize);
+}
+BENCHMARK(BM_Encrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Decrypt(benchmark::State &state)
+{
+    const VlmBackupCodec codec;
+    const QByteArray file = codec.encrypt(data());
+    for (auto _ : state) {
+        QByteArray plaintext = codec.decrypt(file);
+        benchmark::DoNotOptimize(plaintext.data());
+    }
+    reportAgainstLimit(state, double(state.iterations()) * dataSize);
+}
+BENCHMARK(BM_Decrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::printf("Bulk SHA-256: %.0f MB/s; keystream limit (a quarter): %.0f MB/s\n", bulkSha256Rate() / 1e6,
+        bulkSha256Rate() / 4e6);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

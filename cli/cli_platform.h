@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/platform.h"
+
+namespace velmora::cli {
+
+// The platform of the command line: every file dialog answers with the path given on the
+// command line. Nothing can be printed from here.
+class CliPlatform final : public Platform {
+public:
+    explicit CliPlatform(QString path);
+
+    std::optional<OpenedFile> openFile(const QStringList &extensions) override;
+    std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
+        const QByteArray &bytes) override;
+    bool printPdf(const QString &documentName, const QByteArray &pdfBytes) override;
+
+private:
+    QString m_path;
+};
+
+} // namespace velmora::cli

@@ -1,0 +1,227 @@
+#include "database/app_database.h"
+#include "repositories/athlete_repository.h"
+#include "services/database_backup_service.h"
+#include "support/fake_platform.h"
+#include "support/sheet_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A database file at `path` holding `sheets`; the connection is closed again afterwards.
+void makeDatabase(const QString &path, const QList<AthleteSheet> &sheets)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    AppDatabase::instance().useFile(path);
+    for (const AthleteSheet &sheet : sheets)
+        AthleteRepository().save(sheet);
+    AppDatabase::instance().useFile(std::nullopt);
+}
+
+QList<AthleteSheet> sheetsOf(const QString &path)
+{
+    AppDatabase::instance().useFile(path);
+    QList<AthleteSheet> sheets = AthleteRepository().findAll();
+    AppDatabase::instance().useFile(std::nullopt);
+    return sheets;
+}
+
+} // namespace
+
+class TestVelmoraCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A home of its own for every run, so no run can reach the user's database.
+    QString home() const { return m_dir.filePath(u"home"_s); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    Run run(const QStringList &args) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"HOME"_s, home());
+        environment.insert(u"XDG_DATA_HOME"_s, home() + u"/.local/share"_s);
+        environment.insert(u"XDG_CONFIG_HOME"_s, home() + u"/.config"_s);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELMORA_CLI), args);
+        if (!process.waitForFinished(120'000))
+            qFatal("velmora-cli did not finish");
+        return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()) };
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+
+    void cleanup() { QDir(home()).removeRecursively(); }
+
+    void help_namesEveryCommand_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("alone") << QStringList { u"--help"_s };
+        QTest::newRow("after a command") << QStringList { u"export"_s, u"--help"_s };
+    }
+    void help_namesEveryCommand()
+    {
+        QFETCH(QStringList, args);
+        const Run result = run(args);
+        QCOMPARE(result.exitCode, 0);
+        for (const QString &part : { u"export FILE"_s, u"import FILE"_s, u"  list "_s, u"--db PERCORSO"_s })
+            QVERIFY2(result.out.contains(part), qPrintable(part));
+        QCOMPARE(result.err, QString());
+    }
+
+    void usage_rejectsCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing") << QStringList() << u"Manca il comando"_s;
+        QTest::newRow("unknown command") << QStringList { u"esporta"_s } << u"Comando sconosciuto: esporta"_s;
+        QTest::newRow("missing file") << QStringList { u"export"_s } << u"Uso: velmora-cli export FILE"_s;
+        QTest::newRow("extra argument") << QStringList { u"list"_s, u"x.vlm"_s } << u"Uso: velmora-cli list"_s;
+        QTest::newRow("--db without path") << QStringList { u"list"_s, u"--db"_s } << u"--db richiede"_s;
+        QTest::newRow("unknown option") << QStringList { u"list"_s, u"--tutto"_s } << u"Opzione sconosciuta: --tutto"_s;
+    }
+    void usage_rejectsCommandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        const Run result = run(args);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.startsWith(expected), qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+        QVERIFY(!QFile::exists(home()));
+    }
+
+    void exportThenImport_betweenTwoDatabases()
+    {
+        const QString source = path(u"source.sqlite"_s);
+        const QString target = path(u"nuova/target.sqlite"_s);
+        QDir().mkpath(path(u"nuova"_s));
+        makeDatabase(source, { testing::fullSheet(1, 2000), testing::fullSheet(2) });
+        const QString backup = path(u"copia.vlm"_s);
+
+        const Run exported = run({ u"export"_s, backup, u"--db"_s, source });
+        QCOMPARE(exported.exitCode, 0);
+        QCOMPARE(exported.out, u"Database esportato\n"_s);
+        QCOMPARE(exported.err, QString());
+        QVERIFY(VlmBackupCodec().decrypt(readFile(backup)).contains("Mario1"));
+
+        const Run imported = run({ u"import"_s, u"--db="_s + target, backup });
+        QCOMPARE(imported.exitCode, 0);
+        QCOMPARE(imported.out, u"Database importato\n"_s);
+        QCOMPARE(imported.err, QString());
+        const QList<AthleteSheet> sheets = sheetsOf(target);
+        QCOMPARE(sheets.size(), 2);
+        QCOMPARE(sheets.first().photoBytes().value_or(QByteArray()).size()
+                + sheets.last().photoBytes().value_or(QByteArray()).size(),
+            2000);
+        QVERIFY(!QFile::exists(home()));
+    }
+
+    void list_printsOneLinePerSheetInLoadingOrder()
+    {
+        AthleteSheet second = testing::fullSheet(2);
+        second.fields().insert(u"nome"_s, u"Ugo\tDue\nRighe"_s); // keeps its update time
+        const QString database = path(u"elenco.sqlite"_s);
+        makeDatabase(database, { testing::fullSheet(1), second, testing::fullSheet(3) });
+        const Run result = run({ u"list"_s, u"--db"_s, database });
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.out,
+            u"1700000003000369\tRossì3 Mario3\t2025-01-04\tBianchi Laura\t1\n"
+            u"1700000002000246\tRossì2 Ugo Due Righe\t2025-01-03\tBianchi Laura\t0\n"
+            u"1700000001000123\tRossì1 Mario1\t2025-01-02\tBianchi Laura\t0\n"_s);
+    }
+
+    void failure_printsTheApplicationsMessage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        const QString database = path(u"fallimenti.sqlite"_s);
+        QTest::newRow("not a backup") << QStringList { u"import"_s, path(u"note.txt"_s), u"--db"_s, database }
+                                      << u"Operazione non riuscita: File VLM non valido\n"_s;
+        QTest::newRow("damaged backup") << QStringList { u"import"_s, path(u"rovinato.vlm"_s), u"--db"_s, database }
+                                        << u"Operazione non riuscita: File VLM danneggiato o non autentico\n"_s;
+        QTest::newRow("missing backup") << QStringList { u"import"_s, path(u"manca.vlm"_s), u"--db"_s, database }
+                                        << u"Operazione non riuscita: Impossibile leggere il file"_s;
+        QTest::newRow("unwritable place") << QStringList { u"export"_s, path(u"manca/copia.vlm"_s), u"--db"_s,
+            database } << u"Operazione non riuscita: Impossibile scrivere il file"_s;
+        QTest::newRow("missing database")
+            << QStringList { u"list"_s, u"--db"_s, path(u"manca.sqlite"_s) }
+            << u"Operazione non riuscita: Il database %1 non esiste\n"_s.arg(path(u"manca.sqlite"_s));
+    }
+    void failure_printsTheApplicationsMessage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        const QString database = path(u"fallimenti.sqlite"_s);
+        if (!QFile::exists(database))
+            makeDatabase(database, { testing::fullSheet(4, 100) });
+        writeFile(path(u"note.txt"_s), "appunti, non un backup");
+        QByteArray damaged = VlmBackupCodec().encrypt("{}");
+        damaged[25] = char(damaged[25] ^ 1);
+        writeFile(path(u"rovinato.vlm"_s), damaged);
+        const QByteArray before = readFile(database);
+
+        const Run result = run(args);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.startsWith(expected), qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+        QCOMPARE(readFile(database), before);
+        QVERIFY(!QFile::exists(path(u"manca.sqlite"_s)));
+    }
+
+    void defaultDatabase_isTheApplications()
+    {
+        const QString application = home() + u"/.local/share/Velmora/velmora/velmora.sqlite"_s;
+        // A database left in Documents by an earlier version is moved in first, as at start-up.
+        makeDatabase(home() + u"/Documents/velmora.sqlite"_s, { testing::fullSheet(5) });
+        const Run listed = run({ u"list"_s });
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY2(listed.out.startsWith(u"1700000005000615\tRossì5 Mario5"_s), qPrintable(listed.out + listed.err));
+        QVERIFY(QFile::exists(application));
+
+        makeDatabase(path(u"altro.sqlite"_s), { testing::fullSheet(6) });
+        const QString backup = path(u"altro.vlm"_s);
+        QCOMPARE(run({ u"export"_s, backup, u"--db"_s, path(u"altro.sqlite"_s) }).exitCode, 0);
+        QCOMPARE(run({ u"import"_s, backup }).exitCode, 0);
+        QCOMPARE(sheetsOf(application).size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVelmoraCli)
+#include "tst_velmora_cli.moc"
