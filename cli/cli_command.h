@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -11,10 +13,12 @@
 
 namespace velmora::cli {
 
-// What one run of a command gets: its positional arguments and standard output.
+// What one run of a command gets: its positional arguments, the values of its own
+// options (by option name, e.g. "-o") and standard output.
 struct Invocation {
     QStringList arguments;
     QTextStream &out;
+    QHash<QString, QString> options = {};
 };
 
 // One command of `velmora-cli`. A command reports success on `out` and failure by
@@ -24,6 +28,11 @@ struct Command {
     QString name;
     // The positional arguments, as the help names them ("FILE").
     QStringList arguments;
+    // Options of this command that take a value, with how the help shows them
+    // ({"-o", "FILE"}).
+    QList<std::pair<QString, QString>> options = {};
+    // Whether the positional arguments may be left out (an option then says what to do).
+    bool argumentsOptional = false;
     // One line for the help.
     QString summary;
     std::function<void(const Invocation &)> run;

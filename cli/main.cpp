@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <optional>
 
 using namespace velmora;
@@ -21,6 +23,7 @@ constexpr int exitUsage = 2;
 struct CommandLine {
     const Command *command = nullptr;
     QStringList arguments;
+    QHash<QString, QString> options;
     std::optional<QString> database;
     bool help = false;
 };
@@ -39,21 +42,39 @@ const Command *findCommand(const QString &name)
     return nullptr;
 }
 
-// "export FILE"
+// "export FILE", "report SHEET_ID [-o FILE]"
 QString synopsis(const Command &command)
 {
-    return (command.name + u' ' + command.arguments.join(u' ')).trimmed();
+    QString text = command.name;
+    if (!command.arguments.isEmpty()) {
+        const QString arguments = command.arguments.join(u' ');
+        text += command.argumentsOptional ? u" [%1]"_s.arg(arguments) : u' ' + arguments;
+    }
+    for (const auto &[option, value] : command.options)
+        text += u" [%1 %2]"_s.arg(option, value);
+    return text;
 }
 
 CommandLine parse(const QStringList &args)
 {
     CommandLine line;
     QStringList positional;
+    // Options of a command are known once its name has been read.
+    QList<std::pair<QString, QString>> commandOptions;
     bool optionsEnd = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (optionsEnd || !arg.startsWith(u'-') || arg == u"-"_s) {
             positional << arg;
+            if (positional.size() == 1) {
+                if (const Command *command = findCommand(arg))
+                    commandOptions = command->options;
+            }
+        } else if (std::any_of(commandOptions.cbegin(), commandOptions.cend(),
+                       [&](const auto &known) { return known.first == arg; })) {
+            if (++i == args.size())
+                throw UsageError { u"%1 richiede un valore"_s.arg(arg) };
+            line.options.insert(arg, args[i]);
         } else if (arg == u"--"_s) {
             optionsEnd = true;
         } else if (arg == u"--help"_s || arg == u"-h"_s) {
@@ -76,7 +97,8 @@ CommandLine parse(const QStringList &args)
     line.command = findCommand(name);
     if (!line.command)
         throw UsageError { u"Comando sconosciuto: %1"_s.arg(name) };
-    if (positional.size() != line.command->arguments.size())
+    const qsizetype expected = line.command->arguments.size();
+    if (positional.size() > expected || (positional.size() < expected && !line.command->argumentsOptional))
         throw UsageError { u"Uso: velmora-cli %1 [--db PERCORSO]"_s.arg(synopsis(*line.command)) };
     line.arguments = positional;
     return line;
@@ -87,7 +109,7 @@ QString help()
     QString text = u"velmora-cli: il database di Velmora dalla riga di comando.\n\n"
                    u"Uso: velmora-cli COMANDO [ARGOMENTI] [--db PERCORSO]\n\nComandi:\n"_s;
     for (const Command &command : commands()) {
-        text += u"  %1  %2\n"_s.arg(synopsis(command).leftJustified(12), command.summary);
+        text += u"  %1\n      %2\n"_s.arg(synopsis(command), command.summary);
     }
     text += u"\nOpzioni:\n"
             u"  --db PERCORSO  Lavora sul database PERCORSO invece che su quello dell’applicazione\n"
@@ -128,7 +150,7 @@ int main(int argc, char *argv[])
                 throw Error(u"Il database %1 non esiste"_s.arg(*line.database));
             AppDatabase::instance().useFile(QFileInfo(*line.database).absoluteFilePath());
         }
-        command.run(Invocation { line.arguments, out });
+        command.run(Invocation { line.arguments, out, line.options });
         out.flush();
         return 0;
     } catch (const std::exception &error) {

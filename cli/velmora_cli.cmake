@@ -5,6 +5,7 @@ add_executable(velmora-cli
   cli_command.cpp
   cli_platform.cpp
   backup_commands.cpp
-  list_command.cpp)
-target_link_libraries(velmora-cli PRIVATE velmora Qt6::Core)
+  list_command.cpp
+  report_command.cpp)
+target_link_libraries(velmora-cli PRIVATE velmora Qt6::Core Qt6::Gui)
 target_include_directories(velmora-cli PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

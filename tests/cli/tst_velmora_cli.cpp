@@ -99,7 +99,8 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         const Run result = run(args);
         QCOMPARE(result.exitCode, 0);
-        for (const QString &part : { u"export FILE"_s, u"import FILE"_s, u"  list "_s, u"--db PERCORSO"_s })
+        for (const QString &part :
+            { u"export FILE"_s, u"import FILE"_s, u"  list\n"_s, u"report [SHEET_ID] [-o FILE]"_s, u"--db PERCORSO"_s })
             QVERIFY2(result.out.contains(part), qPrintable(part));
         QCOMPARE(result.err, QString());
     }

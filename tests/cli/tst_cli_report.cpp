@@ -1,0 +1,149 @@
+#include "data/assessment_definitions.h"
+#include "database/app_database.h"
+#include "repositories/athlete_repository.h"
+#include "services/branding_store.h"
+#include "support/sheet_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+AthleteSheet sheetFor(const QString &id, const QString &surname, const QString &name, const QString &season)
+{
+    AthleteSheet sheet = testing::emptySheet(id);
+    sheet.fields().insert(keys::cognome, surname);
+    sheet.fields().insert(keys::nome, name);
+    sheet.fields().insert(keys::stagione, season);
+    return sheet;
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, { path, u"-"_s });
+    process.waitForFinished(60'000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+// `velmora-cli report`, run as a user would, on a database made for each case.
+class TestCliReport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_db;
+
+    Run run(const QStringList &args, const QString &workingDirectory) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"HOME"_s, m_dir.filePath(u"home"_s));
+        environment.insert(u"XDG_DATA_HOME"_s, m_dir.filePath(u"home/share"_s));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(workingDirectory);
+        process.start(QStringLiteral(VELMORA_CLI), args + QStringList { u"--db"_s, m_db });
+        if (!process.waitForFinished(120'000))
+            qFatal("velmora-cli did not finish");
+        return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()) };
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_db = m_dir.filePath(u"velmora.sqlite"_s);
+        AppDatabase::instance().useFile(m_db);
+        AthleteRepository repository;
+        repository.save(sheetFor(u"1000"_s, u"De Rossi"_s, u"Maria Luisa"_s, u"S 2024/2025"_s));
+        repository.save(sheetFor(u"2000"_s, u"Rossi"_s, u"Anna"_s, u"2025"_s));
+        repository.save(sheetFor(u"3000"_s, u"rossi"_s, u"anna"_s, u"s2025"_s));
+        QFile logo(QStringLiteral(VELMORA_LOGO));
+        QVERIFY(logo.open(QIODevice::ReadOnly));
+        BrandingStore().save(BrandingSettings(u"Arcieri"_s, logo.readAll()));
+        AppDatabase::instance().useFile(std::nullopt);
+    }
+
+    void report_oneSheetUnderItsFileName()
+    {
+        QTemporaryDir out;
+        const Run result = run({ u"report"_s, u"1000"_s }, out.path());
+        QCOMPARE(result.exitCode, 0);
+        const QString expected = out.filePath(u"De_Rossi_Maria_Luisa_S2024_2025.pdf"_s);
+        QCOMPARE(result.out.trimmed(), QDir::toNativeSeparators(expected));
+        QVERIFY(pdfText(expected).contains(u"Stagione: S 2024/2025"_s));
+    }
+
+    void report_toChosenFile()
+    {
+        QTemporaryDir out;
+        const QString target = out.filePath(u"scheda.pdf"_s);
+        const Run result
+            = run({ u"report"_s, u"2000"_s, u"-o"_s, target, u"--logo"_s, QStringLiteral(VELMORA_LOGO) }, out.path());
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(QFile(target).size() > 1000);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList { u"scheda.pdf"_s });
+    }
+
+    void report_allSheetsNeverOverwriteEachOther()
+    {
+        QTemporaryDir out;
+        const QString dir = out.filePath(u"nuova/cartella"_s);
+        const Run result = run({ u"report"_s, u"--all"_s, dir }, out.path());
+        QCOMPARE(result.exitCode, 0);
+        QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
+        // "Rossi Anna" and "rossi anna" share a name on case-insensitive file systems too
+        QCOMPARE(files.size(), 3);
+        QVERIFY(files.contains(u"De_Rossi_Maria_Luisa_S2024_2025.pdf"_s));
+        QVERIFY(files.filter(u"_S2025_2.pdf"_s).size() == 1);
+        QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts).size(), 3);
+    }
+
+    void report_rejects_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown sheet") << QStringList { u"report"_s,
+            u"999"_s } << 1 << u"Errore durante il salvataggio del PDF: Nessuna scheda con identificativo 999"_s;
+        QTest::newRow("logo not an image")
+            << QStringList { u"report"_s, u"1000"_s, u"--logo"_s, QStringLiteral(VELMORA_CLI) } << 1
+            << u"Errore durante il salvataggio del PDF: Il logo dell’organizzazione non è un’immagine leggibile"_s;
+        QTest::newRow("missing logo file") << QStringList { u"report"_s, u"1000"_s, u"--logo"_s, u"/nessun/logo.png"_s }
+                                           << 1 << u"Impossibile leggere il logo /nessun/logo.png"_s;
+        QTest::newRow("id and --all") << QStringList { u"report"_s, u"1000"_s, u"--all"_s, u"x"_s } << 1
+                                      << u"oppure --all CARTELLA"_s;
+        QTest::newRow("neither") << QStringList { u"report"_s } << 1 << u"oppure --all CARTELLA"_s;
+        QTest::newRow("two sheet ids") << QStringList { u"report"_s, u"1000"_s, u"2000"_s } << 2
+                                       << u"Uso: velmora-cli report"_s;
+    }
+    void report_rejects()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTemporaryDir out;
+        const Run result = run(args, out.path());
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliReport)
+#include "tst_cli_report.moc"
