@@ -135,7 +135,10 @@ private Q_SLOTS:
         QCOMPARE(call.extensions, QStringList { u"vlm"_s });
         // Sealed before the dialog opened.
         QVERIFY(VlmBackupCodec().decrypt(call.bytes).contains("\"athlete_sheets\":[{"));
-        QCOMPARE(QDir(file.dir()).entryList(QDir::Files), QStringList { u"velmora.sqlite"_s });
+        // Only the database and its write-ahead log files are there.
+        QCOMPARE(QDir(file.dir()).entryList(QDir::Files).filter(u".vlm"_s), QStringList());
+        QCOMPARE(QDir(file.dir()).entryList(QDir::Files, QDir::Name),
+            (QStringList { u"velmora.sqlite"_s, u"velmora.sqlite-shm"_s, u"velmora.sqlite-wal"_s }));
     }
 
     void export_replacesAnExistingFile()
