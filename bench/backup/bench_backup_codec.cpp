@@ -85,7 +85,7 @@ void BM_Encrypt(benchmark::State &state)
     }
     reportAgainstLimit(state, double(state.iterations()) * dataSize);
 }
-BENCHMARK(BM_Encrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Encrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime(); // large files use every core
 
 void BM_Decrypt(benchmark::State &state)
 {
@@ -97,7 +97,7 @@ void BM_Decrypt(benchmark::State &state)
     }
     reportAgainstLimit(state, double(state.iterations()) * dataSize);
 }
-BENCHMARK(BM_Decrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Decrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

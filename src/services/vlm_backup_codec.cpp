@@ -9,6 +9,10 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <climits>
 #include <cstring>
 
@@ -77,6 +81,35 @@ QByteArrayView view(const unsigned char *bytes, qsizetype size)
 
 } // namespace
 
+namespace {
+
+// Keystream blocks are independent of each other: a large file is transformed in parts on
+// all cores. Small ones are not worth starting a thread for.
+void applyKeystream(const backup::HmacKeystream &keystream, const backup::HmacKeystream::Nonce &nonce,
+    unsigned char *bytes, std::size_t size)
+{
+    constexpr std::size_t parallelFrom = std::size_t(1) << 20;
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    if (size < parallelFrom || threads < 2) {
+        keystream.apply(nonce, bytes, bytes, size);
+        return;
+    }
+    constexpr std::size_t block = backup::HmacKeystream::blockSize;
+    const std::size_t part = (size / threads + block - 1) / block * block;
+    std::vector<std::thread> workers;
+    for (std::size_t from = part; from < size; from += part) {
+        const std::size_t length = std::min(part, size - from);
+        workers.emplace_back([&keystream, &nonce, bytes, from, length] {
+            keystream.apply(nonce, bytes + from, bytes + from, length, std::uint32_t(from / block));
+        });
+    }
+    keystream.apply(nonce, bytes, bytes, std::min(part, size));
+    for (auto &worker : workers)
+        worker.join();
+}
+
+} // namespace
+
 VlmBackupCodec::VlmBackupCodec(RandomSource random) : m_random(std::move(random)) { }
 
 QByteArray VlmBackupCodec::encrypt(QByteArray plaintext) const
@@ -100,7 +133,7 @@ QByteArray VlmBackupCodec::encrypt(QByteArray plaintext) const
     auto *bytes = reinterpret_cast<unsigned char *>(file.data());
     std::memcpy(bytes, magic, magicSize);
     std::memcpy(bytes + magicSize, nonce.data(), nonceSize);
-    keys().encryption.apply(nonce, bytes + header, bytes + header, std::size_t(size));
+    applyKeystream(keys().encryption, nonce, bytes + header, std::size_t(size));
     const qsizetype bodySize = file.size() - tagSize;
     const Digest tag = authenticationTag(QByteArrayView(file).first(bodySize));
     std::memcpy(bytes + bodySize, tag.data(), tagSize);
@@ -123,7 +156,7 @@ QByteArray VlmBackupCodec::decrypt(QByteArray file) const
     if (!file.isDetached())
         file = QByteArray(file.constData(), file.size());
     auto *bytes = reinterpret_cast<unsigned char *>(file.data());
-    keys().encryption.apply(nonce, bytes + header, bytes + header, std::size_t(size));
+    applyKeystream(keys().encryption, nonce, bytes + header, std::size_t(size));
     file.truncate(bodySize);
     file.remove(0, header);
     return file;

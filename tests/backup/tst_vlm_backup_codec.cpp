@@ -69,6 +69,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("size");
         for (int size : { 0, 1, 31, 32, 33, 64, 65, 127, 128, 129, 1000, 4099 })
             QTest::addRow("%d bytes", size) << size;
+        // large enough to be transformed in parts on several threads, with a partial last block
+        QTest::addRow("just over 1 MiB") << (1 << 20) + 17;
+        QTest::addRow("3 MB and a bit") << 3'000'000 + 4099;
     }
     void seal_matchesReference()
     {

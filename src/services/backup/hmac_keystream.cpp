@@ -55,7 +55,8 @@ HmacKeystream::HmacKeystream(QByteArrayView key)
     OPENSSL_cleanse(pad, sizeof pad);
 }
 
-void HmacKeystream::apply(const Nonce &nonce, const unsigned char *in, unsigned char *out, std::size_t size) const
+void HmacKeystream::apply(
+    const Nonce &nonce, const unsigned char *in, unsigned char *out, std::size_t size, std::uint32_t firstBlock) const
 {
     alignas(16) unsigned char inner[lanes][shaBlock] = {};
     alignas(16) unsigned char outer[lanes][shaBlock] = {};
@@ -80,7 +81,7 @@ void HmacKeystream::apply(const Nonce &nonce, const unsigned char *in, unsigned 
         }
     };
 
-    std::uint32_t counter = 0;
+    std::uint32_t counter = firstBlock;
     std::size_t position = 0;
     constexpr std::size_t groupSize = lanes * blockSize;
     for (; size - position >= groupSize; position += groupSize, counter += lanes) {

@@ -20,8 +20,11 @@ public:
     // `key` holds at most 64 bytes (one SHA-256 block).
     explicit HmacKeystream(QByteArrayView key);
 
-    // out[i] = in[i] XOR keystream byte i; `in` and `out` may be the same buffer.
-    void apply(const Nonce &nonce, const unsigned char *in, unsigned char *out, std::size_t size) const;
+    // out[i] = in[i] XOR keystream byte i; `in` and `out` may be the same buffer. The
+    // keystream starts at block `firstBlock`, so separate parts of one buffer can be
+    // transformed independently (on several threads).
+    void apply(const Nonce &nonce, const unsigned char *in, unsigned char *out, std::size_t size,
+        std::uint32_t firstBlock = 0) const;
 
 private:
     using State = std::array<std::uint32_t, 8>;
