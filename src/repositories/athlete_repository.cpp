@@ -1,5 +1,6 @@
 #include "repositories/athlete_repository.h"
 
+#include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "database/raw_query.h"
@@ -178,7 +179,9 @@ void insertChildren(SQLite::Database &db, const AthleteSheet &sheet)
     }
 }
 
-// Runs on a worker thread with its own connection and index: it only reads `sheets`.
+// Each loader reads one child table whole into one map per sheet, by the sheet's position.
+// They only read `sheets` (for error messages), so they can run on separate threads, each
+// with its own connection and index.
 QList<FieldMap> loadFields(SQLite::Database &db, SheetIndex index, const QList<AthleteSheet::Init> &sheets)
 {
     KeyCache keys;
@@ -198,6 +201,39 @@ QList<FieldMap> loadFields(SQLite::Database &db, SheetIndex index, const QList<A
     return fields;
 }
 
+QList<CheckMap> loadChecks(SQLite::Database &db, SheetIndex index, const QList<AthleteSheet::Init> &sheets)
+{
+    KeyCache keys;
+    QList<CheckMap> checks(sheets.size());
+    loadChildren(db, "SELECT athlete_id, check_key, value FROM athlete_checks", index,
+        [&](sqlite3_stmt *stmt, qsizetype position) {
+            const bool value = sqlite3_column_type(stmt, 2) == SQLITE_INTEGER && sqlite3_column_int64(stmt, 2) == 1;
+            checks[position].insert(checks[position].cend(), keys.get(rawTextOf(stmt, 1)), value);
+        });
+    return checks;
+}
+
+QList<AssessmentMap> loadAssessments(SQLite::Database &db, SheetIndex index, const QList<AthleteSheet::Init> &sheets)
+{
+    KeyCache keys;
+    QList<AssessmentMap> assessments(sheets.size());
+    loadChildren(db, "SELECT athlete_id, assessment_id, score, priority, notes FROM assessments", index,
+        [&](sqlite3_stmt *stmt, qsizetype position) {
+            const QString &item = keys.get(rawTextOf(stmt, 1));
+            if (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER)
+                throw DatabaseError(
+                    sheetError(sheets[position], u"il punteggio di %1 non è un numero intero"_s.arg(item)));
+            if (!isText(stmt, 3) || !isText(stmt, 4))
+                throw DatabaseError(sheetError(sheets[position], u"la valutazione %1 non è valida"_s.arg(item)));
+            AssessmentMap &map = assessments[position];
+            if (map.isEmpty())
+                map.reserve(allDefinitions().size());
+            map.insert(map.cend(), item,
+                AssessmentEntry { int(sqlite3_column_int64(stmt, 2)), keys.get(rawTextOf(stmt, 3)), textOf(stmt, 4) });
+        });
+    return assessments;
+}
+
 } // namespace
 
 QList<AthleteSheet> AthleteRepository::findAll() const
@@ -206,52 +242,34 @@ QList<AthleteSheet> AthleteRepository::findAll() const
         SQLite::Database &db = AppDatabase::instance().connection();
         SheetIndex index;
         QList<AthleteSheet::Init> rows = loadSheetRows(db, index);
+        const QList<AthleteSheet::Init> &sheets = rows;
 
-        // The fields are the largest table: a second connection reads them on another
-        // core while this thread reads checks and assessments. Each side fills its own
-        // maps; the threads share nothing but the finished index.
-        auto fieldsLoad = std::async(
-            std::launch::async, [reader = AppDatabase::instance().openReader(), index, &sheets = std::as_const(rows)] {
-                return loadFields(*reader, index, sheets);
-            });
-
-        KeyCache keys;
-        auto loadOwnChildren = [&] {
-            loadChildren(db, "SELECT athlete_id, check_key, value FROM athlete_checks", index,
-                [&](sqlite3_stmt *stmt, qsizetype position) {
-                    const bool value
-                        = sqlite3_column_type(stmt, 2) == SQLITE_INTEGER && sqlite3_column_int64(stmt, 2) == 1;
-                    rows[position].checks.insert(rows[position].checks.cend(), keys.get(rawTextOf(stmt, 1)), value);
-                });
-            loadChildren(db, "SELECT athlete_id, assessment_id, score, priority, notes FROM assessments", index,
-                [&](sqlite3_stmt *stmt, qsizetype position) {
-                    AthleteSheet::Init &sheet = rows[position];
-                    const QString &item = keys.get(rawTextOf(stmt, 1));
-                    if (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER)
-                        throw DatabaseError(
-                            sheetError(sheet, u"il punteggio di %1 non è un numero intero"_s.arg(item)));
-                    if (!isText(stmt, 3) || !isText(stmt, 4))
-                        throw DatabaseError(sheetError(sheet, u"la valutazione %1 non è valida"_s.arg(item)));
-                    sheet.assessments.insert(sheet.assessments.cend(), item,
-                        AssessmentEntry {
-                            int(sqlite3_column_int64(stmt, 2)), keys.get(rawTextOf(stmt, 3)), textOf(stmt, 4) });
-                });
-        };
+        // Two cores share the work, each thread with its own connection: a worker reads the
+        // fields, the largest table, while this thread reads the checks and assessments.
+        auto fieldsLoad
+            = std::async(std::launch::async, [reader = AppDatabase::instance().openReader(), index, &sheets] {
+                  return loadFields(*reader, index, sheets);
+              });
+        QList<CheckMap> checks;
+        QList<AssessmentMap> assessments;
         try {
-            loadOwnChildren();
+            checks = loadChecks(db, index, sheets);
+            assessments = loadAssessments(db, index, sheets);
         } catch (...) {
-            fieldsLoad.wait(); // never leave the worker running on `rows`
+            fieldsLoad.wait(); // never leave the worker reading `rows`
             throw;
         }
         QList<FieldMap> fields = fieldsLoad.get();
 
-        QList<AthleteSheet> sheets;
-        sheets.reserve(rows.size());
+        QList<AthleteSheet> result;
+        result.reserve(rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             rows[i].fields = std::move(fields[i]);
-            sheets.append(AthleteSheet(std::move(rows[i])));
+            rows[i].checks = std::move(checks[i]);
+            rows[i].assessments = std::move(assessments[i]);
+            result.append(AthleteSheet(std::move(rows[i])));
         }
-        return sheets;
+        return result;
     });
 }
 
