@@ -1,3 +1,4 @@
+#include "cli_runner.h"
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
@@ -15,12 +16,6 @@ using namespace velmora;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 AthleteSheet sheetFor(const QString &id, const QString &surname, const QString &name, const QString &season)
 {
@@ -48,19 +43,9 @@ class TestCliReport : public QObject {
     QTemporaryDir m_dir;
     QString m_db;
 
-    Run run(const QStringList &args, const QString &workingDirectory) const
+    testing::CliRun run(const QStringList &args, const QString &workingDirectory) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, m_dir.filePath(u"home"_s));
-        environment.insert(u"XDG_DATA_HOME"_s, m_dir.filePath(u"home/share"_s));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(workingDirectory);
-        process.start(QStringLiteral(VELMORA_CLI), args + QStringList { u"--db"_s, m_db });
-        if (!process.waitForFinished(120'000))
-            qFatal("velmora-cli did not finish");
-        return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()) };
+        return testing::runCli(args + QStringList { u"--db"_s, m_db }, m_dir.filePath(u"home"_s), workingDirectory);
     }
 
 private Q_SLOTS:
@@ -82,7 +67,7 @@ private Q_SLOTS:
     void report_oneSheetUnderItsFileName()
     {
         QTemporaryDir out;
-        const Run result = run({ u"report"_s, u"1000"_s }, out.path());
+        const testing::CliRun result = run({ u"report"_s, u"1000"_s }, out.path());
         QCOMPARE(result.exitCode, 0);
         const QString expected = out.filePath(u"De_Rossi_Maria_Luisa_S2024_2025.pdf"_s);
         QCOMPARE(result.out.trimmed(), QDir::toNativeSeparators(expected));
@@ -93,7 +78,7 @@ private Q_SLOTS:
     {
         QTemporaryDir out;
         const QString target = out.filePath(u"scheda.pdf"_s);
-        const Run result
+        const testing::CliRun result
             = run({ u"report"_s, u"2000"_s, u"-o"_s, target, u"--logo"_s, QStringLiteral(VELMORA_LOGO) }, out.path());
         QCOMPARE(result.exitCode, 0);
         QVERIFY(QFile(target).size() > 1000);
@@ -104,7 +89,7 @@ private Q_SLOTS:
     {
         QTemporaryDir out;
         const QString dir = out.filePath(u"nuova/cartella"_s);
-        const Run result = run({ u"report"_s, u"--all"_s, dir }, out.path());
+        const testing::CliRun result = run({ u"report"_s, u"--all"_s, dir }, out.path());
         QCOMPARE(result.exitCode, 0);
         QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
         // "Rossi Anna" and "rossi anna" share a name on case-insensitive file systems too
@@ -138,7 +123,7 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QString, message);
         QTemporaryDir out;
-        const Run result = run(args, out.path());
+        const testing::CliRun result = run(args, out.path());
         QCOMPARE(result.exitCode, exitCode);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());

@@ -1,3 +1,4 @@
+#include "cli_runner.h"
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
 #include "services/database_backup_service.h"
@@ -15,12 +16,6 @@ using namespace velmora;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 QByteArray readFile(const QString &path)
 {
@@ -64,20 +59,7 @@ class TestVelmoraCli : public QObject {
     QString home() const { return m_dir.filePath(u"home"_s); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    Run run(const QStringList &args) const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, home());
-        environment.insert(u"XDG_DATA_HOME"_s, home() + u"/.local/share"_s);
-        environment.insert(u"XDG_CONFIG_HOME"_s, home() + u"/.config"_s);
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VELMORA_CLI), args);
-        if (!process.waitForFinished(120'000))
-            qFatal("velmora-cli did not finish");
-        return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError()) };
-    }
+    testing::CliRun run(const QStringList &args) const { return testing::runCli(args, home()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -97,7 +79,7 @@ private Q_SLOTS:
     void help_namesEveryCommand()
     {
         QFETCH(QStringList, args);
-        const Run result = run(args);
+        const testing::CliRun result = run(args);
         QCOMPARE(result.exitCode, 0);
         for (const QString &part :
             { u"export FILE"_s, u"import FILE"_s, u"  list\n"_s, u"report [SHEET_ID] [-o FILE]"_s, u"--db PERCORSO"_s })
@@ -120,7 +102,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, args);
         QFETCH(QString, expected);
-        const Run result = run(args);
+        const testing::CliRun result = run(args);
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.startsWith(expected), qPrintable(result.err));
         QCOMPARE(result.out, QString());
@@ -135,13 +117,13 @@ private Q_SLOTS:
         makeDatabase(source, { testing::fullSheet(1, 2000), testing::fullSheet(2) });
         const QString backup = path(u"copia.vlm"_s);
 
-        const Run exported = run({ u"export"_s, backup, u"--db"_s, source });
+        const testing::CliRun exported = run({ u"export"_s, backup, u"--db"_s, source });
         QCOMPARE(exported.exitCode, 0);
         QCOMPARE(exported.out, u"Database esportato\n"_s);
         QCOMPARE(exported.err, QString());
         QVERIFY(VlmBackupCodec().decrypt(readFile(backup)).contains("Mario1"));
 
-        const Run imported = run({ u"import"_s, u"--db="_s + target, backup });
+        const testing::CliRun imported = run({ u"import"_s, u"--db="_s + target, backup });
         QCOMPARE(imported.exitCode, 0);
         QCOMPARE(imported.out, u"Database importato\n"_s);
         QCOMPARE(imported.err, QString());
@@ -159,7 +141,7 @@ private Q_SLOTS:
         second.fields().insert(u"nome"_s, u"Ugo\tDue\nRighe"_s); // keeps its update time
         const QString database = path(u"elenco.sqlite"_s);
         makeDatabase(database, { testing::fullSheet(1), second, testing::fullSheet(3) });
-        const Run result = run({ u"list"_s, u"--db"_s, database });
+        const testing::CliRun result = run({ u"list"_s, u"--db"_s, database });
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.err, QString());
         QCOMPARE(result.out,
@@ -198,7 +180,7 @@ private Q_SLOTS:
         writeFile(path(u"rovinato.vlm"_s), damaged);
         const QByteArray before = readFile(database);
 
-        const Run result = run(args);
+        const testing::CliRun result = run(args);
         QCOMPARE(result.exitCode, 1);
         QVERIFY2(result.err.startsWith(expected), qPrintable(result.err));
         QCOMPARE(result.out, QString());
@@ -211,7 +193,7 @@ private Q_SLOTS:
         const QString application = home() + u"/.local/share/Velmora/velmora/velmora.sqlite"_s;
         // A database left in Documents by an earlier version is moved in first, as at start-up.
         makeDatabase(home() + u"/Documents/velmora.sqlite"_s, { testing::fullSheet(5) });
-        const Run listed = run({ u"list"_s });
+        const testing::CliRun listed = run({ u"list"_s });
         QCOMPARE(listed.exitCode, 0);
         QVERIFY2(listed.out.startsWith(u"1700000005000615\tRossì5 Mario5"_s), qPrintable(listed.out + listed.err));
         QVERIFY(QFile::exists(application));
