@@ -1,8 +1,8 @@
 #include "platform/atomic_file.h"
 
-#include <QSaveFile>
+#include "models/error.h"
 
-#include <stdexcept>
+#include <QSaveFile>
 
 namespace velmora {
 
@@ -12,14 +12,12 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
     // QSaveFile falls back to writing in place when it cannot create the temporary file;
     // that would defeat the purpose.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error(
-            QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString()).toStdString());
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw std::runtime_error(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, reason).toStdString());
+        throw Error(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, reason));
     }
 }
 
