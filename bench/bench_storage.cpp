@@ -3,7 +3,6 @@
 #include "repositories/athlete_repository.h"
 #include "support/sheet_fixture.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,12 +76,3 @@ void BM_SaveOneSheet(benchmark::State &state)
 BENCHMARK(BM_SaveOneSheet)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -19,8 +19,15 @@ function(velmora_add_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
 
+# A Google Benchmark program; it gets a main() with a QCoreApplication unless it defines
+# its own (OWN_MAIN: it brings main() itself, e.g. for a QGuiApplication).
 function(velmora_add_benchmark name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "" ${ARGN})
+  if(ARG_OWN_MAIN)
+    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  else()
+    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/bench/bench_main.cpp)
+  endif()
   target_link_libraries(${name} PRIVATE velmora velmora_test_support benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 endfunction()

@@ -6,7 +6,6 @@
 #include "services/backup/hmac_keystream.h"
 #include "services/vlm_backup_codec.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -100,14 +99,3 @@ void BM_Decrypt(benchmark::State &state)
 BENCHMARK(BM_Decrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::printf("Bulk SHA-256: %.0f MB/s; keystream limit (a quarter): %.0f MB/s\n", bulkSha256Rate() / 1e6,
-        bulkSha256Rate() / 4e6);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

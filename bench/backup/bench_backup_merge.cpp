@@ -6,7 +6,6 @@
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -131,12 +130,3 @@ void BM_ImportFileIntoEmptyDatabase(benchmark::State &state)
 BENCHMARK(BM_ImportFileIntoEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
