@@ -94,7 +94,8 @@ std::unique_ptr<SQLite::Database> AppDatabase::openReader() const
     return withDatabaseContext(u"Impossibile aprire il database %1"_s.arg(m_path), [&] {
         auto db = std::make_unique<SQLite::Database>(
             QFile::encodeName(m_path).toStdString(), SQLite::OPEN_READONLY | connectionFlags, busyTimeoutMs);
-        db->exec(mmapPragma);
+        // No memory map here: a reader lives for one load, and mapping the file anew each
+        // time costs a page fault for every page it reads.
         return db;
     });
 }
