@@ -89,27 +89,38 @@ QString AppDatabase::path() const
     return m_path;
 }
 
-std::unique_ptr<SQLite::Database> AppDatabase::openReader() const
+SQLite::Database &AppDatabase::reader(qsizetype index)
 {
-    return withDatabaseContext(u"Impossibile aprire il database %1"_s.arg(m_path), [&] {
-        auto db = std::make_unique<SQLite::Database>(
-            QFile::encodeName(m_path).toStdString(), SQLite::OPEN_READONLY | connectionFlags, busyTimeoutMs);
-        // No memory map here: a reader lives for one load, and mapping the file anew each
-        // time costs a page fault for every page it reads.
-        return db;
-    });
+    Q_ASSERT(m_connection && index >= 0);
+    if (qsizetype(m_readers.size()) <= index)
+        m_readers.resize(size_t(index) + 1);
+    auto &reader = m_readers[size_t(index)];
+    if (!reader) {
+        reader = withDatabaseContext(u"Impossibile aprire il database %1"_s.arg(m_path), [&] {
+            auto db = std::make_unique<SQLite::Database>(
+                QFile::encodeName(m_path).toStdString(), SQLite::OPEN_READONLY | connectionFlags, busyTimeoutMs);
+            db->exec(mmapPragma);
+            return db;
+        });
+    }
+    return *reader;
 }
 
 void AppDatabase::setFactory(DatabaseFactory factory)
 {
     m_factory = std::move(factory);
-    m_connection.reset();
-    m_path.clear();
+    close();
 }
 
 void AppDatabase::useFile(std::optional<QString> path)
 {
     m_fileOverride = std::move(path);
+    close();
+}
+
+void AppDatabase::close()
+{
+    m_readers.clear();
     m_connection.reset();
     m_path.clear();
 }

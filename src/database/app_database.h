@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -28,9 +29,11 @@ public:
     // The file of the open connection, empty before the first opening.
     QString path() const;
 
-    // A second, read-only connection to the same file, for one worker thread of a long
-    // read. The caller owns it and closes it when done. Requires an open connection.
-    std::unique_ptr<SQLite::Database> openReader() const;
+    // Extra read-only connections to the same file, for the worker threads of a long read:
+    // worker `index` uses reader `index` only, and never while another read uses it. Opened
+    // on first use and kept open like the main one, so their caches stay warm between
+    // loads. Requires an open connection. Throws DatabaseError.
+    SQLite::Database &reader(qsizetype index);
 
     // Where to look for the database: the platform's directories unless told otherwise.
     void setFactory(DatabaseFactory factory);
@@ -47,10 +50,13 @@ private:
     Q_DISABLE_COPY_MOVE(AppDatabase)
 
     std::unique_ptr<SQLite::Database> open(const QString &path);
+    void close();
 
     DatabaseFactory m_factory;
     std::optional<QString> m_fileOverride;
     std::unique_ptr<SQLite::Database> m_connection;
+    // After the main connection, so they close first and it can clean up the log.
+    std::vector<std::unique_ptr<SQLite::Database>> m_readers;
     QString m_path;
 };
 

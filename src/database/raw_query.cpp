@@ -17,6 +17,13 @@ RawQuery::~RawQuery()
     sqlite3_finalize(m_stmt);
 }
 
+void RawQuery::bind(int index, qint64 value)
+{
+    const int rc = sqlite3_bind_int64(m_stmt, index, value);
+    if (rc != SQLITE_OK)
+        throw SQLite::Exception(m_db, rc);
+}
+
 bool RawQuery::next()
 {
     const int rc = sqlite3_step(m_stmt);

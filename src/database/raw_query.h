@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <sqlite3.h>
 
 namespace SQLite {
@@ -17,6 +19,7 @@ public:
     RawQuery(const RawQuery &) = delete;
     RawQuery &operator=(const RawQuery &) = delete;
 
+    void bind(int index, qint64 value);
     // True while there is a row; throws on an SQLite error.
     bool next();
     sqlite3_stmt *get() const { return m_stmt; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/flat_map.h"
+#include "models/packed_sheet.h"
 #include "models/timestamp.h"
 #include "velmora_export.h"
 
@@ -9,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -25,6 +28,54 @@ struct AssessmentEntry {
 using FieldMap = FlatMap<QString, QString>;
 using CheckMap = FlatMap<QString, bool>;
 using AssessmentMap = FlatMap<QString, AssessmentEntry>;
+
+// The maps and photo of a sheet. A sheet read from the database holds them packed as read
+// and decodes them on first use: the home screen loads every sheet but reads only a few
+// fields of most. Decoding on const access is thread-safe, as const access is expected to be.
+class VELMORA_EXPORT SheetChildren {
+public:
+    struct Maps {
+        FieldMap fields;
+        CheckMap checks;
+        AssessmentMap assessments;
+        friend bool operator==(const Maps &, const Maps &) = default;
+    };
+
+    SheetChildren() = default;
+    SheetChildren(Maps maps, std::optional<QByteArray> photo);
+    explicit SheetChildren(std::shared_ptr<const PackedSheet> packed);
+    SheetChildren(const SheetChildren &other);
+    SheetChildren &operator=(const SheetChildren &other);
+    SheetChildren(SheetChildren &&other) noexcept;
+    SheetChildren &operator=(SheetChildren &&other) noexcept;
+    ~SheetChildren();
+
+    const Maps &maps() const;
+    Maps &maps();
+    const std::optional<QByteArray> &photo() const;
+    void setPhoto(std::optional<QByteArray> photo);
+
+    // One field or check without decoding the others.
+    QString field(const QString &key) const;
+    bool check(const QString &key) const;
+
+    friend bool operator==(const SheetChildren &a, const SheetChildren &b)
+    {
+        return a.maps() == b.maps() && a.photo() == b.photo();
+    }
+
+private:
+    enum Part : quint8 { MapsPart = 1, PhotoPart = 2, AllParts = 3 };
+    bool has(Part part) const { return (m_decoded.load(std::memory_order_acquire) & part) != 0; }
+    void decode(Part part) const;
+    void assign(const SheetChildren &other);
+
+    mutable std::atomic<quint8> m_decoded = AllParts;
+    mutable Maps m_maps;
+    mutable std::optional<QByteArray> m_photo;
+    // Kept until every part is decoded; shares the memory of the whole load.
+    std::shared_ptr<const PackedSheet> m_packed;
+};
 
 // One assessment sheet of one athlete at one date. A plain record: the repository loads
 // and saves it whole, the editor changes it in place.
@@ -45,21 +96,24 @@ public:
 
     // Adds a default entry for every catalogue item the given assessments lack.
     explicit AthleteSheet(Init init);
+    // A sheet whose maps and photo are decoded from `children` when first used (default
+    // entries included); those members of `header` must be empty.
+    AthleteSheet(Init header, std::shared_ptr<const PackedSheet> children);
 
     const QString &id() const { return m_id; }
     const Timestamp &createdAt() const { return m_createdAt; }
     const Timestamp &updatedAt() const { return m_updatedAt; }
     void setUpdatedAt(const Timestamp &t) { m_updatedAt = t; }
 
-    const FieldMap &fields() const { return m_fields; }
-    FieldMap &fields() { return m_fields; }
-    const CheckMap &checks() const { return m_checks; }
-    CheckMap &checks() { return m_checks; }
-    const AssessmentMap &assessments() const { return m_assessments; }
-    AssessmentMap &assessments() { return m_assessments; }
+    const FieldMap &fields() const { return m_children.maps().fields; }
+    FieldMap &fields() { return m_children.maps().fields; }
+    const CheckMap &checks() const { return m_children.maps().checks; }
+    CheckMap &checks() { return m_children.maps().checks; }
+    const AssessmentMap &assessments() const { return m_children.maps().assessments; }
+    AssessmentMap &assessments() { return m_children.maps().assessments; }
 
-    const std::optional<QByteArray> &photoBytes() const { return m_photoBytes; }
-    void setPhotoBytes(std::optional<QByteArray> bytes) { m_photoBytes = std::move(bytes); }
+    const std::optional<QByteArray> &photoBytes() const { return m_children.photo(); }
+    void setPhotoBytes(std::optional<QByteArray> bytes) { m_children.setPhoto(std::move(bytes)); }
 
     const QString &authorFirstName() const { return m_authorFirstName; }
     const QString &authorLastName() const { return m_authorLastName; }
@@ -68,11 +122,11 @@ public:
     void setImported(bool imported) { m_isImported = imported; }
 
     // Field text, "" when missing.
-    QString f(const QString &key) const { return m_fields.value(key); }
+    QString f(const QString &key) const { return m_children.field(key); }
     // Check value, false when missing.
-    bool c(const QString &key) const { return m_checks.value(key, false); }
+    bool c(const QString &key) const { return m_children.check(key); }
     // The entry of an item, created (and kept) when missing.
-    AssessmentEntry &a(const QString &itemId) { return m_assessments[itemId]; }
+    AssessmentEntry &a(const QString &itemId) { return assessments()[itemId]; }
 
     void setField(const QString &key, const QString &value);
     void setCheck(const QString &key, bool value);
@@ -99,10 +153,7 @@ private:
     QString m_id;
     Timestamp m_createdAt;
     Timestamp m_updatedAt;
-    FieldMap m_fields;
-    CheckMap m_checks;
-    AssessmentMap m_assessments;
-    std::optional<QByteArray> m_photoBytes;
+    SheetChildren m_children;
     QString m_authorFirstName;
     QString m_authorLastName;
     bool m_isImported = false;

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 using namespace velmora;
@@ -28,6 +31,53 @@ int countRows(const char *table, const QString &id)
 void exec(const char *sql)
 {
     AppDatabase::instance().connection().exec(sql);
+}
+
+QString columnText(const SQLite::Statement &q, int column)
+{
+    const SQLite::Column value = q.getColumn(column);
+    return QString::fromUtf8(static_cast<const char *>(value.getBlob()), value.getBytes());
+}
+
+// The sheets as the plainest reading gives them: one query per sheet and child table,
+// every row inserted into the maps in turn. The fast loader must match it exactly.
+QList<AthleteSheet> loadOneByOne()
+{
+    SQLite::Database &db = AppDatabase::instance().connection();
+    QList<AthleteSheet> sheets;
+    SQLite::Statement rows(db,
+        "SELECT id, created_at, updated_at, photo, author_first_name, author_last_name, is_imported "
+        "FROM athlete_sheets ORDER BY updated_at DESC");
+    while (rows.executeStep()) {
+        AthleteSheet::Init sheet;
+        sheet.id = columnText(rows, 0);
+        sheet.createdAt = *Timestamp::parse(columnText(rows, 1));
+        sheet.updatedAt = *Timestamp::parse(columnText(rows, 2));
+        if (!rows.getColumn(3).isNull())
+            sheet.photoBytes
+                = QByteArray(static_cast<const char *>(rows.getColumn(3).getBlob()), rows.getColumn(3).getBytes());
+        sheet.authorFirstName = columnText(rows, 4);
+        sheet.authorLastName = columnText(rows, 5);
+        sheet.isImported = rows.getColumn(6).getInt64() == 1;
+        const std::string id = rows.getColumn(0).getString();
+        SQLite::Statement fields(db, "SELECT field_key, value FROM athlete_fields WHERE athlete_id = ?");
+        fields.bind(1, id);
+        while (fields.executeStep())
+            sheet.fields.insert(columnText(fields, 0), columnText(fields, 1));
+        SQLite::Statement checks(db, "SELECT check_key, value FROM athlete_checks WHERE athlete_id = ?");
+        checks.bind(1, id);
+        while (checks.executeStep())
+            sheet.checks.insert(columnText(checks, 0), checks.getColumn(1).getInt64() == 1);
+        SQLite::Statement entries(
+            db, "SELECT assessment_id, score, priority, notes FROM assessments WHERE athlete_id = ?");
+        entries.bind(1, id);
+        while (entries.executeStep()) {
+            sheet.assessments.insert(columnText(entries, 0),
+                AssessmentEntry { entries.getColumn(1).getInt(), columnText(entries, 2), columnText(entries, 3) });
+        }
+        sheets.append(AthleteSheet(std::move(sheet)));
+    }
+    return sheets;
 }
 
 } // namespace
@@ -161,6 +211,129 @@ private Q_SLOTS:
         QCOMPARE(sheet.authorFirstName(), QString());
         QCOMPARE(sheet.authorLastName(), QString());
         QVERIFY(!sheet.isImported());
+    }
+
+    // How rows lie in the tables decides how the loader gathers them; the content must not
+    // depend on it.
+    void findAll_matchesOneByOneReading_data()
+    {
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("many sheets, cut by the ranges") << 40 << QString();
+        QTest::newRow("rows of two sheets interleaved")
+            << 0
+            << u"INSERT INTO athlete_sheets (id, created_at, updated_at) VALUES ('a', '2024-01-01', '2024-01-02'),"
+               " ('b', '2024-01-01', '2024-01-03');"
+               "INSERT INTO athlete_fields VALUES ('a', 'nome', 'Anna'), ('b', 'nome', 'Bruno'), ('a', 'cognome', "
+               "'Alti'),"
+               " ('b', 'cognome', 'Bassi'), ('a', 'email', 'a@x.it');"
+               "INSERT INTO assessments VALUES ('b', 'sec2_01', 3, 'A', 'b1'), ('a', 'sec2_01', 1, '', 'a1'),"
+               " ('b', 'sec2_02', 4, 'M', 'b2');"
+               "INSERT INTO athlete_checks VALUES ('a', 'manoDx', 1), ('b', 'manoDx', 0), ('a', 'manoSx', 0)"_s;
+        QTest::newRow("keys in reverse order")
+            << 0
+            << u"INSERT INTO athlete_sheets (id, created_at, updated_at) VALUES ('r', '2024-01-01', '2024-01-01');"
+               "INSERT INTO athlete_fields VALUES ('r', 'zeta', 'z'), ('r', 'nome', 'n'), ('r', 'email', 'e'),"
+               " ('r', 'Zeta', 'Z'), ('r', '', 'vuota');"
+               "INSERT INTO assessments VALUES ('r', 'sec4_16', 5, 'B', ''), ('r', 'sec2_01', 2, 'altro', 'x')"_s;
+        QTest::newRow("rowids far apart")
+            << 3
+            << u"INSERT INTO athlete_sheets (id, created_at, updated_at) VALUES ('f', '2024-01-01', '2024-01-01');"
+               "INSERT INTO athlete_fields (rowid, athlete_id, field_key, value) VALUES"
+               " (-9223372036854775807, 'f', 'nome', 'primo'), (9223372036854775807, 'f', 'cognome', 'ultimo');"
+               "INSERT INTO athlete_checks (rowid, athlete_id, check_key, value) VALUES (4611686018427387904, 'f', 'manoDx', 1)"_s;
+        QTest::newRow("rows of no sheet") << 2
+                                          << u"PRAGMA foreign_keys = OFF;"
+                                             "INSERT INTO athlete_fields VALUES ('orfano', 'nome', 'x');"
+                                             "INSERT INTO assessments VALUES ('orfano', 'sec2_01', 1, '', '')"_s;
+        QTest::newRow("keys that decode alike")
+            << 0
+            << u"INSERT INTO athlete_sheets (id, created_at, updated_at) VALUES ('u', '2024-01-01', '2024-01-01');"
+               "INSERT INTO athlete_fields VALUES ('u', CAST(X'6bff' AS TEXT), 'primo'), ('u', 'nome', 'n'),"
+               " ('u', CAST(X'6bfe' AS TEXT), 'secondo')"_s;
+        QTest::newRow("sheets without children, empty texts and photos")
+            << 0
+            << u"INSERT INTO athlete_sheets (id, created_at, updated_at, photo) VALUES ('e1', '2024-01-01', "
+               u"'2024-01-01', X''),"
+               " ('e2', '2024-01-01', '2024-01-01', NULL), ('', '2024-01-01', '2024-01-01', X'ff00');"
+               "INSERT INTO athlete_fields VALUES ('', 'nome', ''), ('e1', 'nome', '')"_s;
+    }
+    void findAll_matchesOneByOneReading()
+    {
+        QFETCH(int, sheets);
+        QFETCH(QString, sql);
+        testing::TestDatabase file;
+        for (int i = 0; i < sheets; ++i)
+            AthleteRepository().save(testing::fullSheet(i, i % 3 == 0 ? 3000 : 0));
+        AppDatabase::instance().connection().exec(sql.toStdString());
+        const QList<AthleteSheet> expected = loadOneByOne();
+        const QList<AthleteSheet> loaded = AthleteRepository().findAll();
+        QCOMPARE(loaded.size(), expected.size());
+        for (qsizetype i = 0; i < loaded.size(); ++i) {
+            // single fields and checks are read without decoding the rest first
+            const AthleteSheet fresh = loaded[i];
+            for (auto it = expected[i].fields().cbegin(); it != expected[i].fields().cend(); ++it)
+                QCOMPARE(fresh.f(it.key()), it.value());
+            QCOMPARE(fresh.f(u"assente"_s), QString());
+            for (auto it = expected[i].checks().cbegin(); it != expected[i].checks().cend(); ++it)
+                QCOMPARE(fresh.c(it.key()), it.value());
+            QCOMPARE(loaded[i].fields(), expected[i].fields());
+            QCOMPARE(loaded[i].checks(), expected[i].checks());
+            QCOMPARE(loaded[i].assessments(), expected[i].assessments());
+            QCOMPARE(loaded[i], expected[i]);
+        }
+    }
+
+    // Loaded sheets decode their children on first use; copies must stay independent and
+    // a sheet must outlive the list it came in.
+    void loadedSheets_decodeOnUse()
+    {
+        testing::TestDatabase file;
+        const AthleteSheet original = testing::fullSheet(3, 4096);
+        AthleteRepository().save(original);
+        AthleteSheet kept = AthleteRepository().findAll().first(); // the list is gone
+        const AthleteSheet copy = kept;
+        kept.setField(keys::nome, u"Cambiato"_s);
+        kept.a(u"sec2_01"_s).score = 5;
+        kept.setPhotoBytes(QByteArray("nuova"));
+        QCOMPARE(copy, original);
+        QCOMPARE(copy.f(keys::nome), original.f(keys::nome));
+        QCOMPARE(kept.f(keys::nome), u"Cambiato"_s);
+        QCOMPARE(*kept.photoBytes(), QByteArray("nuova"));
+        QCOMPARE(copy.photoBytes(), original.photoBytes());
+
+        // the photo decodes apart from the maps, and a copy taken in between keeps both right
+        AthleteRepository().save(kept);
+        const AthleteSheet loaded = AthleteRepository().findAll().first();
+        QCOMPARE(loaded.photoBytes(), kept.photoBytes());
+        const AthleteSheet partly = loaded;
+        QCOMPARE(partly.fields(), kept.fields());
+        QCOMPARE(partly.assessments().value(u"sec2_01"_s).score, 5);
+    }
+
+    void loadedSheets_decodeOnceAcrossThreads()
+    {
+        testing::TestDatabase file;
+        const AthleteSheet original = testing::fullSheet(8, 1000);
+        AthleteRepository().save(original);
+        for (int round = 0; round < 20; ++round) {
+            const AthleteSheet loaded = AthleteRepository().findAll().first();
+            std::vector<std::thread> readers;
+            std::atomic<int> mismatches = 0;
+            for (int t = 0; t < 4; ++t) {
+                readers.emplace_back([&, t] {
+                    const AthleteSheet copy = loaded; // copying while another thread decodes
+                    const bool same = t % 2 == 0
+                        ? loaded.fields() == original.fields() && *loaded.photoBytes() == *original.photoBytes()
+                        : copy == original;
+                    if (!same)
+                        ++mismatches;
+                });
+            }
+            for (auto &reader : readers)
+                reader.join();
+            QCOMPARE(mismatches.load(), 0);
+        }
     }
 
     void findAll_rejectsInvalidRows_data()

@@ -1,0 +1,157 @@
+#include "models/packed_sheet.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <numeric>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
+namespace velmora {
+
+namespace {
+
+using Block = PackedArena::Block;
+
+constexpr size_t blockSize = size_t(4) << 20;
+// Larger requests get a block of their own, so the current block is not abandoned half full.
+constexpr size_t ownBlockThreshold = blockSize / 4;
+constexpr size_t blockGranule = size_t(1) << 20;
+// Blocks kept for the next load at most: the memory of one load of many thousand sheets.
+constexpr size_t maxPooledBytes = size_t(256) << 20;
+
+// On virtual machines a page costs a trap to the hypervisor the first time it is touched
+// after being mapped; that dominated loading. Blocks are therefore kept mapped between
+// loads, and fresh ones are mapped with their pages present.
+class BlockPool {
+public:
+    static BlockPool &instance()
+    {
+        static BlockPool pool;
+        return pool;
+    }
+
+    Block take(size_t minimum)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            // The smallest that fits, unless it would waste more than it holds.
+            auto best = m_free.end();
+            for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+                if (it->size >= minimum && it->size <= 2 * minimum && (best == m_free.end() || it->size < best->size))
+                    best = it;
+            }
+            if (best != m_free.end()) {
+                const Block block = *best;
+                m_free.erase(best);
+                m_pooled -= block.size;
+                return block;
+            }
+        }
+        return map((minimum + blockGranule - 1) / blockGranule * blockGranule);
+    }
+
+    void give(const Block &block)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_pooled + block.size <= maxPooledBytes) {
+                m_free.push_back(block);
+                m_pooled += block.size;
+                return;
+            }
+        }
+        unmap(block);
+    }
+
+private:
+    static Block map(size_t size)
+    {
+#ifdef Q_OS_LINUX
+        void *data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (data == MAP_FAILED)
+            throw std::bad_alloc();
+        return Block { static_cast<char *>(data), size };
+#else
+        return Block { static_cast<char *>(::operator new(size, std::align_val_t(alignof(std::max_align_t)))), size };
+#endif
+    }
+
+    static void unmap(const Block &block)
+    {
+#ifdef Q_OS_LINUX
+        munmap(block.data, block.size);
+#else
+        ::operator delete(block.data, std::align_val_t(alignof(std::max_align_t)));
+#endif
+    }
+
+    std::mutex m_mutex;
+    std::vector<Block> m_free;
+    size_t m_pooled = 0;
+};
+
+} // namespace
+
+PackedArena::~PackedArena()
+{
+    for (const Block &block : m_blocks)
+        BlockPool::instance().give(block);
+}
+
+void *PackedArena::do_allocate(size_t bytes, size_t alignment)
+{
+    if (bytes > ownBlockThreshold) {
+        m_blocks.push_back(BlockPool::instance().take(bytes));
+        return m_blocks.back().data;
+    }
+    auto address = reinterpret_cast<std::uintptr_t>(m_next);
+    address = (address + alignment - 1) & ~std::uintptr_t(alignment - 1);
+    if (!m_next || address + bytes > reinterpret_cast<std::uintptr_t>(m_end)) {
+        const Block block = BlockPool::instance().take(blockSize);
+        m_blocks.push_back(block);
+        m_end = block.data + block.size;
+        address = reinterpret_cast<std::uintptr_t>(block.data); // block starts are page-aligned
+    }
+    m_next = reinterpret_cast<char *>(address + bytes);
+    return reinterpret_cast<void *>(address);
+}
+
+PackedText PackedArena::copy(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return PackedText {};
+    auto *data = static_cast<char *>(allocate(size_t(bytes.size()), 1));
+    std::memcpy(data, bytes.data(), size_t(bytes.size()));
+    return PackedText { data, quint32(bytes.size()) };
+}
+
+void PackedSheets::setTexts(const QList<QByteArray> &raws)
+{
+    m_texts.clear();
+    m_texts.reserve(raws.size());
+    for (const auto &raw : raws)
+        m_texts.append(QString::fromUtf8(raw));
+    std::vector<quint32> sorted(size_t(raws.size()));
+    std::iota(sorted.begin(), sorted.end(), 0u);
+    std::sort(sorted.begin(), sorted.end(), [&](quint32 a, quint32 b) {
+        const int byText = QString::compare(m_texts[a], m_texts[b]);
+        return byText != 0 ? byText < 0 : raws[a] < raws[b];
+    });
+    m_groups.assign(sorted.size(), 0);
+    m_order.assign(sorted.size(), 0);
+    quint32 group = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && m_texts[sorted[i - 1]] != m_texts[sorted[i]])
+            ++group;
+        m_groups[sorted[i]] = group;
+        m_order[sorted[i]] = quint32(i);
+    }
+}
+
+} // namespace velmora
