@@ -10,6 +10,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
+#ifdef Q_OS_UNIX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace velmora;
 
 namespace {
@@ -38,6 +45,52 @@ QString databaseWith(int sheets)
     AppDatabase::instance().connection();
     return path;
 }
+
+#ifdef Q_OS_UNIX
+// The first load of a freshly started application: each run forks a child that opens the
+// file and loads once, before any memory or file mapping of the process is warm. Runs
+// first, while this process has loaded nothing the child would inherit.
+void BM_FindAllFirstInProcess(benchmark::State &state)
+{
+    const QString path = databaseWith(int(state.range(0)));
+    AppDatabase::instance().useFile(std::nullopt);
+    for (auto _ : state) {
+        int channel[2];
+        if (pipe(channel) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            const auto start = std::chrono::steady_clock::now();
+            AppDatabase::instance().useFile(path);
+            const qsizetype count = AthleteRepository().findAll().size();
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (count != state.range(0))
+                seconds = -1;
+            const bool written = write(channel[1], &seconds, sizeof seconds) == sizeof seconds;
+            _exit(written ? 0 : 1);
+        }
+        close(channel[1]);
+        double seconds = -1;
+        const bool read = ::read(channel[0], &seconds, sizeof seconds) == sizeof seconds;
+        close(channel[0]);
+        waitpid(child, nullptr, 0);
+        if (!read || seconds < 0) {
+            state.SkipWithError("the child failed to load");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_FindAllFirstInProcess)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+#endif
 
 void BM_FindAll(benchmark::State &state)
 {

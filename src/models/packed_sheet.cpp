@@ -32,8 +32,9 @@ class BlockPool {
 public:
     static BlockPool &instance()
     {
-        static BlockPool pool;
-        return pool;
+        // Never destroyed: sheets held by other statics may still return blocks at exit.
+        static auto *pool = new BlockPool;
+        return *pool;
     }
 
     Block take(size_t minimum)

@@ -30,8 +30,6 @@ constexpr int maxThreads = 4;
 // Rowid ranges per table and thread: enough for the threads to finish together, few
 // enough that a sheet's rows are seldom cut in two.
 constexpr int rangesPerThread = 3;
-// Rows expected in a range at most, for the first allocation of its list.
-constexpr quint64 maxReservedRows = 1 << 16;
 
 QByteArrayView rawTextOf(sqlite3_stmt *stmt, int column)
 {
@@ -228,39 +226,60 @@ struct Range {
     qint64 last;
 };
 
-// Consecutive rows of one sheet within a range: [begin, end) of the range's entries.
-struct Run {
+// Consecutive rows of one sheet within a range, stored one after another.
+template<typename Entry> struct Run {
     quint32 sheet;
-    quint32 begin;
-    quint32 end;
+    Entry *entries;
+    quint32 count;
 };
 
-// What one range yields: its entries in rowid order, cut into runs by sheet.
-template<typename Entry> struct Chunk {
-    Chunk(PackedArena &arena, int thread) : entries(&arena), runs(&arena), thread(thread) { }
+// What one range yields: its entries in rowid order, in runs by sheet. Entries go into
+// segments of fixed size taken from the arena, so a range of unknown length neither
+// copies its entries as it grows nor holds unused room; a run that reaches the end of a
+// segment goes on as a new run in the next.
+template<typename Entry> class Chunk {
+public:
+    Chunk(PackedArena &arena, int thread) : runs(&arena), thread(thread), m_arena(arena) { }
 
     void startRun(quint32 sheet)
     {
         closeRun();
         m_sheet = sheet;
-        m_begin = quint32(entries.size());
+        m_begin = m_next;
         m_open = true;
+    }
+
+    void append(const Entry &entry)
+    {
+        if (m_next == m_end) {
+            const bool reopen = m_open;
+            closeRun();
+            m_next = static_cast<Entry *>(m_arena.allocate(segmentSize * sizeof(Entry), alignof(Entry)));
+            m_end = m_next + segmentSize;
+            if (reopen)
+                startRun(m_sheet);
+        }
+        *m_next++ = entry;
     }
 
     void closeRun()
     {
-        if (m_open && entries.size() > m_begin)
-            runs.push_back(Run { m_sheet, m_begin, quint32(entries.size()) });
+        if (m_open && m_next != m_begin)
+            runs.push_back(Run<Entry> { m_sheet, m_begin, quint32(m_next - m_begin) });
         m_open = false;
     }
 
-    std::pmr::vector<Entry> entries;
-    std::pmr::vector<Run> runs;
+    std::pmr::vector<Run<Entry>> runs;
     int thread;
 
 private:
+    static constexpr size_t segmentSize = 8192;
+
+    PackedArena &m_arena;
+    Entry *m_next = nullptr;
+    Entry *m_end = nullptr;
+    Entry *m_begin = nullptr;
     quint32 m_sheet = 0;
-    quint32 m_begin = 0;
     bool m_open = false;
 };
 
@@ -284,8 +303,6 @@ void readRange(Worker &worker, const Range &range, const char *sql, AnyChunk &sl
     query.bind(2, range.last);
     sqlite3_stmt *stmt = query.get();
     auto &chunk = slot.emplace<Chunk<Entry>>(*worker.arena, worker.thread);
-    const quint64 width = quint64(range.last) - quint64(range.first); // as wide as int64 allows
-    chunk.entries.reserve(size_t(std::min(maxReservedRows, width + 1 == 0 ? width : width + 1)));
     KeySequence keys(worker.texts);
     qint64 current = -1;
     while (query.next()) {
@@ -297,7 +314,7 @@ void readRange(Worker &worker, const Range &range, const char *sql, AnyChunk &sl
             keys.nextSheet();
             current = sheet;
         }
-        chunk.entries.push_back(read(stmt, keys, sheet));
+        chunk.append(read(stmt, keys, sheet));
     }
     chunk.closeRun();
 }
@@ -447,12 +464,12 @@ std::vector<std::span<const Entry>> assemble(std::vector<AnyChunk> &chunks, size
         auto *chunk = std::get_if<Chunk<Entry>>(&slot);
         if (!chunk)
             continue;
-        for (const Run &run : chunk->runs) {
-            for (quint32 i = run.begin; i < run.end; ++i)
-                remapTexts(chunk->entries[i], textIds[size_t(chunk->thread)]);
+        for (const auto &run : chunk->runs) {
+            for (quint32 i = 0; i < run.count; ++i)
+                remapTexts(run.entries[i], textIds[size_t(chunk->thread)]);
             if (runs[run.sheet]++ == 0)
-                lists[run.sheet] = std::span<Entry>(chunk->entries.data() + run.begin, run.end - run.begin);
-            sizes[run.sheet] += run.end - run.begin;
+                lists[run.sheet] = std::span<Entry>(run.entries, run.count);
+            sizes[run.sheet] += run.count;
         }
     }
     bool cut = false;
@@ -468,13 +485,12 @@ std::vector<std::span<const Entry>> assemble(std::vector<AnyChunk> &chunks, size
             auto *chunk = std::get_if<Chunk<Entry>>(&slot);
             if (!chunk)
                 continue;
-            for (const Run &run : chunk->runs) {
+            for (const auto &run : chunk->runs) {
                 if (runs[run.sheet] < 2)
                     continue;
                 auto &list = lists[run.sheet];
-                std::copy(
-                    chunk->entries.begin() + run.begin, chunk->entries.begin() + run.end, list.data() + list.size());
-                list = std::span<Entry>(list.data(), list.size() + (run.end - run.begin));
+                std::copy(run.entries, run.entries + run.count, list.data() + list.size());
+                list = std::span<Entry>(list.data(), list.size() + run.count);
             }
         }
     }
