@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -21,13 +22,14 @@ using Block = PackedArena::Block;
 constexpr size_t blockSize = size_t(4) << 20;
 // Larger requests get a block of their own, so the current block is not abandoned half full.
 constexpr size_t ownBlockThreshold = blockSize / 4;
-constexpr size_t blockGranule = size_t(1) << 20;
+constexpr size_t blockGranule = size_t(2) << 20;
+[[maybe_unused]] constexpr size_t hugePage = size_t(2) << 20;
 // Blocks kept for the next load at most: the memory of one load of many thousand sheets.
 constexpr size_t maxPooledBytes = size_t(256) << 20;
 
 // On virtual machines a page costs a trap to the hypervisor the first time it is touched
 // after being mapped; that dominated loading. Blocks are therefore kept mapped between
-// loads, and fresh ones are mapped with their pages present.
+// loads, and fresh ones are mapped in huge pages, already present.
 class BlockPool {
 public:
     static BlockPool &instance()
@@ -74,10 +76,23 @@ private:
     static Block map(size_t size)
     {
 #ifdef Q_OS_LINUX
-        void *data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (data == MAP_FAILED)
+        // Aligned to huge pages and asking for them: one fault per 2 MiB instead of 512.
+        void *mapped = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
             throw std::bad_alloc();
-        return Block { static_cast<char *>(data), size };
+        auto *start = static_cast<char *>(mapped);
+        auto *aligned = reinterpret_cast<char *>(
+            (reinterpret_cast<std::uintptr_t>(start) + hugePage - 1) & ~std::uintptr_t(hugePage - 1));
+        if (aligned != start)
+            munmap(start, size_t(aligned - start));
+        if (aligned + size != start + size + hugePage)
+            munmap(aligned + size, size_t(start + size + hugePage - (aligned + size)));
+        madvise(aligned, size, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        // Kernels before 5.14 refuse this advice; then the pages come on first touch.
+        madvise(aligned, size, MADV_POPULATE_WRITE);
+#endif
+        return Block { aligned, size };
 #else
         return Block { static_cast<char *>(::operator new(size, std::align_val_t(alignof(std::max_align_t)))), size };
 #endif
