@@ -19,10 +19,7 @@ namespace {
 
 using Block = PackedArena::Block;
 
-constexpr size_t blockSize = size_t(4) << 20;
-// Larger requests get a block of their own, so the current block is not abandoned half full.
-constexpr size_t ownBlockThreshold = blockSize / 4;
-constexpr size_t blockGranule = size_t(2) << 20;
+constexpr size_t blockGranule = PackedArena::minBlockSize;
 [[maybe_unused]] constexpr size_t hugePage = size_t(2) << 20;
 // Blocks kept for the next load at most: the memory of one load of many thousand sheets.
 constexpr size_t maxPooledBytes = size_t(256) << 20;
@@ -76,18 +73,24 @@ private:
     static Block map(size_t size)
     {
 #ifdef Q_OS_LINUX
-        // Aligned to huge pages and asking for them: one fault per 2 MiB instead of 512.
-        void *mapped = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Large blocks are aligned to huge pages and ask for them: one fault per 2 MiB
+        // instead of 512.
+        const bool huge = size >= hugePage;
+        const size_t slack = huge ? hugePage : 0;
+        void *mapped = mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED)
             throw std::bad_alloc();
         auto *start = static_cast<char *>(mapped);
-        auto *aligned = reinterpret_cast<char *>(
-            (reinterpret_cast<std::uintptr_t>(start) + hugePage - 1) & ~std::uintptr_t(hugePage - 1));
-        if (aligned != start)
-            munmap(start, size_t(aligned - start));
-        if (aligned + size != start + size + hugePage)
-            munmap(aligned + size, size_t(start + size + hugePage - (aligned + size)));
-        madvise(aligned, size, MADV_HUGEPAGE);
+        auto *aligned = start;
+        if (huge) {
+            aligned = reinterpret_cast<char *>(
+                (reinterpret_cast<std::uintptr_t>(start) + hugePage - 1) & ~std::uintptr_t(hugePage - 1));
+            if (aligned != start)
+                munmap(start, size_t(aligned - start));
+            if (aligned + size != start + size + slack)
+                munmap(aligned + size, size_t(start + size + slack - (aligned + size)));
+            madvise(aligned, size, MADV_HUGEPAGE);
+        }
 #ifdef MADV_POPULATE_WRITE
         // Kernels before 5.14 refuse this advice; then the pages come on first touch.
         madvise(aligned, size, MADV_POPULATE_WRITE);
@@ -114,6 +117,12 @@ private:
 
 } // namespace
 
+PackedArena::PackedArena(size_t expectedBytes) :
+    m_blockSize(
+        std::clamp((expectedBytes + blockGranule - 1) / blockGranule * blockGranule, minBlockSize, maxBlockSize))
+{
+}
+
 PackedArena::~PackedArena()
 {
     for (const Block &block : m_blocks)
@@ -122,14 +131,15 @@ PackedArena::~PackedArena()
 
 void *PackedArena::do_allocate(size_t bytes, size_t alignment)
 {
-    if (bytes > ownBlockThreshold) {
+    // Larger requests get a block of their own, so the current one is not left half full.
+    if (bytes > m_blockSize / 4) {
         m_blocks.push_back(BlockPool::instance().take(bytes));
         return m_blocks.back().data;
     }
     auto address = reinterpret_cast<std::uintptr_t>(m_next);
     address = (address + alignment - 1) & ~std::uintptr_t(alignment - 1);
     if (!m_next || address + bytes > reinterpret_cast<std::uintptr_t>(m_end)) {
-        const Block block = BlockPool::instance().take(blockSize);
+        const Block block = BlockPool::instance().take(m_blockSize);
         m_blocks.push_back(block);
         m_end = block.data + block.size;
         address = reinterpret_cast<std::uintptr_t>(block.data); // block starts are page-aligned

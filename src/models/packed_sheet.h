@@ -60,7 +60,8 @@ struct PackedSheet {
 // writes to memory that is already mapped. Not thread-safe.
 class VELMORA_EXPORT PackedArena final : public std::pmr::memory_resource {
 public:
-    PackedArena() = default;
+    // Blocks of about `expectedBytes`, within limits: a small load takes little memory.
+    explicit PackedArena(size_t expectedBytes = maxBlockSize);
     ~PackedArena() override;
     PackedArena(const PackedArena &) = delete;
     PackedArena &operator=(const PackedArena &) = delete;
@@ -72,11 +73,15 @@ public:
         size_t size;
     };
 
+    static constexpr size_t minBlockSize = size_t(64) << 10;
+    static constexpr size_t maxBlockSize = size_t(4) << 20;
+
 private:
     void *do_allocate(size_t bytes, size_t alignment) override;
     void do_deallocate(void *, size_t, size_t) override { } // all at once, with the arena
     bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
 
+    size_t m_blockSize;
     std::vector<Block> m_blocks;
     char *m_next = nullptr;
     char *m_end = nullptr;

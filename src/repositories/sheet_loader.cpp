@@ -398,6 +398,12 @@ std::vector<Range> splitTables(SQLite::Database &db, int pieces)
     return ranges;
 }
 
+qint64 fileBytes(SQLite::Database &db)
+{
+    RawQuery query(db, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+    return query.next() ? sqlite3_column_int64(query.get(), 0) : 0;
+}
+
 // ---- Putting each sheet's entries together
 
 quint32 keyOf(const PackedField &entry)
@@ -506,8 +512,11 @@ QList<AthleteSheet> loadAllSheets()
 {
     AppDatabase &database = AppDatabase::instance();
     SQLite::Database &db = database.connection();
+    const int threadCount = std::clamp(QThread::idealThreadCount(), 1, maxThreads);
+    // What the threads copy together is about the size of the file.
+    const size_t expectedBytes = size_t(std::max<qint64>(0, fileBytes(db))) / size_t(threadCount);
     auto packed = std::make_shared<PackedSheets>();
-    packed->adopt(std::make_unique<PackedArena>());
+    packed->adopt(std::make_unique<PackedArena>(expectedBytes));
     std::vector<SheetHeader> headers = readSheetRows(db, packed->arena(0));
     if (headers.empty())
         return {};
@@ -518,12 +527,11 @@ QList<AthleteSheet> loadAllSheets()
         positions.insert(QByteArray::fromRawData(headers[i].rawId.data(), headers[i].rawId.size()), quint32(i));
     const SheetPositions &sharedPositions = positions; // read by every thread: never detached
 
-    const int threadCount = std::clamp(QThread::idealThreadCount(), 1, maxThreads);
     const std::vector<Range> ranges = splitTables(db, threadCount * rangesPerThread);
     std::vector<std::unique_ptr<Worker>> workers;
     for (int thread = 0; thread < threadCount; ++thread) {
         if (thread > 0)
-            packed->adopt(std::make_unique<PackedArena>());
+            packed->adopt(std::make_unique<PackedArena>(expectedBytes));
         workers.push_back(std::make_unique<Worker>(Worker {
             thread == 0 ? &db : &database.reader(thread - 1),
             &packed->arena(thread),
