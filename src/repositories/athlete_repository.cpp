@@ -1,12 +1,10 @@
 #include "repositories/athlete_repository.h"
 
-#include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "repositories/sheet_loader.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 namespace velmora {
 
