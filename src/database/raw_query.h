@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArrayView>
 
 #include <sqlite3.h>
 
@@ -23,6 +23,20 @@ public:
     // True while there is a row; throws on an SQLite error.
     bool next();
     sqlite3_stmt *get() const { return m_stmt; }
+
+    // Columns of the current row, read in place: valid until the next step.
+    int type(int column) const { return sqlite3_column_type(m_stmt, column); }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    QByteArrayView blob(int column) const
+    {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+        return QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, column));
+    }
+    QByteArrayView text(int column) const
+    {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
+    }
 
 private:
     sqlite3 *m_db = nullptr;

@@ -31,15 +31,9 @@ constexpr int maxThreads = 4;
 // enough that a sheet's rows are seldom cut in two.
 constexpr int rangesPerThread = 3;
 
-QByteArrayView rawTextOf(sqlite3_stmt *stmt, int column)
+bool isText(const RawQuery &row, int column)
 {
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-    return QByteArrayView(text, sqlite3_column_bytes(stmt, column));
-}
-
-bool isText(sqlite3_stmt *stmt, int column)
-{
-    return sqlite3_column_type(stmt, column) == SQLITE_TEXT;
+    return row.type(column) == SQLITE_TEXT;
 }
 
 QString sheetError(const QString &id, const QString &problem)
@@ -72,55 +66,53 @@ private:
     QString m_text;
 };
 
-Timestamp parseTimestamp(sqlite3_stmt *stmt, int column, const QString &id, const QString &name)
+Timestamp parseTimestamp(const RawQuery &row, int column, const QString &id, const QString &name)
 {
-    if (!isText(stmt, column))
+    if (!isText(row, column))
         throw DatabaseError(sheetError(id, u"%1 mancante"_s.arg(name)));
-    const auto raw = rawTextOf(stmt, column);
+    const auto raw = row.text(column);
     const auto parsed = Timestamp::parse(QString::fromUtf8(raw));
     if (!parsed)
         throw DatabaseError(sheetError(id, u"%1 non valida (%2)"_s.arg(name, QString::fromUtf8(raw))));
     return *parsed;
 }
 
-QString optionalText(sqlite3_stmt *stmt, int column, const QString &id, const QString &name, RepeatedText &cache)
+QString optionalText(const RawQuery &row, int column, const QString &id, const QString &name, RepeatedText &cache)
 {
-    const int type = sqlite3_column_type(stmt, column);
+    const int type = row.type(column);
     if (type == SQLITE_NULL)
         return QString();
     if (type != SQLITE_TEXT)
         throw DatabaseError(sheetError(id, u"%1 non è un testo"_s.arg(name)));
-    return cache.get(rawTextOf(stmt, column));
+    return cache.get(row.text(column));
 }
 
 std::vector<SheetHeader> readSheetRows(SQLite::Database &db, PackedArena &arena)
 {
-    RawQuery query(db,
+    RawQuery row(db,
         "SELECT id, created_at, updated_at, photo, author_first_name, author_last_name, "
         "is_imported FROM athlete_sheets ORDER BY updated_at DESC");
-    sqlite3_stmt *stmt = query.get();
     RepeatedText firstNames;
     RepeatedText lastNames;
     std::vector<SheetHeader> sheets;
-    while (query.next()) {
-        if (!isText(stmt, 0)) {
+    while (row.next()) {
+        if (!isText(row, 0)) {
             throw DatabaseError(
                 u"Scheda senza identificativo valido nel database %1"_s.arg(AppDatabase::instance().path()));
         }
         SheetHeader sheet;
-        sheet.rawId = arena.copy(rawTextOf(stmt, 0)).bytes();
+        sheet.rawId = arena.copy(row.text(0)).bytes();
         const QString id = QString::fromUtf8(sheet.rawId);
         sheet.init.id = id;
-        sheet.init.createdAt = parseTimestamp(stmt, 1, id, u"data di creazione"_s);
-        sheet.init.updatedAt = parseTimestamp(stmt, 2, id, u"data di modifica"_s);
-        if (sqlite3_column_type(stmt, 3) != SQLITE_NULL) {
-            const auto *blob = static_cast<const char *>(sqlite3_column_blob(stmt, 3));
-            const PackedText photo = arena.copy(QByteArrayView(blob, sqlite3_column_bytes(stmt, 3)));
+        sheet.init.createdAt = parseTimestamp(row, 1, id, u"data di creazione"_s);
+        sheet.init.updatedAt = parseTimestamp(row, 2, id, u"data di modifica"_s);
+        if (row.type(3) != SQLITE_NULL) {
+            const PackedText photo = arena.copy(row.blob(3));
             sheet.photo = std::span<const char>(photo.data, photo.size);
         }
-        sheet.init.authorFirstName = optionalText(stmt, 4, id, u"nome dell’autore"_s, firstNames);
-        sheet.init.authorLastName = optionalText(stmt, 5, id, u"cognome dell’autore"_s, lastNames);
-        sheet.init.isImported = sqlite3_column_type(stmt, 6) == SQLITE_INTEGER && sqlite3_column_int64(stmt, 6) == 1;
+        sheet.init.authorFirstName = optionalText(row, 4, id, u"nome dell’autore"_s, firstNames);
+        sheet.init.authorLastName = optionalText(row, 5, id, u"cognome dell’autore"_s, lastNames);
+        sheet.init.isImported = row.type(6) == SQLITE_INTEGER && row.integer(6) == 1;
         sheets.push_back(std::move(sheet));
     }
     return sheets;
@@ -298,15 +290,14 @@ struct Worker {
 template<typename Entry, typename Read>
 void readRange(Worker &worker, const Range &range, const char *sql, AnyChunk &slot, Read &&read)
 {
-    RawQuery query(*worker.db, sql);
-    query.bind(1, range.first);
-    query.bind(2, range.last);
-    sqlite3_stmt *stmt = query.get();
+    RawQuery row(*worker.db, sql);
+    row.bind(1, range.first);
+    row.bind(2, range.last);
     auto &chunk = slot.emplace<Chunk<Entry>>(*worker.arena, worker.thread);
     KeySequence keys(worker.texts);
     qint64 current = -1;
-    while (query.next()) {
-        const qint64 sheet = worker.finder.find(rawTextOf(stmt, 0));
+    while (row.next()) {
+        const qint64 sheet = worker.finder.find(row.text(0));
         if (sheet < 0)
             continue;
         if (sheet != current) {
@@ -314,7 +305,7 @@ void readRange(Worker &worker, const Range &range, const char *sql, AnyChunk &sl
             keys.nextSheet();
             current = sheet;
         }
-        chunk.append(read(stmt, keys, sheet));
+        chunk.append(read(row, keys, sheet));
     }
     chunk.closeRun();
 }
@@ -329,40 +320,38 @@ void readRange(Worker &worker, const Range &range, AnyChunk &slot)
     case Table::Fields:
         readRange<PackedField>(worker, range,
             "SELECT athlete_id, field_key, value FROM athlete_fields WHERE rowid BETWEEN ?1 AND ?2", slot,
-            [&](sqlite3_stmt *stmt, KeySequence &keys, qint64 sheet) {
-                const quint32 key = keys.key(rawTextOf(stmt, 1));
-                if (!isText(stmt, 2)) {
+            [&](const RawQuery &row, KeySequence &keys, qint64 sheet) {
+                const quint32 key = keys.key(row.text(1));
+                if (!isText(row, 2)) {
                     throw DatabaseError(
                         sheetError(worker.finder.id(sheet), u"il campo %1 non è un testo"_s.arg(keyText(key))));
                 }
-                return PackedField { arena.copy(rawTextOf(stmt, 2)), key };
+                return PackedField { arena.copy(row.text(2)), key };
             });
         break;
     case Table::Assessments:
         readRange<PackedAssessment>(worker, range,
             "SELECT athlete_id, assessment_id, score, priority, notes FROM assessments WHERE rowid BETWEEN ?1 AND ?2",
-            slot, [&](sqlite3_stmt *stmt, KeySequence &keys, qint64 sheet) {
-                const quint32 item = keys.key(rawTextOf(stmt, 1));
-                if (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER) {
+            slot, [&](const RawQuery &row, KeySequence &keys, qint64 sheet) {
+                const quint32 item = keys.key(row.text(1));
+                if (row.type(2) != SQLITE_INTEGER) {
                     throw DatabaseError(sheetError(
                         worker.finder.id(sheet), u"il punteggio di %1 non è un numero intero"_s.arg(keyText(item))));
                 }
-                if (!isText(stmt, 3) || !isText(stmt, 4)) {
+                if (!isText(row, 3) || !isText(row, 4)) {
                     throw DatabaseError(
                         sheetError(worker.finder.id(sheet), u"la valutazione %1 non è valida"_s.arg(keyText(item))));
                 }
-                const quint32 priority = worker.texts.intern(rawTextOf(stmt, 3));
-                return PackedAssessment { arena.copy(rawTextOf(stmt, 4)), item, qint32(sqlite3_column_int64(stmt, 2)),
-                    priority };
+                const quint32 priority = worker.texts.intern(row.text(3));
+                return PackedAssessment { arena.copy(row.text(4)), item, qint32(row.integer(2)), priority };
             });
         break;
     case Table::Checks:
         readRange<PackedCheck>(worker, range,
             "SELECT athlete_id, check_key, value FROM athlete_checks WHERE rowid BETWEEN ?1 AND ?2", slot,
-            [&](sqlite3_stmt *stmt, KeySequence &keys, qint64) {
-                const quint32 key = keys.key(rawTextOf(stmt, 1));
-                return PackedCheck { key,
-                    sqlite3_column_type(stmt, 2) == SQLITE_INTEGER && sqlite3_column_int64(stmt, 2) == 1 };
+            [&](const RawQuery &row, KeySequence &keys, qint64) {
+                const quint32 key = keys.key(row.text(1));
+                return PackedCheck { key, row.type(2) == SQLITE_INTEGER && row.integer(2) == 1 };
             });
         break;
     }
@@ -380,10 +369,10 @@ std::vector<Range> splitTables(SQLite::Database &db, int pieces)
     std::vector<Range> ranges;
     for (const auto &[table, sql] : bounds) {
         RawQuery query(db, sql);
-        if (!query.next() || sqlite3_column_type(query.get(), 0) == SQLITE_NULL)
+        if (!query.next() || query.type(0) == SQLITE_NULL)
             continue; // an empty table
-        const qint64 first = sqlite3_column_int64(query.get(), 0);
-        const qint64 last = sqlite3_column_int64(query.get(), 1);
+        const qint64 first = query.integer(0);
+        const qint64 last = query.integer(1);
         const quint64 width = quint64(last) - quint64(first);
         if (width > (quint64(1) << 60)) { // rowids far apart: not worth dividing
             ranges.push_back(Range { table, first, last });
@@ -401,7 +390,7 @@ std::vector<Range> splitTables(SQLite::Database &db, int pieces)
 qint64 fileBytes(SQLite::Database &db)
 {
     RawQuery query(db, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
-    return query.next() ? sqlite3_column_int64(query.get(), 0) : 0;
+    return query.next() ? query.integer(0) : 0;
 }
 
 // ---- Putting each sheet's entries together

@@ -20,12 +20,11 @@ QString fold(const QString &text)
     return text.trimmed().toLower();
 }
 
-QString columnText(sqlite3_stmt *stmt, int column)
+QString columnText(const RawQuery &query, int column)
 {
-    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+    if (query.type(column) == SQLITE_NULL)
         return QString();
-    return QString::fromUtf8(
-        reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+    return QString::fromUtf8(query.text(column));
 }
 
 struct Identity {
@@ -57,18 +56,18 @@ QSet<QString> existingKeys(SQLite::Database &db)
         "SELECT athlete_id, field_key, value FROM athlete_fields "
         "WHERE field_key IN ('cognome', 'nome', 'dataScheda')");
     while (fields.next()) {
-        Identity &identity = identities[columnText(fields.get(), 0)];
-        const QString key = columnText(fields.get(), 1);
+        Identity &identity = identities[columnText(fields, 0)];
+        const QString key = columnText(fields, 1);
         QString &slot = key == keys::cognome ? identity.surname : key == keys::nome ? identity.name : identity.date;
-        slot = columnText(fields.get(), 2);
+        slot = columnText(fields, 2);
     }
 
     QSet<QString> result;
     RawQuery sheets(db, "SELECT id, author_first_name, author_last_name FROM athlete_sheets");
     while (sheets.next()) {
-        const Identity identity = identities.value(columnText(sheets.get(), 0));
-        result.insert(sheetKey(
-            identity.surname, identity.name, identity.date, columnText(sheets.get(), 2), columnText(sheets.get(), 1)));
+        const Identity identity = identities.value(columnText(sheets, 0));
+        result.insert(
+            sheetKey(identity.surname, identity.name, identity.date, columnText(sheets, 2), columnText(sheets, 1)));
     }
     return result;
 }
