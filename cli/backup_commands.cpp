@@ -3,7 +3,7 @@
 #include "cli_command.h"
 #include "cli_platform.h"
 
-#include "services/database_backup_service.h"
+#include "services/backup/database_backup_service.h"
 
 namespace velmora::cli {
 

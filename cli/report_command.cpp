@@ -7,7 +7,7 @@
 #include "repositories/athlete_repository.h"
 #include "services/branding_store.h"
 #include "services/pdf/pdf_file_name.h"
-#include "services/pdf_export_service.h"
+#include "services/pdf/pdf_export_service.h"
 
 #include <QDir>
 #include <QFile>

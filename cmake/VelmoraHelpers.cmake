@@ -1,22 +1,36 @@
-# One OBJECT library per layer; all of them are linked into the one `velmora`
-# shared library, so the dependency direction between layers stays visible here.
+# One OBJECT library per folder of src/ (a layer); all of them are linked into the one
+# `velmora` shared library.
+#
+# A layer sees the headers of its own folder and of the layers it depends on, and nothing
+# else: its headers are reachable only through forwarding headers staged under
+# build/layers/<target>/<folder>/, which reach a target through the usage requirements of
+# the layers it links. An include of a higher layer's header therefore fails to compile.
 function(velmora_layer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;DEPENDS" ${ARGN})
+  set(stage ${CMAKE_BINARY_DIR}/layers/${name})
+  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/${ARG_FOLDER}/*.h)
+  foreach(header ${headers})
+    file(CONFIGURE OUTPUT ${stage}/${header}
+         CONTENT "#include \"${PROJECT_SOURCE_DIR}/src/${header}\"\n" @ONLY)
+  endforeach()
+
+  list(TRANSFORM ARG_SOURCES PREPEND ${ARG_FOLDER}/)
   add_library(${name} OBJECT ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${name} PUBLIC ${stage})
   target_compile_definitions(${name} PRIVATE VELMORA_LIBRARY)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY VELMORA_LAYERS ${name})
 endfunction()
 
 # A Qt Test program run headless by CTest.
 function(velmora_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE velmora velmora_test_support Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VELMORA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" TIMEOUT 600)
 endfunction()
 
 # A Google Benchmark program; it gets a main() with a QCoreApplication unless it defines

@@ -6,7 +6,7 @@
 #include "database/database_error.h"
 #include "models/error.h"
 #include "platform/platform.h"
-#include "services/database_backup_service.h"
+#include "services/backup/database_backup_service.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 // Sealing and opening also run one bulk HMAC over the whole file (the tag), which brings
 // their own ceiling down to a fifth of that rate.
 #include "services/backup/hmac_keystream.h"
-#include "services/vlm_backup_codec.h"
+#include "services/backup/vlm_backup_codec.h"
 
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "support/sheet_fixture.h"
 
 #include "data/assessment_definitions.h"
-#include "services/pdf_export_service.h"
+#include "services/pdf/pdf_export_service.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

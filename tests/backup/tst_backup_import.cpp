@@ -1,7 +1,7 @@
 #include "backup/backup_test_support.h"
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
-#include "services/database_backup_service.h"
+#include "services/backup/database_backup_service.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"

@@ -2,7 +2,7 @@
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
 #include "repositories/technician_repository.h"
-#include "services/database_backup_service.h"
+#include "services/backup/database_backup_service.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"

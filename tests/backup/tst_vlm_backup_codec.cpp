@@ -1,6 +1,6 @@
 #include "backup/backup_test_support.h"
 #include "models/error.h"
-#include "services/vlm_backup_codec.h"
+#include "services/backup/vlm_backup_codec.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "cli_runner.h"
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
-#include "services/database_backup_service.h"
+#include "services/backup/database_backup_service.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 

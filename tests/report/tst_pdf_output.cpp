@@ -3,7 +3,7 @@
 
 #include "data/assessment_definitions.h"
 #include "models/error.h"
-#include "services/pdf_output_service.h"
+#include "services/pdf/pdf_output_service.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "data/assessment_definitions.h"
 #include "models/error.h"
-#include "services/pdf_export_service.h"
+#include "services/pdf/pdf_export_service.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "services/pdf/pdf_document_theme.h"
 #include "services/pdf/report_blocks.h"
 #include "services/pdf/report_palette.h"
-#include "services/pdf_export_service.h"
+#include "services/pdf/pdf_export_service.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "database/raw_query.h"
 #include "models/error.h"
 #include "services/backup/backup_document.h"
-#include "services/vlm_backup_codec.h"
+#include "services/backup/vlm_backup_codec.h"
 
 #include <SQLiteCpp/Database.h>
 #include <openssl/evp.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/vlm_backup_codec.h"
+#include "services/backup/vlm_backup_codec.h"
 #include "velmora_export.h"
 
 #include <QByteArray>

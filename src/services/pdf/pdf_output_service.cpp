@@ -1,7 +1,7 @@
-#include "services/pdf_output_service.h"
+#include "services/pdf/pdf_output_service.h"
 
 #include "services/pdf/pdf_file_name.h"
-#include "services/pdf_export_service.h"
+#include "services/pdf/pdf_export_service.h"
 
 namespace velmora {
 

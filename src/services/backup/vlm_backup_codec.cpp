@@ -1,4 +1,4 @@
-#include "services/vlm_backup_codec.h"
+#include "services/backup/vlm_backup_codec.h"
 
 #include "models/error.h"
 #include "services/backup/hmac_keystream.h"

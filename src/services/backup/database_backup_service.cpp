@@ -1,4 +1,4 @@
-#include "services/database_backup_service.h"
+#include "services/backup/database_backup_service.h"
 
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"

@@ -1,4 +1,4 @@
-#include "services/pdf_export_service.h"
+#include "services/pdf/pdf_export_service.h"
 
 #include "data/assessment_definitions.h"
 #include "models/error.h"

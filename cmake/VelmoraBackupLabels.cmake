@@ -1,4 +1,4 @@
-# Encrypted backup: the VLM codec, the database export and the import with merge.
+# The two labels whose SHA-256 digests are the backup keys, checked for their form.
 
 # Every backup ever written depends on these two labels: the keys are their SHA-256 digests.
 # An organization that wants backups only its own installations can open builds with its
@@ -32,18 +32,3 @@ else()
 endif()
 # Read by the tests: the golden backup opens only with the default labels.
 set(VELMORA_BACKUP_DEFAULT_LABELS ${VELMORA_BACKUP_DEFAULT_LABELS} CACHE INTERNAL "")
-
-velmora_layer(velmora_backup
-  SOURCES
-    services/backup/hmac_keystream.cpp
-    services/vlm_backup_codec.cpp
-    services/backup/backup_document.cpp
-    services/backup/backup_rows.cpp
-    services/backup/backup_writer.cpp
-    services/backup/row_inserter.cpp
-    services/backup/sheet_keys.cpp
-    services/database_backup_service.cpp
-  DEPENDS velmora_storage velmora_platform OpenSSL::Crypto nlohmann_json::nlohmann_json)
-set_property(SOURCE services/vlm_backup_codec.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-  VELMORA_BACKUP_ENCRYPTION_LABEL="${VELMORA_BACKUP_ENCRYPTION_LABEL}"
-  VELMORA_BACKUP_AUTHENTICATION_LABEL="${VELMORA_BACKUP_AUTHENTICATION_LABEL}")
