@@ -1,5 +1,6 @@
 // Loading every sheet and saving one, on real database files of fully filled sheets.
 #include "database/app_database.h"
+#include "models/clock.h"
 #include "repositories/athlete_repository.h"
 #include "support/sheet_fixture.h"
 
@@ -110,19 +111,60 @@ void BM_FindAll(benchmark::State &state)
 }
 BENCHMARK(BM_FindAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_SaveOneSheet(benchmark::State &state)
+// What the home screen reads at start and after an import.
+void BM_Summaries(benchmark::State &state)
 {
-    // A copy, so the loading benchmarks keep their exact sheets.
+    databaseWith(int(state.range(0)));
+    AthleteRepository repository;
+    for (auto _ : state) {
+        auto summaries = repository.summaries();
+        benchmark::DoNotOptimize(summaries);
+        if (summaries.size() != state.range(0))
+            state.SkipWithError("wrong number of summaries");
+        state.PauseTiming();
+        summaries = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Summaries)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A copy of the 1,000-sheet database, so the loading benchmarks keep their exact sheets.
+QString copyOfDatabase(QTemporaryDir &dir)
+{
     const QString source = databaseWith(1000);
     AppDatabase::instance().useFile(std::nullopt);
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("save.sqlite"));
+    const QString copy = dir.filePath(QStringLiteral("copy.sqlite"));
     QFile::copy(source, copy);
     AppDatabase::instance().useFile(copy);
+    return copy;
+}
+
+// What opening the editor reads.
+void BM_FindOneSheet(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    copyOfDatabase(dir);
+    AthleteRepository repository;
+    const AthleteSheet sheet = testing::fullSheet(600000, 100 * 1024);
+    repository.save(sheet);
+    for (auto _ : state) {
+        auto found = repository.find(sheet.id());
+        benchmark::DoNotOptimize(found);
+        if (!found || found->photoBytes()->size() != 100 * 1024)
+            state.SkipWithError("sheet not found whole");
+    }
+}
+BENCHMARK(BM_FindOneSheet)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_SaveOneSheet(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    copyOfDatabase(dir);
     AthleteRepository repository;
     AthleteSheet sheet = testing::fullSheet(500000, 50 * 1024);
+    const SystemClock clock;
     for (auto _ : state) {
-        sheet.touch();
+        sheet.touch(clock);
         repository.save(sheet);
     }
 }

@@ -3,6 +3,7 @@
 #include "cli_command.h"
 #include "cli_platform.h"
 
+#include "models/clock.h"
 #include "services/backup/database_backup_service.h"
 
 namespace velmora::cli {
@@ -14,14 +15,16 @@ namespace {
 void exportDatabase(const Invocation &invocation)
 {
     CliPlatform platform(invocation.arguments.first());
-    DatabaseBackupService(VlmBackupCodec(), platform).exportDatabase();
+    const SystemClock clock;
+    DatabaseBackupService(VlmBackupCodec(), platform, clock).exportDatabase();
     invocation.out << u"Database esportato"_s << Qt::endl;
 }
 
 void importDatabase(const Invocation &invocation)
 {
     CliPlatform platform(invocation.arguments.first());
-    DatabaseBackupService(VlmBackupCodec(), platform).importDatabase();
+    const SystemClock clock;
+    DatabaseBackupService(VlmBackupCodec(), platform, clock).importDatabase();
     invocation.out << u"Database importato"_s << Qt::endl;
 }
 

@@ -4,6 +4,7 @@
 // when a successful one added other than the sheets it reports.
 #include "database/app_database.h"
 #include "database/database_error.h"
+#include "models/clock.h"
 #include "models/error.h"
 #include "platform/platform.h"
 #include "services/backup/database_backup_service.h"
@@ -72,7 +73,8 @@ void resetDatabase(SQLite::Database &db)
 struct Fixture {
     QTemporaryDir dir;
     NoDialogs platform;
-    DatabaseBackupService service { VlmBackupCodec(), platform };
+    SystemClock clock;
+    DatabaseBackupService service { VlmBackupCodec(), platform, clock };
     // A fixed nonce keeps every run of an input the same.
     VlmBackupCodec sealer { [](unsigned char *buffer, std::size_t size) {
         std::fill(buffer, buffer + size, 0x42);
@@ -106,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray plaintext(reinterpret_cast<const char *>(data), qsizetype(size));
     int inserted = -1;
     try {
-        inserted = fixture.service.importBackupFile(fixture.sealer.encrypt(plaintext));
+        inserted = int(fixture.service.importBackupFile(db, fixture.sealer.encrypt(plaintext)).inserted.size());
     } catch (const Error &error) {
         // The merge turns whatever escapes it into a database error; only SQLite's own
         // refusals belong there, not the JSON or the standard library's.

@@ -1,7 +1,9 @@
 // Export and merge of a database of 1,000 fully filled sheets carrying 100 KB photos.
 #include "database/app_database.h"
+#include "models/clock.h"
 #include "repositories/athlete_repository.h"
 #include "repositories/technician_repository.h"
+#include "services/backup/backup_merger.h"
 #include "services/backup/database_backup_service.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
@@ -50,17 +52,28 @@ testing::FakePlatform &platform()
     return fake;
 }
 
+const SystemClock &clock()
+{
+    static const SystemClock instance;
+    return instance;
+}
+
 const DatabaseBackupService &service()
 {
-    static const DatabaseBackupService instance { VlmBackupCodec(), platform() };
+    static const DatabaseBackupService instance { VlmBackupCodec(), platform(), clock() };
     return instance;
+}
+
+SQLite::Database &db()
+{
+    return AppDatabase::instance().connection();
 }
 
 const QByteArray &backupOfFullDatabase()
 {
     static const QByteArray file = [] {
         fullDatabase();
-        return service().backupFile();
+        return service().sealBackup(db()).file;
     }();
     return file;
 }
@@ -86,7 +99,7 @@ void BM_ExportWithoutDialog(benchmark::State &state)
 {
     fullDatabase();
     for (auto _ : state) {
-        QByteArray file = service().backupFile();
+        QByteArray file = service().sealBackup(db()).file;
         benchmark::DoNotOptimize(file.data());
         state.counters["MB"] = double(file.size()) / 1e6;
     }
@@ -98,7 +111,7 @@ void BM_MergeIntoItsOwnDatabase(benchmark::State &state)
     const auto &document = documentOfFullDatabase();
     fullDatabase();
     for (auto _ : state) {
-        if (service().mergeBackup(document) != 0)
+        if (!BackupMerger(db(), clock()).merge(document).inserted.isEmpty())
             state.SkipWithError("a duplicate was inserted");
     }
 }
@@ -110,7 +123,7 @@ void BM_MergeIntoEmptyDatabase(benchmark::State &state)
     int run = 0;
     for (auto _ : state) {
         useEmptyDatabase(state, run++);
-        if (service().mergeBackup(document) != sheetCount)
+        if (BackupMerger(db(), clock()).merge(document).inserted.size() != sheetCount)
             state.SkipWithError("sheets missing");
     }
 }
@@ -123,7 +136,7 @@ void BM_ImportFileIntoEmptyDatabase(benchmark::State &state)
     int run = 100;
     for (auto _ : state) {
         useEmptyDatabase(state, run++);
-        if (service().importBackupFile(file) != sheetCount)
+        if (service().importBackupFile(db(), file).inserted.size() != sheetCount)
             state.SkipWithError("sheets missing");
     }
 }

@@ -1,6 +1,7 @@
 #include "database/app_database.h"
 
 #include "database/database_error.h"
+#include "database/schema.h"
 
 #include <QFileInfo>
 
@@ -18,49 +19,6 @@ constexpr int busyTimeoutMs = 2000;
 const int connectionFlags = SQLite::OPEN_NOMUTEX;
 // Reading through a memory map saves a copy of every page on large loads.
 const char *const mmapPragma = "PRAGMA mmap_size = 1073741824";
-
-const char *const createStatements[] = {
-    "CREATE TABLE athlete_sheets ("
-    "id TEXT PRIMARY KEY, "
-    "created_at TEXT NOT NULL, "
-    "updated_at TEXT NOT NULL, "
-    "photo BLOB, "
-    "author_first_name TEXT NOT NULL DEFAULT '', "
-    "author_last_name TEXT NOT NULL DEFAULT '', "
-    "is_imported INTEGER NOT NULL DEFAULT 0)",
-
-    "CREATE TABLE athlete_fields ("
-    "athlete_id TEXT NOT NULL REFERENCES athlete_sheets(id) ON DELETE CASCADE, "
-    "field_key TEXT NOT NULL, "
-    "value TEXT NOT NULL, "
-    "PRIMARY KEY (athlete_id, field_key))",
-
-    "CREATE TABLE athlete_checks ("
-    "athlete_id TEXT NOT NULL REFERENCES athlete_sheets(id) ON DELETE CASCADE, "
-    "check_key TEXT NOT NULL, "
-    "value INTEGER NOT NULL CHECK (value IN (0, 1)), "
-    "PRIMARY KEY (athlete_id, check_key))",
-
-    "CREATE TABLE assessments ("
-    "athlete_id TEXT NOT NULL REFERENCES athlete_sheets(id) ON DELETE CASCADE, "
-    "assessment_id TEXT NOT NULL, "
-    "score INTEGER NOT NULL, "
-    "priority TEXT NOT NULL, "
-    "notes TEXT NOT NULL, "
-    "PRIMARY KEY (athlete_id, assessment_id))",
-
-    "CREATE TABLE settings ("
-    "setting_key TEXT PRIMARY KEY, "
-    "value TEXT NOT NULL)",
-
-    "CREATE INDEX athlete_sheets_updated ON athlete_sheets(updated_at DESC)",
-};
-
-const char *const upgradeStatements[] = {
-    "ALTER TABLE athlete_sheets ADD COLUMN author_first_name TEXT NOT NULL DEFAULT ''",
-    "ALTER TABLE athlete_sheets ADD COLUMN author_last_name TEXT NOT NULL DEFAULT ''",
-    "ALTER TABLE athlete_sheets ADD COLUMN is_imported INTEGER NOT NULL DEFAULT 0",
-};
 
 } // namespace
 
@@ -89,23 +47,6 @@ QString AppDatabase::path() const
     return m_path;
 }
 
-SQLite::Database &AppDatabase::reader(qsizetype index)
-{
-    Q_ASSERT(m_connection && index >= 0);
-    if (qsizetype(m_readers.size()) <= index)
-        m_readers.resize(size_t(index) + 1);
-    auto &reader = m_readers[size_t(index)];
-    if (!reader) {
-        reader = withDatabaseContext(u"Impossibile aprire il database %1"_s.arg(m_path), [&] {
-            auto db = std::make_unique<SQLite::Database>(
-                QFile::encodeName(m_path).toStdString(), SQLite::OPEN_READONLY | connectionFlags, busyTimeoutMs);
-            db->exec(mmapPragma);
-            return db;
-        });
-    }
-    return *reader;
-}
-
 void AppDatabase::setFactory(DatabaseFactory factory)
 {
     m_factory = std::move(factory);
@@ -120,7 +61,6 @@ void AppDatabase::useFile(std::optional<QString> path)
 
 void AppDatabase::close()
 {
-    m_readers.clear();
     m_connection.reset();
     m_path.clear();
 }
@@ -146,10 +86,10 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
         const int version = db->execAndGet("PRAGMA user_version").getInt();
         if (version == 0)
             createSchema(*db);
-        else if (version < schemaVersion)
-            upgradeSchema(*db, version, schemaVersion);
-        if (version != schemaVersion)
-            db->exec("PRAGMA user_version = " + std::to_string(schemaVersion));
+        else if (version < schema::version)
+            upgradeSchema(*db, version, schema::version);
+        if (version != schema::version)
+            db->exec("PRAGMA user_version = " + std::to_string(schema::version));
         transaction.commit();
         return db;
     });
@@ -157,7 +97,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
 
 void AppDatabase::createSchema(SQLite::Database &db)
 {
-    for (const char *statement : createStatements)
+    for (const auto &statement : schema::createStatements())
         db.exec(statement);
 }
 
@@ -166,7 +106,7 @@ void AppDatabase::upgradeSchema(SQLite::Database &db, int oldVersion, int newVer
     Q_UNUSED(newVersion);
     if (oldVersion >= 2)
         return;
-    for (const char *statement : upgradeStatements)
+    for (const auto &statement : schema::upgradeFromVersion1Statements())
         db.exec(statement);
 }
 

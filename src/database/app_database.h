@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace SQLite {
 class Database;
@@ -19,8 +18,6 @@ namespace velmora {
 // migrated, schema created or upgraded) and stays open; a failed opening caches nothing.
 class VELMORA_EXPORT AppDatabase final {
 public:
-    static constexpr int schemaVersion = 2;
-
     static AppDatabase &instance();
 
     // The open connection; opens it on the first call. Throws DatabaseError.
@@ -28,12 +25,6 @@ public:
 
     // The file of the open connection, empty before the first opening.
     QString path() const;
-
-    // Extra read-only connections to the same file, for the worker threads of a long read:
-    // worker `index` uses reader `index` only, and never while another read uses it. Opened
-    // on first use and kept open like the main one, so their caches stay warm between
-    // loads. Requires an open connection. Throws DatabaseError.
-    SQLite::Database &reader(qsizetype index);
 
     // Where to look for the database: the platform's directories unless told otherwise.
     void setFactory(DatabaseFactory factory);
@@ -55,8 +46,6 @@ private:
     DatabaseFactory m_factory;
     std::optional<QString> m_fileOverride;
     std::unique_ptr<SQLite::Database> m_connection;
-    // After the main connection, so they close first and it can clean up the log.
-    std::vector<std::unique_ptr<SQLite::Database>> m_readers;
     QString m_path;
 };
 

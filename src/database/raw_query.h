@@ -2,7 +2,10 @@
 
 #include <QByteArrayView>
 
-#include <sqlite3.h>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace SQLite {
 class Database;
@@ -10,33 +13,37 @@ class Database;
 
 namespace velmora {
 
-// A read-only statement on the raw SQLite API, for loops over many rows where
-// reading columns in place (no copies) is what makes loading fast.
+// A statement that reads its columns in place, without copies: for loops over many rows.
+// Throws SQLite::Exception on an SQLite error.
 class RawQuery final {
 public:
-    RawQuery(SQLite::Database &db, const char *sql);
+    enum class Type { Integer, Real, Text, Blob, Null };
+
+    RawQuery(SQLite::Database &db, const std::string &sql);
     ~RawQuery();
     RawQuery(const RawQuery &) = delete;
     RawQuery &operator=(const RawQuery &) = delete;
 
+    // Parameters count from 1, as in SQL.
     void bind(int index, qint64 value);
-    // True while there is a row; throws on an SQLite error.
-    bool next();
-    sqlite3_stmt *get() const { return m_stmt; }
+    void bindText(int index, QByteArrayView utf8);
 
-    // Columns of the current row, read in place: valid until the next step.
-    int type(int column) const { return sqlite3_column_type(m_stmt, column); }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    QByteArrayView blob(int column) const
-    {
-        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
-        return QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, column));
-    }
-    QByteArrayView text(int column) const
-    {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return QByteArrayView(text, sqlite3_column_bytes(m_stmt, column));
-    }
+    // True while there is a row.
+    bool next();
+    // Ready to run again with new parameters.
+    void reset();
+
+    int columnCount() const;
+    const char *columnName(int column) const;
+
+    // Columns of the current row count from 0 and are valid until the next step.
+    Type type(int column) const;
+    bool isNull(int column) const { return type(column) == Type::Null; }
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // UTF-8 bytes; a column of another type is converted as SQLite converts it.
+    QByteArrayView text(int column) const;
+    QByteArrayView blob(int column) const;
 
 private:
     sqlite3 *m_db = nullptr;

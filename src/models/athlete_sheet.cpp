@@ -1,9 +1,9 @@
 #include "models/athlete_sheet.h"
 
 #include "data/assessment_definitions.h"
-
-#include <algorithm>
-#include <mutex>
+#include "models/clock.h"
+#include "models/sheet_identity.h"
+#include "models/sheet_summary.h"
 
 namespace velmora {
 
@@ -19,181 +19,51 @@ void addDefaultEntries(AssessmentMap &assessments)
     }
 }
 
-// Decoding is rare and brief (one sheet opened), so one lock for all sheets is enough.
-std::mutex &decodeMutex()
+// A sheet's id is the instant of its creation in microseconds, read in UTC: local wall
+// times repeat when daylight saving ends, instants never do.
+AthleteSheet::Init createdNow(const Clock &clock)
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-template<typename Packed> auto findPacked(const PackedSheet &packed, std::span<const Packed> list, const QString &key)
-{
-    const auto keyOf = [](const Packed &entry) {
-        if constexpr (std::is_same_v<Packed, PackedAssessment>)
-            return entry.item;
-        else
-            return entry.key;
-    };
-    const auto it = std::lower_bound(list.begin(), list.end(), key,
-        [&](const Packed &entry, const QString &k) { return packed.owner->text(keyOf(entry)) < k; });
-    return it != list.end() && packed.owner->text(keyOf(*it)) == key ? it : list.end();
+    const qint64 micros = clock.microsecondsSinceEpoch();
+    const Timestamp now = Timestamp::fromMicrosecondsSinceEpoch(micros);
+    AthleteSheet::Init init;
+    init.id = QString::number(micros);
+    init.createdAt = now;
+    init.updatedAt = now;
+    return init;
 }
 
 } // namespace
-
-SheetChildren::SheetChildren(Maps maps, std::optional<QByteArray> photo) :
-    m_maps(std::move(maps)), m_photo(std::move(photo))
-{
-}
-
-SheetChildren::SheetChildren(std::shared_ptr<const PackedSheet> packed) : m_decoded(0), m_packed(std::move(packed)) { }
-
-SheetChildren::SheetChildren(const SheetChildren &other)
-{
-    assign(other);
-}
-
-SheetChildren &SheetChildren::operator=(const SheetChildren &other)
-{
-    if (this != &other)
-        assign(other);
-    return *this;
-}
-
-SheetChildren::SheetChildren(SheetChildren &&other) noexcept :
-    m_decoded(other.m_decoded.load(std::memory_order_relaxed)),
-    m_maps(std::move(other.m_maps)),
-    m_photo(std::move(other.m_photo)),
-    m_packed(std::move(other.m_packed))
-{
-    other.m_decoded.store(AllParts, std::memory_order_relaxed);
-}
-
-SheetChildren &SheetChildren::operator=(SheetChildren &&other) noexcept
-{
-    if (this != &other) {
-        m_decoded.store(other.m_decoded.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        m_maps = std::move(other.m_maps);
-        m_photo = std::move(other.m_photo);
-        m_packed = std::move(other.m_packed);
-        other.m_decoded.store(AllParts, std::memory_order_relaxed);
-    }
-    return *this;
-}
-
-SheetChildren::~SheetChildren() = default;
-
-void SheetChildren::assign(const SheetChildren &other)
-{
-    // The source may be decoding on another thread: read its parts under the same lock.
-    std::unique_lock<std::mutex> lock;
-    quint8 decoded = other.m_decoded.load(std::memory_order_acquire);
-    if (decoded != AllParts) {
-        lock = std::unique_lock(decodeMutex());
-        decoded = other.m_decoded.load(std::memory_order_relaxed);
-    }
-    m_maps = (decoded & MapsPart) ? other.m_maps : Maps {};
-    m_photo = (decoded & PhotoPart) ? other.m_photo : std::nullopt;
-    m_packed = decoded == AllParts ? nullptr : other.m_packed;
-    m_decoded.store(decoded, std::memory_order_relaxed);
-}
-
-void SheetChildren::decode(Part part) const
-{
-    std::lock_guard lock(decodeMutex());
-    const quint8 decoded = m_decoded.load(std::memory_order_relaxed);
-    if (decoded & part)
-        return;
-    const PackedSheet &packed = *m_packed;
-    const PackedSheets &owner = *packed.owner;
-    if (part == MapsPart) {
-        Maps maps;
-        maps.fields.reserve(qsizetype(packed.fields.size()));
-        for (const auto &field : packed.fields)
-            maps.fields.insert(maps.fields.cend(), owner.text(field.key), field.value.toString());
-        maps.checks.reserve(qsizetype(packed.checks.size()));
-        for (const auto &check : packed.checks)
-            maps.checks.insert(maps.checks.cend(), owner.text(check.key), check.value);
-        maps.assessments.reserve(qsizetype(packed.assessments.size()));
-        for (const auto &entry : packed.assessments) {
-            maps.assessments.insert(maps.assessments.cend(), owner.text(entry.item),
-                AssessmentEntry { entry.score, owner.text(entry.priority), entry.notes.toString() });
-        }
-        addDefaultEntries(maps.assessments);
-        m_maps = std::move(maps);
-    } else {
-        m_photo = packed.photo ? std::optional(QByteArray(packed.photo->data(), qsizetype(packed.photo->size())))
-                               : std::nullopt;
-    }
-    m_decoded.store(decoded | part, std::memory_order_release);
-}
-
-const SheetChildren::Maps &SheetChildren::maps() const
-{
-    if (!has(MapsPart))
-        decode(MapsPart);
-    return m_maps;
-}
-
-SheetChildren::Maps &SheetChildren::maps()
-{
-    if (!has(MapsPart))
-        decode(MapsPart);
-    return m_maps;
-}
-
-const std::optional<QByteArray> &SheetChildren::photo() const
-{
-    if (!has(PhotoPart))
-        decode(PhotoPart);
-    return m_photo;
-}
-
-void SheetChildren::setPhoto(std::optional<QByteArray> photo)
-{
-    m_photo = std::move(photo);
-    m_decoded.fetch_or(PhotoPart, std::memory_order_release);
-}
-
-QString SheetChildren::field(const QString &key) const
-{
-    if (has(MapsPart))
-        return m_maps.fields.value(key);
-    const auto it = findPacked(*m_packed, m_packed->fields, key);
-    return it == m_packed->fields.end() ? QString() : it->value.toString();
-}
-
-bool SheetChildren::check(const QString &key) const
-{
-    if (has(MapsPart))
-        return m_maps.checks.value(key, false);
-    const auto it = findPacked(*m_packed, m_packed->checks, key);
-    return it != m_packed->checks.end() && it->value;
-}
 
 AthleteSheet::AthleteSheet(Init init) :
     m_id(std::move(init.id)),
     m_createdAt(init.createdAt),
     m_updatedAt(init.updatedAt),
-    m_children(SheetChildren::Maps { std::move(init.fields), std::move(init.checks), std::move(init.assessments) },
-        std::move(init.photoBytes)),
+    m_fields(std::move(init.fields)),
+    m_checks(std::move(init.checks)),
+    m_assessments(std::move(init.assessments)),
+    m_photoBytes(std::move(init.photoBytes)),
     m_authorFirstName(std::move(init.authorFirstName)),
     m_authorLastName(std::move(init.authorLastName)),
     m_isImported(init.isImported)
 {
-    addDefaultEntries(m_children.maps().assessments);
+    addDefaultEntries(m_assessments);
 }
 
-AthleteSheet::AthleteSheet(Init header, std::shared_ptr<const PackedSheet> children) :
-    m_id(std::move(header.id)),
-    m_createdAt(header.createdAt),
-    m_updatedAt(header.updatedAt),
-    m_children(std::move(children)),
-    m_authorFirstName(std::move(header.authorFirstName)),
-    m_authorLastName(std::move(header.authorLastName)),
-    m_isImported(header.isImported)
+AthleteSheet AthleteSheet::createEmpty(const Clock &clock)
 {
-    Q_ASSERT(header.fields.isEmpty() && header.checks.isEmpty() && header.assessments.isEmpty() && !header.photoBytes);
+    Init init = createdNow(clock);
+    init.fields.insert(keys::dataScheda, sheetDateText(init.createdAt.date()));
+    return AthleteSheet(std::move(init));
+}
+
+AthleteSheet AthleteSheet::newForAthlete(const Clock &clock, const AthleteSheet &source)
+{
+    Init init = createdNow(clock);
+    for (const auto &key : athleteIdentityKeys())
+        init.fields.insert(key, source.f(key));
+    init.fields.insert(keys::dataScheda, sheetDateText(init.createdAt.date()));
+    init.photoBytes = source.photoBytes();
+    return AthleteSheet(std::move(init));
 }
 
 void AthleteSheet::setAuthor(const QString &firstName, const QString &lastName)
@@ -202,71 +72,60 @@ void AthleteSheet::setAuthor(const QString &firstName, const QString &lastName)
     m_authorLastName = lastName;
 }
 
-void AthleteSheet::setField(const QString &key, const QString &value)
+void AthleteSheet::setField(const QString &key, const QString &value, const Clock &clock)
 {
-    fields().insert(key, value);
-    touch();
+    m_fields.insert(key, value);
+    touch(clock);
 }
 
-void AthleteSheet::setCheck(const QString &key, bool value)
+void AthleteSheet::setCheck(const QString &key, bool value, const Clock &clock)
 {
-    checks().insert(key, value);
-    touch();
+    m_checks.insert(key, value);
+    touch(clock);
 }
 
-void AthleteSheet::touch()
+void AthleteSheet::touch(const Clock &clock)
 {
-    m_updatedAt = Timestamp::now();
+    m_updatedAt = clock.now();
 }
 
 QString AthleteSheet::displayName() const
 {
-    const QString name = (f(keys::cognome).trimmed() + u' ' + f(keys::nome).trimmed()).trimmed();
-    return name.isEmpty() ? u"Nuovo atleta"_s : name;
+    return identity::displayName(f(keys::cognome), f(keys::nome));
 }
 
 QString AthleteSheet::athleteKey() const
 {
-    const QString surname = f(keys::cognome).trimmed().toLower();
-    const QString name = f(keys::nome).trimmed().toLower();
-    if (!surname.isEmpty() || !name.isEmpty())
-        return surname + u'|' + name;
-    const QString code = f(keys::idAtleta).trimmed().toLower();
-    if (!code.isEmpty())
-        return u"id:"_s + code;
-    return u"sheet:"_s + m_id;
+    return identity::athleteKey(f(keys::cognome), f(keys::nome), f(keys::idAtleta), m_id);
 }
 
 QDateTime AthleteSheet::sheetDate() const
 {
-    if (const auto parsed = Timestamp::parse(f(keys::dataScheda)))
-        return parsed->dateTime();
-    return m_createdAt.dateTime();
+    return identity::sheetDate(f(keys::dataScheda), m_createdAt);
 }
 
 QString AthleteSheet::authorName() const
 {
-    return (m_authorLastName + u' ' + m_authorFirstName).trimmed();
+    return identity::authorName(m_authorFirstName, m_authorLastName);
 }
 
-AthleteSheet AthleteSheet::newForAthlete(const Timestamp &now, const AthleteSheet &source)
+SheetSummary AthleteSheet::summary() const
 {
-    FieldMap fields;
-    for (const auto &key : athleteIdentityKeys())
-        fields.insert(key, source.f(key));
-    fields.insert(keys::dataScheda, sheetDateText(now.date()));
-    return AthleteSheet(Init {
-        .id = QString::number(now.microsecondsSinceEpoch()),
-        .createdAt = now,
-        .updatedAt = now,
-        .fields = std::move(fields),
-        .checks = {},
-        .assessments = {},
-        .photoBytes = source.photoBytes(),
-        .authorFirstName = {},
-        .authorLastName = {},
-        .isImported = false,
-    });
+    SheetSummary summary {
+        .id = m_id,
+        .createdAt = m_createdAt,
+        .updatedAt = m_updatedAt,
+        .authorFirstName = m_authorFirstName,
+        .authorLastName = m_authorLastName,
+        .isImported = m_isImported,
+        .hasPhoto = m_photoBytes.has_value(),
+    };
+    for (const auto &key : SheetSummary::summaryFieldKeys()) {
+        const auto it = m_fields.constFind(key);
+        if (it != m_fields.cend())
+            summary.fields.insert(key, *it);
+    }
+    return summary;
 }
 
 nlohmann::ordered_json AthleteSheet::toJson() const
@@ -276,13 +135,13 @@ nlohmann::ordered_json AthleteSheet::toJson() const
         return s.toStdString();
     };
     ordered_json fields = ordered_json::object();
-    for (auto it = this->fields().cbegin(); it != this->fields().cend(); ++it)
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
         fields[text(it.key())] = text(it.value());
     ordered_json checks = ordered_json::object();
-    for (auto it = this->checks().cbegin(); it != this->checks().cend(); ++it)
+    for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it)
         checks[text(it.key())] = it.value();
     ordered_json assessments = ordered_json::object();
-    for (auto it = this->assessments().cbegin(); it != this->assessments().cend(); ++it) {
+    for (auto it = m_assessments.cbegin(); it != m_assessments.cend(); ++it) {
         assessments[text(it.key())]
             = { { "score", it->score }, { "priority", text(it->priority) }, { "notes", text(it->notes) } };
     }
@@ -293,8 +152,7 @@ nlohmann::ordered_json AthleteSheet::toJson() const
     json["fields"] = std::move(fields);
     json["checks"] = std::move(checks);
     json["assessments"] = std::move(assessments);
-    const auto &photo = photoBytes();
-    json["photo"] = photo ? ordered_json(photo->toBase64().toStdString()) : ordered_json(nullptr);
+    json["photo"] = m_photoBytes ? ordered_json(m_photoBytes->toBase64().toStdString()) : ordered_json(nullptr);
     json["authorFirstName"] = text(m_authorFirstName);
     json["authorLastName"] = text(m_authorLastName);
     json["isImported"] = m_isImported;

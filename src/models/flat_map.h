@@ -133,6 +133,21 @@ public:
         return insert(key, value);
     }
 
+    // Inserts `key` when it is absent (in constant time when it sorts after every present
+    // key); false, changing nothing, when it is present.
+    bool insertNew(const Key &key, T value)
+    {
+        if (m_items.empty() || m_items.back().first < key) {
+            m_items.emplace_back(key, std::move(value));
+            return true;
+        }
+        const auto it = std::lower_bound(m_items.begin(), m_items.end(), key, less);
+        if (it != m_items.end() && it->first == key)
+            return false;
+        m_items.insert(it, { key, std::move(value) });
+        return true;
+    }
+
     qsizetype remove(const Key &key)
     {
         const auto it = std::lower_bound(m_items.begin(), m_items.end(), key, less);

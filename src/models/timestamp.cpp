@@ -3,8 +3,6 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
-#include <chrono>
-
 namespace velmora {
 
 Timestamp::Timestamp(const QDateTime &dateTime, int subMillisecond)
@@ -13,12 +11,6 @@ Timestamp::Timestamp(const QDateTime &dateTime, int subMillisecond)
     m_date = local.date();
     m_time = local.time();
     m_subMillisecond = subMillisecond;
-}
-
-Timestamp Timestamp::now()
-{
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    return fromMicrosecondsSinceEpoch(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
 }
 
 Timestamp Timestamp::fromMicrosecondsSinceEpoch(qint64 microseconds)

@@ -26,7 +26,6 @@ public:
     {
     }
 
-    static Timestamp now();
     static Timestamp fromMicrosecondsSinceEpoch(qint64 microseconds);
 
     // ISO-8601 date or date-time ("2024-03-05", "2024-03-05T10:20:30.123456", a "Z" or an

@@ -2,6 +2,7 @@
 
 #include "database/app_database.h"
 #include "database/database_error.h"
+#include "database/schema.h"
 #include "repositories/sheet_loader.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -12,16 +13,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+namespace sheets = schema::sheets;
+namespace fields = schema::fields;
+namespace checks = schema::checks;
+namespace assessments = schema::assessments;
+using schema::columnList;
+using schema::sql;
+
 void insertChildren(SQLite::Database &db, const AthleteSheet &sheet)
 {
     const std::string id = sheet.id().toStdString();
-    for (const char *table : { "athlete_fields", "athlete_checks", "assessments" }) {
-        SQLite::Statement remove(db, std::string("DELETE FROM ") + table + " WHERE athlete_id = ?");
+    for (const auto table : schema::childTables) {
+        // Every child table names its sheet the same way.
+        SQLite::Statement remove(db, sql({ "DELETE FROM ", table, " WHERE ", fields::athleteId, " = ?" }));
         remove.bind(1, id);
         remove.exec();
     }
 
-    SQLite::Statement field(db, "INSERT INTO athlete_fields (athlete_id, field_key, value) VALUES (?, ?, ?)");
+    SQLite::Statement field(db,
+        sql({ "INSERT INTO ", fields::table, " (", columnList({ fields::athleteId, fields::key, fields::value }),
+            ") VALUES (?, ?, ?)" }));
     for (auto it = sheet.fields().cbegin(); it != sheet.fields().cend(); ++it) {
         field.bind(1, id);
         field.bind(2, it.key().toStdString());
@@ -29,7 +40,9 @@ void insertChildren(SQLite::Database &db, const AthleteSheet &sheet)
         field.exec();
         field.reset();
     }
-    SQLite::Statement check(db, "INSERT INTO athlete_checks (athlete_id, check_key, value) VALUES (?, ?, ?)");
+    SQLite::Statement check(db,
+        sql({ "INSERT INTO ", checks::table, " (", columnList({ checks::athleteId, checks::key, checks::value }),
+            ") VALUES (?, ?, ?)" }));
     for (auto it = sheet.checks().cbegin(); it != sheet.checks().cend(); ++it) {
         check.bind(1, id);
         check.bind(2, it.key().toStdString());
@@ -37,8 +50,11 @@ void insertChildren(SQLite::Database &db, const AthleteSheet &sheet)
         check.exec();
         check.reset();
     }
-    SQLite::Statement entry(
-        db, "INSERT INTO assessments (athlete_id, assessment_id, score, priority, notes) VALUES (?, ?, ?, ?, ?)");
+    SQLite::Statement entry(db,
+        sql({ "INSERT INTO ", assessments::table, " (",
+            columnList({ assessments::athleteId, assessments::itemId, assessments::score, assessments::priority,
+                assessments::notes }),
+            ") VALUES (?, ?, ?, ?, ?)" }));
     for (auto it = sheet.assessments().cbegin(); it != sheet.assessments().cend(); ++it) {
         entry.bind(1, id);
         entry.bind(2, it.key().toStdString());
@@ -50,21 +66,53 @@ void insertChildren(SQLite::Database &db, const AthleteSheet &sheet)
     }
 }
 
+SQLite::Database &connection()
+{
+    return AppDatabase::instance().connection();
+}
+
 } // namespace
 
 QList<AthleteSheet> AthleteRepository::findAll() const
 {
-    return withDatabaseContext(u"Impossibile leggere le schede"_s, [] { return loadAllSheets(); });
+    return withDatabaseContext(u"Impossibile leggere le schede"_s, [] { return loadAllSheets(connection()); });
+}
+
+QList<SheetSummary> AthleteRepository::summaries() const
+{
+    return withDatabaseContext(u"Impossibile leggere le schede"_s, [] { return loadSummaries(connection()); });
+}
+
+std::optional<AthleteSheet> AthleteRepository::find(const QString &id) const
+{
+    return withDatabaseContext(
+        u"Impossibile leggere la scheda %1"_s.arg(id), [&] { return loadSheet(connection(), id); });
+}
+
+std::optional<QByteArray> AthleteRepository::photo(const QString &id) const
+{
+    return withDatabaseContext(
+        u"Impossibile leggere la foto della scheda %1"_s.arg(id), [&]() -> std::optional<QByteArray> {
+            SQLite::Statement query(connection(),
+                sql({ "SELECT ", sheets::photo, " FROM ", sheets::table, " WHERE ", sheets::id, " = ?" }));
+            query.bind(1, id.toStdString());
+            if (!query.executeStep() || query.getColumn(0).isNull())
+                return std::nullopt;
+            const SQLite::Column photo = query.getColumn(0);
+            return QByteArray(static_cast<const char *>(photo.getBlob()), photo.getBytes());
+        });
 }
 
 void AthleteRepository::save(const AthleteSheet &sheet) const
 {
     withDatabaseContext(u"Impossibile salvare la scheda %1"_s.arg(sheet.id()), [&] {
-        SQLite::Database &db = AppDatabase::instance().connection();
+        SQLite::Database &db = connection();
         SQLite::Transaction transaction(db);
         SQLite::Statement row(db,
-            "INSERT OR REPLACE INTO athlete_sheets (id, created_at, updated_at, photo, "
-            "author_first_name, author_last_name, is_imported) VALUES (?, ?, ?, ?, ?, ?, ?)");
+            sql({ "INSERT OR REPLACE INTO ", sheets::table, " (",
+                columnList({ sheets::id, sheets::createdAt, sheets::updatedAt, sheets::photo, sheets::authorFirstName,
+                    sheets::authorLastName, sheets::isImported }),
+                ") VALUES (?, ?, ?, ?, ?, ?, ?)" }));
         row.bind(1, sheet.id().toStdString());
         row.bind(2, sheet.createdAt().toString().toStdString());
         row.bind(3, sheet.updatedAt().toString().toStdString());
@@ -84,7 +132,7 @@ void AthleteRepository::save(const AthleteSheet &sheet) const
 void AthleteRepository::remove(const QString &id) const
 {
     withDatabaseContext(u"Impossibile eliminare la scheda %1"_s.arg(id), [&] {
-        SQLite::Statement remove(AppDatabase::instance().connection(), "DELETE FROM athlete_sheets WHERE id = ?");
+        SQLite::Statement remove(connection(), sql({ "DELETE FROM ", sheets::table, " WHERE ", sheets::id, " = ?" }));
         remove.bind(1, id.toStdString());
         remove.exec();
     });

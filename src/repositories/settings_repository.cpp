@@ -2,18 +2,25 @@
 
 #include "database/app_database.h"
 #include "database/database_error.h"
+#include "database/schema.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 namespace velmora {
 
 using namespace Qt::StringLiterals;
+namespace settings = schema::settings;
 
 std::optional<QString> SettingsRepository::read(const QString &key) const
 {
+    return read(AppDatabase::instance().connection(), key);
+}
+
+std::optional<QString> SettingsRepository::read(SQLite::Database &db, const QString &key)
+{
     return withDatabaseContext(u"Impossibile leggere l’impostazione %1"_s.arg(key), [&]() -> std::optional<QString> {
-        SQLite::Statement query(
-            AppDatabase::instance().connection(), "SELECT value FROM settings WHERE setting_key = ?");
+        SQLite::Statement query(db,
+            schema::sql({ "SELECT ", settings::value, " FROM ", settings::table, " WHERE ", settings::key, " = ?" }));
         query.bind(1, key.toStdString());
         if (!query.executeStep())
             return std::nullopt;
@@ -24,8 +31,9 @@ std::optional<QString> SettingsRepository::read(const QString &key) const
 void SettingsRepository::write(const QString &key, const QString &value) const
 {
     withDatabaseContext(u"Impossibile salvare l’impostazione %1"_s.arg(key), [&] {
-        SQLite::Statement insert(
-            AppDatabase::instance().connection(), "INSERT OR REPLACE INTO settings (setting_key, value) VALUES (?, ?)");
+        SQLite::Statement insert(AppDatabase::instance().connection(),
+            schema::sql({ "INSERT OR REPLACE INTO ", settings::table, " (",
+                schema::columnList({ settings::key, settings::value }), ") VALUES (?, ?)" }));
         insert.bind(1, key.toStdString());
         insert.bind(2, value.toStdString());
         insert.exec();

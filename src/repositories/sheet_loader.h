@@ -1,15 +1,28 @@
 #pragma once
 
 #include "models/athlete_sheet.h"
+#include "models/sheet_summary.h"
 
 #include <QList>
 
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
 namespace velmora {
 
-// Every sheet of the open database, most recently updated first, with its children packed
-// (see PackedSheets). The sheet rows are read on the main connection; the three child
-// tables are cut into rowid ranges that this thread and the database's readers share out.
-// A row the sheet cannot hold fails the whole load with DatabaseError.
-QList<AthleteSheet> loadAllSheets();
+// Reading sheets back from their four tables. Each throws DatabaseError naming the sheet
+// when a row cannot be read as a sheet (a missing id or time, a field that is not text).
+
+// Every sheet, most recently updated first.
+QList<AthleteSheet> loadAllSheets(SQLite::Database &db);
+
+// One sheet, nothing when there is none with that id.
+std::optional<AthleteSheet> loadSheet(SQLite::Database &db, const QString &id);
+
+// Every sheet's summary, in the order of loadAllSheets.
+QList<SheetSummary> loadSummaries(SQLite::Database &db);
 
 } // namespace velmora

@@ -2,41 +2,37 @@
 
 #include "database/app_database.h"
 #include "database/database_error.h"
+#include "database/schema.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 namespace velmora {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-const QString firstNameKey = u"technician_first_name"_s;
-const QString lastNameKey = u"technician_last_name"_s;
-} // namespace
+namespace sheets = schema::sheets;
 
 std::optional<Technician> TechnicianRepository::read() const
 {
-    Technician technician { m_settings.read(firstNameKey).value_or(QString()),
-        m_settings.read(lastNameKey).value_or(QString()) };
+    Technician technician { m_settings.read(settingKeys::technicianFirstName).value_or(QString()),
+        m_settings.read(settingKeys::technicianLastName).value_or(QString()) };
     if (!technician.isComplete())
         return std::nullopt;
-    attributeLegacySheets(technician);
     return technician;
 }
 
 void TechnicianRepository::save(const Technician &technician) const
 {
-    m_settings.write(firstNameKey, technician.firstName.trimmed());
-    m_settings.write(lastNameKey, technician.lastName.trimmed());
-    attributeLegacySheets(technician);
+    m_settings.write(settingKeys::technicianFirstName, technician.firstName.trimmed());
+    m_settings.write(settingKeys::technicianLastName, technician.lastName.trimmed());
+    attributeUnattributedSheets(technician);
 }
 
-void TechnicianRepository::attributeLegacySheets(const Technician &technician) const
+void TechnicianRepository::attributeUnattributedSheets(const Technician &technician) const
 {
     withDatabaseContext(u"Impossibile attribuire le schede al tecnico"_s, [&] {
         SQLite::Statement update(AppDatabase::instance().connection(),
-            "UPDATE athlete_sheets SET author_first_name = ?, author_last_name = ? "
-            "WHERE author_first_name = '' AND author_last_name = ''");
+            schema::sql({ "UPDATE ", sheets::table, " SET ", sheets::authorFirstName, " = ?, ", sheets::authorLastName,
+                " = ? WHERE ", sheets::authorFirstName, " = '' AND ", sheets::authorLastName, " = ''" }));
         update.bind(1, technician.firstName.trimmed().toStdString());
         update.bind(2, technician.lastName.trimmed().toStdString());
         update.exec();

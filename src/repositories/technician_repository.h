@@ -7,19 +7,20 @@
 
 namespace velmora {
 
-// The technician's name in the settings; stamps it on sheets that have no author.
+// The technician's name in the settings, and its stamp on sheets that have no author.
 class VELMORA_EXPORT TechnicianRepository {
 public:
     explicit TechnicianRepository(SettingsRepository settings = {}) : m_settings(settings) { }
 
-    // The stored technician when complete (and then stamped on sheets without author).
+    // The stored technician when complete; reads only.
     std::optional<Technician> read() const;
-    // Stores both names trimmed and stamps them on sheets without author.
+    // Stores both names trimmed, then attributes the sheets without author to them.
     void save(const Technician &technician) const;
+    // Stamps the technician's trimmed names on every sheet whose author names are both
+    // empty; the sheets' update times stay.
+    void attributeUnattributedSheets(const Technician &technician) const;
 
 private:
-    void attributeLegacySheets(const Technician &technician) const;
-
     SettingsRepository m_settings;
 };
 

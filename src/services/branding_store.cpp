@@ -6,15 +6,10 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QString organizationKey = u"branding_organization"_s;
-const QString logoKey = u"branding_logo"_s;
-} // namespace
-
 BrandingSettings BrandingStore::load() const
 {
-    const QString logoText = m_settings.read(logoKey).value_or(QString());
-    const QString organization = m_settings.read(organizationKey).value_or(QString());
+    const QString logoText = m_settings.read(settingKeys::brandingLogo).value_or(QString());
+    const QString organization = m_settings.read(settingKeys::brandingOrganization).value_or(QString());
     std::optional<QByteArray> logo;
     if (!logoText.isEmpty()) {
         auto decoded = QByteArray::fromBase64Encoding(logoText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -27,8 +22,9 @@ BrandingSettings BrandingStore::load() const
 
 void BrandingStore::save(const BrandingSettings &branding) const
 {
-    m_settings.write(organizationKey, branding.organization().trimmed());
-    m_settings.write(logoKey, branding.logoBytes() ? QString::fromLatin1(branding.logoBytes()->toBase64()) : QString());
+    m_settings.write(settingKeys::brandingOrganization, branding.organization().trimmed());
+    m_settings.write(settingKeys::brandingLogo,
+        branding.logoBytes() ? QString::fromLatin1(branding.logoBytes()->toBase64()) : QString());
 }
 
 } // namespace velmora

@@ -4,18 +4,14 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-const QString themeKey = u"theme_mode"_s;
-}
-
 ThemeMode ThemeStore::load() const
 {
-    return m_settings.read(themeKey) == u"dark"_s ? ThemeMode::Dark : ThemeMode::Light;
+    return m_settings.read(settingKeys::themeMode) == u"dark"_s ? ThemeMode::Dark : ThemeMode::Light;
 }
 
 void ThemeStore::save(ThemeMode mode) const
 {
-    m_settings.write(themeKey, mode == ThemeMode::Dark ? u"dark"_s : u"light"_s);
+    m_settings.write(settingKeys::themeMode, mode == ThemeMode::Dark ? u"dark"_s : u"light"_s);
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #include "backup/backup_test_support.h"
 
+#include "models/clock.h"
+
 #include "database/app_database.h"
 #include "repositories/settings_repository.h"
 
@@ -82,6 +84,17 @@ QString failureOf(const std::function<void()> &call)
         return QString::fromUtf8(error.what());
     }
     return u"(nessun errore)"_s;
+}
+
+DatabaseBackupService backupService(Platform &platform)
+{
+    static const SystemClock clock;
+    return DatabaseBackupService(VlmBackupCodec(), platform, clock);
+}
+
+SQLite::Database &sharedConnection()
+{
+    return AppDatabase::instance().connection();
 }
 
 } // namespace velmora::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/backup/database_backup_service.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,6 +40,12 @@ void setBackupTechnician(Json &document, const std::string &first, const std::st
 
 // Stores the local technician's names as the settings repository does.
 void storeLocalTechnician(const QString &first, const QString &last);
+
+// A backup service over `platform` and the system clock, as the application makes it.
+DatabaseBackupService backupService(Platform &platform);
+
+// The shared connection.
+SQLite::Database &sharedConnection();
 
 // The message of what `call` throws; "(nessun errore)" when it succeeds.
 QString failureOf(const std::function<void()> &call);

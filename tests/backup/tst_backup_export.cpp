@@ -44,7 +44,7 @@ private Q_SLOTS:
         testing::TestDatabase source;
         testing::FakePlatform platform;
         platform.savePath = source.dir() + u"/copia.vlm"_s;
-        const DatabaseBackupService service(VlmBackupCodec(), platform);
+        const DatabaseBackupService service = testing::backupService(platform);
         QVERIFY(service.exportDatabase());
 
         const QByteArray plaintext = VlmBackupCodec().decrypt(readFile(*platform.savePath));
@@ -65,8 +65,10 @@ private Q_SLOTS:
         AthleteRepository().save(testing::emptySheet());
         TechnicianRepository().save({ u"Laura"_s, u"Bianchi"_s });
         testing::FakePlatform platform;
-        const Json document = Json::parse(
-            VlmBackupCodec().decrypt(DatabaseBackupService(VlmBackupCodec(), platform).backupFile()).toStdString());
+        const Json document
+            = Json::parse(VlmBackupCodec()
+                              .decrypt(testing::backupService(platform).sealBackup(testing::sharedConnection()).file)
+                              .toStdString());
 
         QCOMPARE(memberNames(document),
             (std::vector<std::string> {
@@ -106,12 +108,12 @@ private Q_SLOTS:
         testing::TestDatabase file;
         AthleteRepository().save(testing::fullSheet(4));
         AthleteSheet odd = testing::fullSheet(6);
-        odd.setField(u"sec2Errori"_s, u"controlli \x01\x1f\t, virgolette \" e barra \\ /, DEL \x7f, 🎯 \u2028"_s);
+        odd.fields().insert(u"sec2Errori"_s, u"controlli \x01\x1f\t, virgolette \" e barra \\ /, DEL \x7f, 🎯 \u2028"_s);
         AthleteRepository().save(odd);
         AppDatabase::instance().connection().exec("UPDATE assessments SET score = 2.5 WHERE rowid = 1");
         testing::FakePlatform platform;
         platform.savePath = file.dir() + u"/b.vlm"_s;
-        QVERIFY(DatabaseBackupService(VlmBackupCodec(), platform).exportDatabase());
+        QVERIFY(testing::backupService(platform).exportDatabase());
 
         const QByteArray plaintext = VlmBackupCodec().decrypt(readFile(*platform.savePath));
         QVERIFY(plaintext.startsWith("{\"format\":1,\"athlete_sheets\":[{\"id\":\""));
@@ -127,7 +129,7 @@ private Q_SLOTS:
         testing::TestDatabase file;
         AthleteRepository().save(testing::fullSheet(2));
         testing::FakePlatform platform;
-        QVERIFY(!DatabaseBackupService(VlmBackupCodec(), platform).exportDatabase());
+        QVERIFY(!testing::backupService(platform).exportDatabase());
         QCOMPARE(platform.saveCalls.size(), 1);
         const auto &call = platform.saveCalls.first();
         QCOMPARE(call.title, u"Esporta database"_s);
@@ -152,7 +154,10 @@ private Q_SLOTS:
         old.close();
         testing::FakePlatform platform;
         platform.savePath = path;
-        QVERIFY(DatabaseBackupService(VlmBackupCodec(), platform).exportDatabase());
+        const std::optional<ExportResult> result = testing::backupService(platform).exportDatabase();
+        QVERIFY(result);
+        QCOMPARE(result->path, path);
+        QCOMPARE(result->sheetCount, 1);
         QVERIFY(VlmBackupCodec().decrypt(readFile(path)).contains("Mario3"));
     }
 
@@ -163,12 +168,12 @@ private Q_SLOTS:
             "INSERT INTO athlete_sheets (id, created_at, updated_at, photo, author_first_name, author_last_name) "
             "VALUES ('1', '2025-01-07T10:00:00.000', '2025-01-07T10:00:00.000', x'', 'Ada', 'Neri')");
         testing::FakePlatform platform;
-        const DatabaseBackupService service(VlmBackupCodec(), platform);
-        const QByteArray backup = service.backupFile();
+        const DatabaseBackupService service = testing::backupService(platform);
+        const QByteArray backup = service.sealBackup(testing::sharedConnection()).file;
         QVERIFY(VlmBackupCodec().decrypt(backup).contains(R"("photo":{"bytes":""})"));
 
         testing::TestDatabase target;
-        QCOMPARE(service.importBackupFile(backup), 1);
+        QCOMPARE(service.importBackupFile(testing::sharedConnection(), backup).inserted.size(), 1);
         const auto photo = AppDatabase::instance().connection().execAndGet(
             "SELECT typeof(photo) || ':' || length(photo) FROM athlete_sheets");
         QCOMPARE(photo.getString(), std::string("blob:0"));
@@ -181,8 +186,7 @@ private Q_SLOTS:
         AppDatabase::instance().connection().exec("UPDATE athlete_fields SET value = CAST(x'c3' AS TEXT)");
         testing::FakePlatform platform;
         platform.savePath = file.dir() + u"/b.vlm"_s;
-        const QString failure
-            = testing::failureOf([&] { DatabaseBackupService(VlmBackupCodec(), platform).exportDatabase(); });
+        const QString failure = testing::failureOf([&] { testing::backupService(platform).exportDatabase(); });
         QVERIFY2(failure.contains(u"UTF-8"_s), qPrintable(failure));
         QVERIFY(!QFile::exists(*platform.savePath));
     }

@@ -1,6 +1,8 @@
 #include "backup/backup_test_support.h"
 #include "database/app_database.h"
+#include "models/clock.h"
 #include "repositories/athlete_repository.h"
+#include "services/backup/backup_merger.h"
 #include "services/backup/database_backup_service.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
@@ -56,8 +58,7 @@ QString importFailure(const QByteArray &file, bool *unchanged)
     testing::FakePlatform platform;
     platform.fileToOpen = OpenedFile { u"backup.vlm"_s, file };
     const QByteArray before = testing::databaseSnapshot();
-    const QString failure
-        = testing::failureOf([&] { DatabaseBackupService(VlmBackupCodec(), platform).importDatabase(); });
+    const QString failure = testing::failureOf([&] { testing::backupService(platform).importDatabase(); });
     *unchanged = testing::databaseSnapshot() == before;
     return failure;
 }
@@ -84,7 +85,8 @@ private Q_SLOTS:
     {
         QList<AthleteSheet> originals { testing::fullSheet(1, 100 * 1024), testing::fullSheet(2),
             testing::fullSheet(5, 3) };
-        originals[1].setField(u"notePreliminari"_s, u"«Citazione» “doppia” ‘singola’ – à è ì ò ù ç 🎯\r\n\tfine"_s);
+        originals[1].fields().insert(
+            u"notePreliminari"_s, u"«Citazione» “doppia” ‘singola’ – à è ì ò ù ç 🎯\r\n\tfine"_s);
         QByteArray backup;
         QList<QByteArray> sourceValues;
         {
@@ -94,7 +96,7 @@ private Q_SLOTS:
                 AthleteRepository().save(sheet);
             testing::FakePlatform platform;
             platform.savePath = source.dir() + u"/velmora_backup.vlm"_s;
-            QVERIFY(DatabaseBackupService(VlmBackupCodec(), platform).exportDatabase());
+            QVERIFY(testing::backupService(platform).exportDatabase());
             QFile file(*platform.savePath);
             QVERIFY(file.open(QIODevice::ReadOnly));
             backup = file.readAll();
@@ -109,7 +111,10 @@ private Q_SLOTS:
         testing::storeLocalTechnician(u"Marco"_s, u"Verdi"_s);
         testing::FakePlatform platform;
         platform.fileToOpen = OpenedFile { u"velmora_backup.vlm"_s, backup };
-        QVERIFY(DatabaseBackupService(VlmBackupCodec(), platform).importDatabase());
+        const std::optional<MergeResult> result = testing::backupService(platform).importDatabase();
+        QVERIFY(result);
+        QCOMPARE(result->inserted.size(), originals.size());
+        QVERIFY(result->skipped.isEmpty());
         QCOMPARE(platform.openCalls, QList<QStringList> { QStringList { u"vlm"_s } });
 
         const QList<AthleteSheet> imported = AthleteRepository().findAll();
@@ -142,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(golden.open(QIODevice::ReadOnly));
         testing::FakePlatform platform;
         platform.fileToOpen = OpenedFile { u"golden.vlm"_s, golden.readAll() };
-        QVERIFY(DatabaseBackupService(VlmBackupCodec(), platform).importDatabase());
+        QVERIFY(testing::backupService(platform).importDatabase());
 
         const QList<AthleteSheet> sheets = AthleteRepository().findAll();
         QCOMPARE(sheets.size(), 1);
@@ -166,7 +171,7 @@ private Q_SLOTS:
         AthleteRepository().save(testing::fullSheet(1));
         const QByteArray before = testing::databaseSnapshot();
         testing::FakePlatform platform;
-        QVERIFY(!DatabaseBackupService(VlmBackupCodec(), platform).importDatabase());
+        QVERIFY(!testing::backupService(platform).importDatabase());
         QCOMPARE(platform.openCalls.size(), 1);
         QCOMPARE(testing::databaseSnapshot(), before);
     }
@@ -362,15 +367,16 @@ private Q_SLOTS:
         testing::TestDatabase database;
         Json document = testing::emptyDocument();
         testing::addSheet(document, "a", "Neri", "Ada", "2025-02-01");
-        testing::FakePlatform platform;
-        const DatabaseBackupService service(VlmBackupCodec(), platform);
-        QCOMPARE(service.mergeBackup(document), 1);
+        const SystemClock clock;
+        const BackupMerger merger(AppDatabase::instance().connection(), clock);
+        QCOMPARE(merger.merge(document).inserted.size(), 1);
 
         const QByteArray before = testing::databaseSnapshot();
         document.erase("athlete_checks");
         document["assessments"] = 5;
-        QCOMPARE(service.mergeBackup(document), 0);
-        QCOMPARE(service.mergeBackup(Json::parse(R"({"athlete_sheets":[],"athlete_fields":[],"settings":[]})")), 0);
+        QCOMPARE(merger.merge(document).skipped, QStringList { u"a"_s });
+        QVERIFY(
+            merger.merge(Json::parse(R"({"athlete_sheets":[],"athlete_fields":[],"settings":[]})")).inserted.isEmpty());
         QCOMPARE(testing::databaseSnapshot(), before);
     }
 
@@ -383,7 +389,7 @@ private Q_SLOTS:
         testing::FakePlatform platform;
         platform.fileToOpen = OpenedFile { u"grande.vlm"_s, sealDocument(document) };
         document = Json();
-        QVERIFY(DatabaseBackupService(VlmBackupCodec(), platform).importDatabase());
+        QVERIFY(testing::backupService(platform).importDatabase());
         QCOMPARE(AthleteRepository().findAll().size(), 1);
     }
 

@@ -2,7 +2,9 @@
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
 #include "repositories/technician_repository.h"
+#include "services/backup/backup_merger.h"
 #include "services/backup/database_backup_service.h"
+#include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
@@ -18,10 +20,9 @@ using testing::Json;
 
 namespace {
 
-int merge(const Json &document)
+MergeResult merge(const Json &document, const Clock &clock = testing::FakeClock())
 {
-    testing::FakePlatform platform;
-    return DatabaseBackupService(VlmBackupCodec(), platform).mergeBackup(document);
+    return BackupMerger(AppDatabase::instance().connection(), clock).merge(document);
 }
 
 QStringList column(const std::string &sql)
@@ -76,10 +77,77 @@ private Q_SLOTS:
         AthleteRepository().save(testing::emptySheet());
         TechnicianRepository().save({ u"Laura"_s, u"Bianchi"_s }); // stamps the sheet without author
         testing::FakePlatform platform;
-        const DatabaseBackupService service(VlmBackupCodec(), platform);
+        const testing::FakeClock clock;
+        const DatabaseBackupService service(VlmBackupCodec(), platform, clock);
         const QByteArray before = testing::databaseSnapshot();
-        QCOMPARE(service.importBackupFile(service.backupFile()), 0);
+        SQLite::Database &db = AppDatabase::instance().connection();
+        const MergeResult result = service.importBackupFile(db, service.sealBackup(db).file);
+        QVERIFY(result.inserted.isEmpty());
+        QCOMPARE(result.skipped.size(), 4);
         QCOMPARE(testing::databaseSnapshot(), before);
+    }
+
+    // What a merge reports: the sheets it added with their new ids, in the order of the file,
+    // and the ids in the file of those it skipped.
+    void merge_reportsWhatItDid_data()
+    {
+        QTest::addColumn<QStringList>("local"); // "surname/name/date" stored before
+        QTest::addColumn<QStringList>("backup"); // "id:surname/name/date"
+        QTest::addColumn<QStringList>("inserted"); // backup ids
+        QTest::addColumn<QStringList>("skipped");
+        QTest::newRow("empty backup") << QStringList() << QStringList() << QStringList() << QStringList();
+        QTest::newRow("all new") << QStringList { u"Blu/Bruno/2025-01-01"_s }
+                                 << QStringList { u"a:Neri/Ada/2025-02-01"_s, u"b:Rossi/Mario/2025-02-01"_s }
+                                 << QStringList { u"a"_s, u"b"_s } << QStringList();
+        QTest::newRow("all duplicates") << QStringList { u"Neri/Ada/2025-02-01"_s, u"Rossi/Mario/2025-02-01"_s }
+                                        << QStringList { u"b:rossi/MARIO/2025-02-01"_s, u"a:Neri/Ada/2025-02-01"_s }
+                                        << QStringList() << QStringList { u"b"_s, u"a"_s };
+        QTest::newRow("mixed") << QStringList { u"Neri/Ada/2025-02-01"_s }
+                               << QStringList { u"a:Neri/Ada/2025-02-01"_s, u"b:Neri/Ada/2025-03-01"_s,
+                                      u"c:Blu/Bruno/2025-02-01"_s }
+                               << QStringList { u"b"_s, u"c"_s } << QStringList { u"a"_s };
+        QTest::newRow("duplicates within the file")
+            << QStringList()
+            << QStringList { u"a:Neri/Ada/2025-02-01"_s, u"b:Blu/Bruno/2025-02-01"_s, u"c: neri /ada/2025-02-01"_s,
+                   u"d:Blu/Bruno/2025-02-01"_s }
+            << QStringList { u"a"_s, u"b"_s } << QStringList { u"c"_s, u"d"_s };
+    }
+    void merge_reportsWhatItDid()
+    {
+        QFETCH(QStringList, local);
+        QFETCH(QStringList, backup);
+        QFETCH(QStringList, inserted);
+        QFETCH(QStringList, skipped);
+        testing::TestDatabase file;
+        Json localDocument = testing::emptyDocument();
+        for (qsizetype i = 0; i < local.size(); ++i) {
+            const QStringList parts = local[i].split(u'/');
+            testing::addSheet(localDocument, "local" + std::to_string(i), parts[0].toStdString(),
+                parts[1].toStdString(), parts[2].toStdString());
+        }
+        merge(localDocument);
+        Json document = testing::emptyDocument();
+        for (const QString &entry : backup) {
+            const QString id = entry.section(u':', 0, 0);
+            const QStringList parts = entry.section(u':', 1).split(u'/');
+            testing::addSheet(
+                document, id.toStdString(), parts[0].toStdString(), parts[1].toStdString(), parts[2].toStdString());
+        }
+
+        testing::FakeClock clock(1'736'245'800'123'456LL);
+        const MergeResult result = merge(document, clock);
+        QStringList backupIds;
+        QStringList newIds;
+        for (qsizetype i = 0; i < result.inserted.size(); ++i) {
+            backupIds << result.inserted[i].backupId;
+            newIds << result.inserted[i].newId;
+            QCOMPARE(result.inserted[i].newId, u"import_1736245800123456_%1"_s.arg(i));
+        }
+        QCOMPARE(backupIds, inserted);
+        QCOMPARE(result.skipped, skipped);
+        const QStringList stored = column("SELECT id FROM athlete_sheets WHERE id LIKE 'import_1736245800123456_%' "
+                                          "ORDER BY rowid");
+        QCOMPARE(stored, newIds);
     }
 
     void merge_sameForeignFileTwiceInsertsOnce()
@@ -88,9 +156,9 @@ private Q_SLOTS:
         Json document = testing::emptyDocument();
         testing::addSheet(document, "1", "Rossi", "Mario", "2025-01-07", "Marco", "Verdi");
         testing::addSheet(document, "2", "Rossi", "Mario", "2025-03-07", "Marco", "Verdi");
-        QCOMPARE(merge(document), 2);
+        QCOMPARE(merge(document).inserted.size(), 2);
         const QByteArray afterFirst = testing::databaseSnapshot();
-        QCOMPARE(merge(document), 0);
+        QCOMPARE(merge(document).inserted.size(), 0);
         QCOMPARE(testing::databaseSnapshot(), afterFirst);
     }
 
@@ -115,7 +183,7 @@ private Q_SLOTS:
         testing::addSheet(
             document, "2", surname.toStdString(), name.toStdString(), "2025-01-07", "Marco", authorLast.toStdString());
         document["assessments"][1]["notes"] = "seconda";
-        QCOMPARE(merge(document), 1);
+        QCOMPARE(merge(document).inserted.size(), 1);
         QCOMPARE(column("SELECT notes FROM assessments"), QStringList { u"ok"_s });
     }
 
@@ -142,7 +210,7 @@ private Q_SLOTS:
         Json document = testing::emptyDocument();
         testing::addSheet(document, "1", "Rossi", "Mario", "2025-01-07", first.toStdString(), last.toStdString());
         document["athlete_sheets"][0]["is_imported"] = inFile;
-        QCOMPARE(merge(document), 1);
+        QCOMPARE(merge(document).inserted.size(), 1);
         const StoredSheet stored = storedSheets().first();
         QCOMPARE(stored.imported, imported);
         QCOMPARE(stored.authorFirst, first);
@@ -180,13 +248,13 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, last);
         testing::TestDatabase file;
-        QCOMPARE(merge(document), 1);
+        QCOMPARE(merge(document).inserted.size(), 1);
         const StoredSheet stored = storedSheets().first();
         QCOMPARE(stored.authorFirst, first);
         QCOMPARE(stored.authorLast, last);
         QCOMPARE(stored.imported, 1);
         // Stored with the names it was given, it is recognised on the next import.
-        QCOMPARE(merge(document), 0);
+        QCOMPARE(merge(document).inserted.size(), 0);
     }
 
     void merge_identifiersCountInsertedSheets()
@@ -196,7 +264,7 @@ private Q_SLOTS:
         testing::addSheet(document, "a", "Neri", "Ada", "2025-02-01");
         testing::addSheet(document, "a-again", "neri", "ada", "2025-02-01");
         testing::addSheet(document, "b", "Blu", "Bruno", "2025-02-01");
-        QCOMPARE(merge(document), 2);
+        QCOMPARE(merge(document).inserted.size(), 2);
         const QList<StoredSheet> stored = storedSheets();
         QCOMPARE(stored.size(), 2);
         const QRegularExpression first(u"^import_\\d{16}_0$"_s);
@@ -217,7 +285,7 @@ private Q_SLOTS:
         other["author_first_name"] = "Marco";
         other["author_last_name"] = "Verdi";
         document["athlete_sheets"].push_back(other);
-        QCOMPARE(merge(document), 2);
+        QCOMPARE(merge(document).inserted.size(), 2);
         // Both rows carry the old identifier "1": each new sheet gets all its child rows.
         QCOMPARE(column("SELECT count(*) FROM athlete_fields GROUP BY athlete_id"), (QStringList { u"3"_s, u"3"_s }));
         QCOMPARE(column("SELECT count(*) FROM assessments GROUP BY athlete_id"), (QStringList { u"1"_s, u"1"_s }));
@@ -228,11 +296,11 @@ private Q_SLOTS:
         testing::TestDatabase file;
         Json document = testing::emptyDocument();
         testing::addSheet(document, "1", "Rossi", "Mario", "2025-01-07");
-        QCOMPARE(merge(document), 1);
+        QCOMPARE(merge(document).inserted.size(), 1);
         // The same sheet again, with a second surname row that would fail if it were inserted.
         document["athlete_fields"].push_back(
             { { "athlete_id", "1" }, { "field_key", "cognome" }, { "value", "Verdi" } });
-        QCOMPARE(merge(document), 0);
+        QCOMPARE(merge(document).inserted.size(), 0);
     }
 
     void merge_copiesChildRowsOfItsSheetInDocumentOrder()
@@ -247,7 +315,7 @@ private Q_SLOTS:
         fields.push_back({ { "athlete_id", "a" }, { "field_key", "alfa" }, { "value", "3" } });
         fields.push_back({ { "athlete_id", "nessuna" }, { "field_key", "x" }, { "value", "4" } });
         fields.push_back({ { "athlete_id", 7 }, { "field_key", "y" }, { "value", "5" } });
-        QCOMPARE(merge(document), 2);
+        QCOMPARE(merge(document).inserted.size(), 2);
         const QString a = storedSheets().first().id;
         QCOMPARE(
             column("SELECT field_key FROM athlete_fields WHERE athlete_id = '" + a.toStdString() + "' ORDER BY rowid"),
@@ -271,7 +339,7 @@ private Q_SLOTS:
         for (const auto &[key, value] : { std::pair { "theme_mode", "light" }, { "branding_organization", "Altro" },
                  { "branding_logo", "" }, { "sconosciuta", "x" } })
             document["settings"].push_back({ { "setting_key", key }, { "value", value } });
-        QCOMPARE(merge(document), 1);
+        QCOMPARE(merge(document).inserted.size(), 1);
         QCOMPARE(column("SELECT setting_key || '=' || value FROM settings ORDER BY rowid"), before);
     }
 
@@ -283,7 +351,7 @@ private Q_SLOTS:
         testing::addSheet(document, "1", "Rossi", "Mario", "2025-01-07");
         document["athlete_sheets"][0]["created_at"] = "2026-05-01T08:00:00.000001";
         document["athlete_sheets"][0]["updated_at"] = "2026-05-02T09:00:00.000";
-        QCOMPARE(merge(document), 1);
+        QCOMPARE(merge(document).inserted.size(), 1);
         const QList<AthleteSheet> sheets = AthleteRepository().findAll();
         QCOMPARE(sheets.first().createdAt().toString(), u"2026-05-01T08:00:00.000001"_s);
         QCOMPARE(sheets.first().updatedAt().toString(), u"2026-05-02T09:00:00.000"_s);

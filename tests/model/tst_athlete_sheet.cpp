@@ -1,11 +1,16 @@
 #include "data/assessment_definitions.h"
 #include "models/athlete_sheet.h"
 #include "models/branding_settings.h"
+#include "models/sheet_summary.h"
 #include "models/technician.h"
+#include "support/fake_clock.h"
 #include "support/sheet_fixture.h"
 
 #include <QTest>
-#include <QThread>
+#include <QTimeZone>
+
+#include <cstdlib>
+#include <ctime>
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
@@ -154,11 +159,88 @@ private Q_SLOTS:
         QCOMPARE(sheet.authorName(), u"Bianchi Laura"_s);
     }
 
+    // The same cases through the sheet and through its summary: the home screen must name,
+    // group and date a sheet exactly as the editor and the report do.
+    void summary_agreesWithSheet_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("cognome");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("names and date") << u"Mario"_s << u"Rossi"_s << QString() << u"2024-03-05"_s;
+        QTest::newRow("blank names") << u"  "_s << u" "_s << QString() << QString();
+        QTest::newRow("surname only, padded") << QString() << u"  Rossi "_s << u"X"_s << u"05/03/2024"_s;
+        QTest::newRow("name only, capitals") << u" MARIO "_s << QString() << QString() << u"2024-03-05T10:20:30"_s;
+        QTest::newRow("athlete code") << u" "_s << QString() << u" AB12 "_s << u"20240305"_s;
+        QTest::newRow("nothing at all") << QString() << QString() << u"  "_s << u"ieri"_s;
+        QTest::newRow("accented capitals") << u"ÉLODIE"_s << u"ÀLVARO"_s << QString() << u"2025-01-07"_s;
+    }
+    void summary_agreesWithSheet()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, cognome);
+        QFETCH(QString, code);
+        QFETCH(QString, date);
+        AthleteSheet sheet = sheetWith({ { keys::nome, nome }, { keys::cognome, cognome }, { keys::idAtleta, code },
+            { keys::dataScheda, date }, { keys::societa, u"Arcieri del Lago"_s }, { keys::stagione, u"2025"_s },
+            { keys::email, u"non nel riassunto"_s } });
+        sheet.setAuthor(u" Laura"_s, QString());
+        sheet.setImported(true);
+        sheet.setPhotoBytes(QByteArray("foto"));
+        const SheetSummary summary = sheet.summary();
+        QCOMPARE(summary.id, sheet.id());
+        QCOMPARE(summary.displayName(), sheet.displayName());
+        QCOMPARE(summary.athleteKey(), sheet.athleteKey());
+        QCOMPARE(summary.sheetDate(), sheet.sheetDate());
+        QCOMPARE(summary.authorName(), sheet.authorName());
+        for (const auto &key : SheetSummary::summaryFieldKeys())
+            QCOMPARE(summary.f(key), sheet.f(key));
+        QVERIFY(summary.isImported);
+        QVERIFY(summary.hasPhoto);
+        QVERIFY(!summary.fields.contains(keys::email));
+    }
+
+    void createEmpty_holdsOnlyTodaysDate()
+    {
+        const testing::FakeClock clock(
+            QDateTime(QDate(2025, 1, 5), QTime(9, 15, 30, 120)).toMSecsSinceEpoch() * 1000 + 456);
+        const AthleteSheet sheet = AthleteSheet::createEmpty(clock);
+        QCOMPARE(sheet.id(), QString::number(clock.microsecondsSinceEpoch()));
+        QVERIFY(std::all_of(sheet.id().cbegin(), sheet.id().cend(), [](QChar c) { return c.isDigit(); }));
+        QCOMPARE(sheet.fields(), (FieldMap { { keys::dataScheda, u"2025-01-05"_s } }));
+        QCOMPARE(sheet.createdAt(), clock.now());
+        QCOMPARE(sheet.updatedAt(), clock.now());
+        QCOMPARE(sheet.createdAt().toString(), u"2025-01-05T09:15:30.120456"_s);
+        QCOMPARE(sheet.assessments().size(), 40);
+        QVERIFY(sheet.checks().isEmpty());
+        QVERIFY(!sheet.photoBytes());
+    }
+
+    // When daylight saving ends the wall clock shows 02:30 twice; an id taken from the wall
+    // clock would be the same both times, and the second save would replace the first sheet.
+    void ids_stayUniqueInTheRepeatedHour()
+    {
+        if (qgetenv("TZ") != "Europe/Rome") {
+            qputenv("TZ", "Europe/Rome");
+            tzset();
+        }
+        const qint64 firstInstant = QDateTime(QDate(2024, 10, 27), QTime(0, 30), QTimeZone::utc()).toMSecsSinceEpoch();
+        testing::FakeClock clock(firstInstant * 1000);
+        const AthleteSheet first = AthleteSheet::createEmpty(clock);
+        clock.advance(std::chrono::hours(1));
+        const AthleteSheet second = AthleteSheet::newForAthlete(clock, first);
+        QCOMPARE(first.createdAt().toString(), u"2024-10-27T02:30:00.000"_s);
+        QCOMPARE(second.createdAt().toString(), u"2024-10-27T02:30:00.000"_s);
+        QVERIFY(first.id() != second.id());
+        QCOMPARE(second.id().toLongLong() - first.id().toLongLong(), 3'600'000'000LL);
+    }
+
     void newForAthlete_carriesIdentityAndPhotoOnly()
     {
         const AthleteSheet source = testing::fullSheet(5, 1024);
         const Timestamp now(QDateTime(QDate(2025, 1, 7), QTime(10, 30, 0, 250)), 125);
-        const AthleteSheet sheet = AthleteSheet::newForAthlete(now, source);
+        const testing::FakeClock clock(now.microsecondsSinceEpoch());
+        const AthleteSheet sheet = AthleteSheet::newForAthlete(clock, source);
         QCOMPARE(sheet.f(keys::dataScheda), u"2025-01-07"_s);
         QCOMPARE(sheet.fields().size(), 10);
         for (const auto &key : athleteIdentityKeys())
@@ -175,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(!sheet.isImported());
 
         // missing identity fields are still written, as empty texts
-        const AthleteSheet fromEmpty = AthleteSheet::newForAthlete(now, sheetWith({}));
+        const AthleteSheet fromEmpty = AthleteSheet::newForAthlete(clock, sheetWith({}));
         QCOMPARE(fromEmpty.fields().size(), 10);
         QVERIFY(fromEmpty.fields().contains(keys::annoInizio));
     }
@@ -183,18 +265,22 @@ private Q_SLOTS:
     void changes_touchButReadsDoNot()
     {
         AthleteSheet sheet = sheetWith({ { keys::nome, u"Mario"_s } });
+        testing::FakeClock clock(sheet.updatedAt().microsecondsSinceEpoch() + 1'000'000);
         const Timestamp before = sheet.updatedAt();
         QCOMPARE(sheet.f(keys::nome), u"Mario"_s);
         QCOMPARE(sheet.c(u"manoDx"_s), false);
         sheet.a(u"sec2_01"_s);
+        QCOMPARE(sheet.entry(u"sec4_16"_s), AssessmentEntry {});
         QCOMPARE(sheet.updatedAt(), before);
-        sheet.setField(keys::cognome, u"Rossi"_s);
-        QVERIFY(sheet.updatedAt() > before);
-        const Timestamp afterField = sheet.updatedAt();
-        QThread::usleep(50);
-        sheet.setCheck(u"manoDx"_s, false);
-        QVERIFY(sheet.updatedAt() > afterField);
+        sheet.setField(keys::cognome, u"Rossi"_s, clock);
+        QCOMPARE(sheet.updatedAt(), clock.now());
+        clock.advance(std::chrono::microseconds(50));
+        sheet.setCheck(u"manoDx"_s, false, clock);
+        QCOMPARE(sheet.updatedAt(), clock.now());
         QVERIFY(sheet.checks().contains(u"manoDx"_s));
+        clock.advance(std::chrono::seconds(3));
+        sheet.touch(clock);
+        QCOMPARE(sheet.updatedAt(), clock.now());
     }
 
     void toJson_keepsMemberOrder()

@@ -56,6 +56,47 @@ private Q_SLOTS:
         QCOMPARE(&AppDatabase::instance().connection(), &db);
     }
 
+    // The statements' text is kept in the file and travels with every copy of it: it must
+    // stay exactly what every earlier version wrote.
+    void newFile_storesTheStatementsVerbatim_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("athlete_sheets")
+            << u"athlete_sheets"_s
+            << u"CREATE TABLE athlete_sheets (id TEXT PRIMARY KEY, created_at TEXT NOT NULL, updated_at TEXT NOT NULL, "
+               "photo BLOB, author_first_name TEXT NOT NULL DEFAULT '', author_last_name TEXT NOT NULL DEFAULT '', "
+               "is_imported INTEGER NOT NULL DEFAULT 0)"_s;
+        QTest::newRow("athlete_fields")
+            << u"athlete_fields"_s
+            << u"CREATE TABLE athlete_fields (athlete_id TEXT NOT NULL REFERENCES athlete_sheets(id) ON DELETE "
+               "CASCADE, field_key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (athlete_id, field_key))"_s;
+        QTest::newRow("athlete_checks")
+            << u"athlete_checks"_s
+            << u"CREATE TABLE athlete_checks (athlete_id TEXT NOT NULL REFERENCES athlete_sheets(id) ON DELETE "
+               "CASCADE, check_key TEXT NOT NULL, value INTEGER NOT NULL CHECK (value IN (0, 1)), PRIMARY KEY "
+               "(athlete_id, check_key))"_s;
+        QTest::newRow("assessments")
+            << u"assessments"_s
+            << u"CREATE TABLE assessments (athlete_id TEXT NOT NULL REFERENCES athlete_sheets(id) ON DELETE CASCADE, "
+               "assessment_id TEXT NOT NULL, score INTEGER NOT NULL, priority TEXT NOT NULL, notes TEXT NOT NULL, "
+               "PRIMARY KEY (athlete_id, assessment_id))"_s;
+        QTest::newRow("settings") << u"settings"_s
+                                  << u"CREATE TABLE settings (setting_key TEXT PRIMARY KEY, value TEXT NOT NULL)"_s;
+        QTest::newRow("index") << u"athlete_sheets_updated"_s
+                               << u"CREATE INDEX athlete_sheets_updated ON athlete_sheets(updated_at DESC)"_s;
+    }
+    void newFile_storesTheStatementsVerbatim()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, sql);
+        testing::TestDatabase file;
+        SQLite::Statement query(AppDatabase::instance().connection(), "SELECT sql FROM sqlite_master WHERE name = ?");
+        query.bind(1, name.toStdString());
+        QVERIFY(query.executeStep());
+        QCOMPARE(QString::fromStdString(query.getColumn(0).getString()), sql);
+    }
+
     void versionOne_isUpgradedKeepingEveryRow()
     {
         testing::TestDatabase file;

@@ -1,15 +1,13 @@
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "database/database_error.h"
+#include "models/clock.h"
 #include "repositories/athlete_repository.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
 
 #include <QFile>
 #include <QTest>
-
-#include <atomic>
-#include <thread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -40,7 +38,7 @@ QString columnText(const SQLite::Statement &q, int column)
 }
 
 // The sheets as the plainest reading gives them: one query per sheet and child table,
-// every row inserted into the maps in turn. The fast loader must match it exactly.
+// every row inserted into the maps in turn. The loader must match it exactly.
 QList<AthleteSheet> loadOneByOne()
 {
     SQLite::Database &db = AppDatabase::instance().connection();
@@ -80,6 +78,16 @@ QList<AthleteSheet> loadOneByOne()
     return sheets;
 }
 
+// The table of the current test row: `sheets` full sheets, then the rows `sql` writes.
+void fillFromRow()
+{
+    QFETCH(int, sheets);
+    QFETCH(QString, sql);
+    for (int i = 0; i < sheets; ++i)
+        AthleteRepository().save(testing::fullSheet(i, i % 3 == 0 ? 3000 : 0));
+    AppDatabase::instance().connection().exec(sql.toStdString());
+}
+
 } // namespace
 
 class TestAthleteRepository : public QObject {
@@ -106,7 +114,7 @@ private Q_SLOTS:
     {
         testing::TestDatabase file;
         AthleteSheet full = testing::fullSheet(7, 50 * 1024);
-        full.setField(u"sec2Errori"_s, u"Linea 1\nLinea 2\r\n“Emoji” 🎯 עברית — fine"_s);
+        full.fields().insert(u"sec2Errori"_s, u"Linea 1\nLinea 2\r\n“Emoji” 🎯 עברית — fine"_s);
         full.checks().insert(u"manoSx"_s, false);
         AthleteRepository().save(full);
         const QList<AthleteSheet> loaded = AthleteRepository().findAll();
@@ -149,7 +157,7 @@ private Q_SLOTS:
         for (const auto &s : AthleteRepository().findAll())
             order << s.id();
         QCOMPARE(order, (QStringList { b.id(), a.id(), c.id() }));
-        c.touch();
+        c.touch(SystemClock());
         AthleteRepository().save(c);
         QCOMPARE(AthleteRepository().findAll().first().id(), c.id());
     }
@@ -174,7 +182,7 @@ private Q_SLOTS:
         // a trigger makes the last child insert fail, as a full disk would
         exec("CREATE TRIGGER fail_on_notes BEFORE INSERT ON assessments WHEN NEW.notes = 'boom' "
              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-        sheet.setField(keys::nome, u"Cambiato"_s);
+        sheet.fields().insert(keys::nome, u"Cambiato"_s);
         sheet.checks().clear();
         sheet.a(u"sec4_16"_s).notes = u"boom"_s;
         QVERIFY_THROWS_EXCEPTION(DatabaseError, AthleteRepository().save(sheet));
@@ -219,7 +227,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("sheets");
         QTest::addColumn<QString>("sql");
-        QTest::newRow("many sheets, cut by the ranges") << 40 << QString();
+        QTest::newRow("many sheets") << 40 << QString();
         QTest::newRow("rows of two sheets interleaved")
             << 0
             << u"INSERT INTO athlete_sheets (id, created_at, updated_at) VALUES ('a', '2024-01-01', '2024-01-02'),"
@@ -260,23 +268,12 @@ private Q_SLOTS:
     }
     void findAll_matchesOneByOneReading()
     {
-        QFETCH(int, sheets);
-        QFETCH(QString, sql);
         testing::TestDatabase file;
-        for (int i = 0; i < sheets; ++i)
-            AthleteRepository().save(testing::fullSheet(i, i % 3 == 0 ? 3000 : 0));
-        AppDatabase::instance().connection().exec(sql.toStdString());
+        fillFromRow();
         const QList<AthleteSheet> expected = loadOneByOne();
         const QList<AthleteSheet> loaded = AthleteRepository().findAll();
         QCOMPARE(loaded.size(), expected.size());
         for (qsizetype i = 0; i < loaded.size(); ++i) {
-            // single fields and checks are read without decoding the rest first
-            const AthleteSheet fresh = loaded[i];
-            for (auto it = expected[i].fields().cbegin(); it != expected[i].fields().cend(); ++it)
-                QCOMPARE(fresh.f(it.key()), it.value());
-            QCOMPARE(fresh.f(u"assente"_s), QString());
-            for (auto it = expected[i].checks().cbegin(); it != expected[i].checks().cend(); ++it)
-                QCOMPARE(fresh.c(it.key()), it.value());
             QCOMPARE(loaded[i].fields(), expected[i].fields());
             QCOMPARE(loaded[i].checks(), expected[i].checks());
             QCOMPARE(loaded[i].assessments(), expected[i].assessments());
@@ -284,55 +281,80 @@ private Q_SLOTS:
         }
     }
 
-    // Loaded sheets decode their children on first use; copies must stay independent and
-    // a sheet must outlive the list it came in.
-    void loadedSheets_decodeOnUse()
+    // A loaded sheet is a value of its own: changing it changes no copy, and it outlives
+    // the list it came in.
+    void loadedSheets_areIndependentValues()
     {
         testing::TestDatabase file;
         const AthleteSheet original = testing::fullSheet(3, 4096);
         AthleteRepository().save(original);
         AthleteSheet kept = AthleteRepository().findAll().first(); // the list is gone
         const AthleteSheet copy = kept;
-        kept.setField(keys::nome, u"Cambiato"_s);
+        kept.fields().insert(keys::nome, u"Cambiato"_s);
         kept.a(u"sec2_01"_s).score = 5;
         kept.setPhotoBytes(QByteArray("nuova"));
         QCOMPARE(copy, original);
-        QCOMPARE(copy.f(keys::nome), original.f(keys::nome));
         QCOMPARE(kept.f(keys::nome), u"Cambiato"_s);
         QCOMPARE(*kept.photoBytes(), QByteArray("nuova"));
-        QCOMPARE(copy.photoBytes(), original.photoBytes());
-
-        // the photo decodes apart from the maps, and a copy taken in between keeps both right
-        AthleteRepository().save(kept);
-        const AthleteSheet loaded = AthleteRepository().findAll().first();
-        QCOMPARE(loaded.photoBytes(), kept.photoBytes());
-        const AthleteSheet partly = loaded;
-        QCOMPARE(partly.fields(), kept.fields());
-        QCOMPARE(partly.assessments().value(u"sec2_01"_s).score, 5);
     }
 
-    void loadedSheets_decodeOnceAcrossThreads()
+    void find_readsOneSheetWhole()
     {
         testing::TestDatabase file;
-        const AthleteSheet original = testing::fullSheet(8, 1000);
-        AthleteRepository().save(original);
-        for (int round = 0; round < 20; ++round) {
-            const AthleteSheet loaded = AthleteRepository().findAll().first();
-            std::vector<std::thread> readers;
-            std::atomic<int> mismatches = 0;
-            for (int t = 0; t < 4; ++t) {
-                readers.emplace_back([&, t] {
-                    const AthleteSheet copy = loaded; // copying while another thread decodes
-                    const bool same = t % 2 == 0
-                        ? loaded.fields() == original.fields() && *loaded.photoBytes() == *original.photoBytes()
-                        : copy == original;
-                    if (!same)
-                        ++mismatches;
-                });
-            }
-            for (auto &reader : readers)
-                reader.join();
-            QCOMPARE(mismatches.load(), 0);
+        for (int i = 0; i < 3; ++i)
+            AthleteRepository().save(testing::fullSheet(i, i == 1 ? 100 * 1024 : 0));
+        const QList<AthleteSheet> all = AthleteRepository().findAll();
+        for (const AthleteSheet &sheet : all) {
+            QCOMPARE(AthleteRepository().find(sheet.id()), sheet);
+            QCOMPARE(AthleteRepository().photo(sheet.id()), sheet.photoBytes());
+        }
+        QCOMPARE(AthleteRepository().photo(testing::fullSheet(1).id())->size(), 100 * 1024);
+    }
+
+    void find_missingIdGivesNothing_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("unknown") << u"1600000000000000"_s;
+        QTest::newRow("empty") << QString();
+        QTest::newRow("quote") << u"x' OR '1'='1"_s;
+    }
+    void find_missingIdGivesNothing()
+    {
+        QFETCH(QString, id);
+        testing::TestDatabase file;
+        AthleteRepository().save(testing::fullSheet(1, 10));
+        AthleteRepository().save(testing::emptySheet());
+        QVERIFY(!AthleteRepository().find(id));
+        QVERIFY(!AthleteRepository().photo(id));
+        // a sheet without photo reads as none, like a missing one
+        QVERIFY(!AthleteRepository().photo(testing::emptySheet().id()));
+    }
+
+    // The home screen lists summaries where the editor reads whole sheets: both must agree,
+    // in the same order, on every row the loader accepts.
+    void summaries_agreeWithFullSheets_data()
+    {
+        findAll_matchesOneByOneReading_data();
+        QTest::newRow("equal update times")
+            << 0
+            << u"INSERT INTO athlete_sheets (id, created_at, updated_at, author_first_name, is_imported) VALUES"
+               " ('t3', '2024-01-01', '2024-01-05', 'Anna', 1), ('t1', '2024-01-01', '2024-01-05', '', 0),"
+               " ('t2', '2024-01-01', '2024-01-05', '', 1);"
+               "INSERT INTO athlete_fields VALUES ('t1', 'cognome', ' Rossi '), ('t2', 'idAtleta', 'AB12'),"
+               " ('t3', 'dataScheda', '05/03/2024'), ('t3', 'stagione', ''), ('t3', 'societa', 'Club')"_s;
+    }
+    void summaries_agreeWithFullSheets()
+    {
+        testing::TestDatabase file;
+        fillFromRow();
+        const QList<AthleteSheet> full = AthleteRepository().findAll();
+        const QList<SheetSummary> summaries = AthleteRepository().summaries();
+        QCOMPARE(summaries.size(), full.size());
+        for (qsizetype i = 0; i < full.size(); ++i) {
+            QCOMPARE(summaries[i], full[i].summary());
+            QCOMPARE(summaries[i].displayName(), full[i].displayName());
+            QCOMPARE(summaries[i].athleteKey(), full[i].athleteKey());
+            QCOMPARE(summaries[i].sheetDate(), full[i].sheetDate());
         }
     }
 

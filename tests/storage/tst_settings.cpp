@@ -123,7 +123,9 @@ private Q_SLOTS:
         }
     }
 
-    void technician_readStampsLegacySheets()
+    // Reading only reads; the start-up check then attributes the sheets of a version-1
+    // database explicitly.
+    void technician_readWritesNothingAttributionIsExplicit()
     {
         testing::TestDatabase file;
         TechnicianRepository().save(Technician { u"Laura"_s, u"Bianchi"_s });
@@ -132,7 +134,11 @@ private Q_SLOTS:
         AthleteRepository().save(legacy);
         const auto technician = TechnicianRepository().read();
         QCOMPARE(technician, (Technician { u"Laura"_s, u"Bianchi"_s }));
-        QCOMPARE(AthleteRepository().findAll().first().authorName(), u"Bianchi Laura"_s);
+        QCOMPARE(AthleteRepository().findAll().first().authorName(), QString());
+        TechnicianRepository().attributeUnattributedSheets(*technician);
+        const AthleteSheet stamped = AthleteRepository().findAll().first();
+        QCOMPARE(stamped.authorName(), u"Bianchi Laura"_s);
+        QCOMPARE(stamped.updatedAt(), legacy.updatedAt());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "services/backup/backup_document.h"
 
+#include "database/schema.h"
+
 #include "models/error.h"
 
 #include <QStringDecoder>
@@ -76,8 +78,8 @@ private:
     static bool isKnownMember(const std::string &name)
     {
         return name == "format"
-            || std::any_of(
-                std::begin(documentTables), std::end(documentTables), [&](const char *table) { return name == table; });
+            || std::any_of(std::begin(schema::tables), std::end(schema::tables),
+                [&](std::string_view table) { return name == table; });
     }
 
     bool add(Json &&value)

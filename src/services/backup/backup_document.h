@@ -9,10 +9,6 @@ namespace velmora::backup {
 
 using Json = nlohmann::ordered_json;
 
-// The five tables a backup document carries, in the document's order.
-inline constexpr const char *documentTables[]
-    = { "athlete_sheets", "athlete_fields", "athlete_checks", "assessments", "settings" };
-
 // Parses the opened bytes of a backup. Throws FormatError when they are not UTF-8 or not
 // JSON. Members the import never reads are skipped while parsing, so they cost no memory,
 // and nesting deeper than any backup has is refused before it can exhaust memory.

@@ -1,5 +1,7 @@
 #include "services/backup/backup_rows.h"
 
+#include "database/schema.h"
+
 #include "models/error.h"
 
 #include <algorithm>
@@ -92,7 +94,8 @@ const Cell *findMember(const Row &row, std::string_view name)
 ChildRows::ChildRows(std::vector<Row> rows) : m_rows(std::move(rows))
 {
     for (const Row &row : m_rows) {
-        const Cell *athleteId = findMember(row, "athlete_id");
+        // Every child table names its sheet's column alike.
+        const Cell *athleteId = findMember(row, schema::fields::athleteId);
         if (athleteId && athleteId->isText())
             m_bySheet[athleteId->value->get_ref<const std::string &>()].push_back(&row);
     }

@@ -1,6 +1,7 @@
 #include "services/backup/backup_writer.h"
 
 #include "database/raw_query.h"
+#include "database/schema.h"
 #include "models/error.h"
 #include "services/backup/backup_document.h"
 #include "services/backup/vlm_backup_codec.h"
@@ -53,27 +54,28 @@ void appendBase64(QByteArray &out, const unsigned char *bytes, int size)
     out.resize(start + encoded);
 }
 
-void appendValue(QByteArray &out, sqlite3_stmt *stmt, int column)
+void appendValue(QByteArray &out, const RawQuery &query, int column)
 {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        out += QByteArray::number(sqlite3_column_int64(stmt, column));
+    switch (query.type(column)) {
+    case RawQuery::Type::Integer:
+        out += QByteArray::number(query.integer(column));
         break;
-    case SQLITE_FLOAT:
-        out += QByteArray::fromStdString(Json(sqlite3_column_double(stmt, column)).dump());
+    case RawQuery::Type::Real:
+        out += QByteArray::fromStdString(Json(query.real(column)).dump());
         break;
-    case SQLITE_TEXT:
-        appendString(
-            out, reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+    case RawQuery::Type::Text: {
+        const QByteArrayView text = query.text(column);
+        appendString(out, text.data(), int(text.size()));
         break;
-    case SQLITE_BLOB: {
-        const auto *blob = static_cast<const unsigned char *>(sqlite3_column_blob(stmt, column));
+    }
+    case RawQuery::Type::Blob: {
+        const QByteArrayView blob = query.blob(column);
         out += "{\"bytes\":\"";
-        appendBase64(out, blob, sqlite3_column_bytes(stmt, column));
+        appendBase64(out, reinterpret_cast<const unsigned char *>(blob.data()), int(blob.size()));
         out += "\"}";
         break;
     }
-    default:
+    case RawQuery::Type::Null:
         out += "null";
         break;
     }
@@ -90,40 +92,43 @@ qsizetype estimatedSize(SQLite::Database &db)
 
 } // namespace
 
-QByteArray writeDocument(SQLite::Database &db)
+DocumentText writeDocument(SQLite::Database &db)
 {
-    QByteArray out;
+    DocumentText document;
+    QByteArray &out = document.bytes;
     out.reserve(estimatedSize(db) + VlmBackupCodec::overhead);
     out += "{\"format\":1";
-    for (const char *table : documentTables) {
+    for (const auto table : schema::tables) {
         out += ",\"";
-        out += table;
+        out.append(table.data(), qsizetype(table.size()));
         out += "\":[";
-        RawQuery query(db, (std::string("SELECT * FROM ") + table).c_str());
-        sqlite3_stmt *stmt = query.get();
+        RawQuery query(db, schema::sql({ "SELECT * FROM ", table }));
         // `{"name":` before the first value, `,"name":` before the others.
         std::vector<QByteArray> prefixes;
-        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-            const char *name = sqlite3_column_name(stmt, i);
+        for (int i = 0; i < query.columnCount(); ++i) {
+            const char *name = query.columnName(i);
             prefixes.push_back(QByteArray(i == 0 ? "{" : ","));
             appendString(prefixes.back(), name, int(qstrlen(name)));
             prefixes.back() += ':';
         }
         bool first = true;
+        const bool sheets = table == schema::sheets::table;
         while (query.next()) {
+            if (sheets)
+                ++document.sheetCount;
             if (!first)
                 out += ',';
             first = false;
             for (int i = 0; i < int(prefixes.size()); ++i) {
                 out += prefixes[std::size_t(i)];
-                appendValue(out, stmt, i);
+                appendValue(out, query, i);
             }
             out += '}';
         }
         out += ']';
     }
     out += '}';
-    return out;
+    return document;
 }
 
 } // namespace velmora::backup

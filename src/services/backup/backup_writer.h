@@ -13,6 +13,10 @@ namespace velmora::backup {
 // in column order, a BLOB as an object whose `bytes` is its Base64. Written straight from
 // the rows into one buffer, with room reserved for the codec to seal it in place.
 // Throws Error when a text of the database is not valid UTF-8.
-QByteArray writeDocument(SQLite::Database &db);
+struct DocumentText {
+    QByteArray bytes;
+    qsizetype sheetCount = 0;
+};
+DocumentText writeDocument(SQLite::Database &db);
 
 } // namespace velmora::backup

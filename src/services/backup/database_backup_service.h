@@ -1,46 +1,63 @@
 #pragma once
 
+#include "services/backup/backup_merger.h"
 #include "services/backup/vlm_backup_codec.h"
 #include "velmora_export.h"
 
 #include <QByteArray>
+#include <QString>
 
-#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
 
 namespace velmora {
 
+class Clock;
 class Platform;
+
+// A backup file of the whole database, sealed.
+struct SealedBackup {
+    QByteArray file;
+    qsizetype sheetCount = 0;
+};
+
+// What an export wrote.
+struct ExportResult {
+    QString path;
+    qsizetype sheetCount = 0;
+};
 
 // Moves the whole database in and out of one backup file. The export copies every row of
 // the five tables into the backup document and seals it; the import opens a file, checks the
-// document and merges its sheets: new ones are added under new identifiers, those already
-// present are skipped, and nothing stored is ever changed. Works on table rows through the
-// shared connection; keeps nothing between calls.
+// document and merges its sheets (BackupMerger). Works on table rows; keeps nothing between
+// calls. The steps that take a connection run on any thread that owns one.
 class VELMORA_EXPORT DatabaseBackupService {
 public:
-    DatabaseBackupService(VlmBackupCodec codec, Platform &platform);
+    DatabaseBackupService(VlmBackupCodec codec, Platform &platform, const Clock &clock);
 
-    // Writes the backup file where the save dialog says. False when the user cancelled;
-    // throws whatever the database, the codec or the file system reports.
-    bool exportDatabase() const;
+    // Writes the backup of the shared connection's database where the save dialog says.
+    // Nothing when the user cancelled; throws whatever the database, the codec or the file
+    // system reports.
+    std::optional<ExportResult> exportDatabase() const;
 
-    // Merges the file chosen in the open dialog. False when the user cancelled; throws on
-    // any failure, and then the database is exactly as it was.
-    bool importDatabase() const;
+    // Merges the file chosen in the open dialog into the shared connection's database.
+    // Nothing when the user cancelled; throws on any failure, and then the database is
+    // exactly as it was.
+    std::optional<MergeResult> importDatabase() const;
 
-    // Merges a parsed backup document in one transaction; returns the number of sheets
-    // inserted. On failure nothing is inserted.
-    int mergeBackup(const nlohmann::ordered_json &document) const;
-
-    // The sealed backup file of the whole database, as the export writes it.
-    QByteArray backupFile() const;
-    // Opens a backup file's bytes, checks the document and merges it; the import without
-    // its dialog. Returns the number of sheets inserted.
-    int importBackupFile(QByteArray file) const;
+    // The sealed backup of the database on `db`.
+    SealedBackup sealBackup(SQLite::Database &db) const;
+    // Opens a backup file's bytes, checks the document and merges it into the database on
+    // `db`: the import without its dialog.
+    MergeResult importBackupFile(SQLite::Database &db, QByteArray file) const;
 
 private:
     VlmBackupCodec m_codec;
     Platform &m_platform;
+    const Clock &m_clock;
 };
 
 } // namespace velmora

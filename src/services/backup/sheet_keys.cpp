@@ -2,27 +2,22 @@
 
 #include "data/assessment_definitions.h"
 #include "database/raw_query.h"
+#include "database/schema.h"
 #include "models/error.h"
+#include "models/sheet_identity.h"
 
 #include <QHash>
-
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace velmora::backup {
 
 using namespace Qt::StringLiterals;
+using identity::foldName;
 
 namespace {
 
-QString fold(const QString &text)
-{
-    return text.trimmed().toLower();
-}
-
 QString columnText(const RawQuery &query, int column)
 {
-    if (query.type(column) == SQLITE_NULL)
+    if (query.isNull(column))
         return QString();
     return QString::fromUtf8(query.text(column));
 }
@@ -38,62 +33,58 @@ struct Identity {
 QString sheetKey(const QString &surname, const QString &name, const QString &date, const QString &authorLastName,
     const QString &authorFirstName)
 {
-    return QStringList { fold(surname), fold(name), fold(date), fold(authorLastName), fold(authorFirstName) }.join(
-        u'|');
-}
-
-bool sameName(const QString &a, const QString &b)
-{
-    return fold(a) == fold(b);
+    return QStringList { foldName(surname), foldName(name), foldName(date), foldName(authorLastName),
+        foldName(authorFirstName) }
+        .join(u'|');
 }
 
 QSet<QString> existingKeys(SQLite::Database &db)
 {
+    namespace fields = schema::fields;
+    namespace sheets = schema::sheets;
     // The primary key allows one row per sheet and field key, so reading only the three
     // identity fields finds the same values as scanning every field row.
     QHash<QString, Identity> identities;
-    RawQuery fields(db,
-        "SELECT athlete_id, field_key, value FROM athlete_fields "
-        "WHERE field_key IN ('cognome', 'nome', 'dataScheda')");
-    while (fields.next()) {
-        Identity &identity = identities[columnText(fields, 0)];
-        const QString key = columnText(fields, 1);
+    RawQuery fieldRows(db,
+        schema::sql({ "SELECT ", schema::columnList({ fields::athleteId, fields::key, fields::value }), " FROM ",
+            fields::table, " WHERE ", fields::key, " IN (?1, ?2, ?3)" }));
+    fieldRows.bindText(1, keys::cognome.toUtf8());
+    fieldRows.bindText(2, keys::nome.toUtf8());
+    fieldRows.bindText(3, keys::dataScheda.toUtf8());
+    while (fieldRows.next()) {
+        Identity &identity = identities[columnText(fieldRows, 0)];
+        const QString key = columnText(fieldRows, 1);
         QString &slot = key == keys::cognome ? identity.surname : key == keys::nome ? identity.name : identity.date;
-        slot = columnText(fields, 2);
+        slot = columnText(fieldRows, 2);
     }
 
     QSet<QString> result;
-    RawQuery sheets(db, "SELECT id, author_first_name, author_last_name FROM athlete_sheets");
-    while (sheets.next()) {
-        const Identity identity = identities.value(columnText(sheets, 0));
-        result.insert(
-            sheetKey(identity.surname, identity.name, identity.date, columnText(sheets, 2), columnText(sheets, 1)));
+    RawQuery sheetRows(db,
+        schema::sql({ "SELECT ", schema::columnList({ sheets::id, sheets::authorFirstName, sheets::authorLastName }),
+            " FROM ", sheets::table }));
+    while (sheetRows.next()) {
+        const Identity identity = identities.value(columnText(sheetRows, 0));
+        result.insert(sheetKey(
+            identity.surname, identity.name, identity.date, columnText(sheetRows, 2), columnText(sheetRows, 1)));
     }
     return result;
 }
 
-QString settingValue(const std::vector<Row> &rows, std::string_view key)
+QString settingValue(const std::vector<Row> &rows, const QString &key)
 {
+    const std::string wanted = key.toStdString();
     for (const Row &row : rows) {
-        const Cell *settingKey = findMember(row, "setting_key");
-        if (!settingKey || !settingKey->isText() || settingKey->value->get_ref<const std::string &>() != key)
+        const Cell *settingKey = findMember(row, schema::settings::key);
+        if (!settingKey || !settingKey->isText() || settingKey->value->get_ref<const std::string &>() != wanted)
             continue;
-        const Cell *value = findMember(row, "value");
+        const Cell *value = findMember(row, schema::settings::value);
         if (!value || value->isNull())
             return QString();
         if (!value->isText())
-            throw FormatError(
-                u"Dati non validi: l’impostazione %1 del backup non è un testo"_s.arg(QLatin1StringView(key)));
+            throw FormatError(u"Dati non validi: l’impostazione %1 del backup non è un testo"_s.arg(key));
         return value->text();
     }
     return QString();
-}
-
-QString localSetting(SQLite::Database &db, const char *key)
-{
-    SQLite::Statement query(db, "SELECT value FROM settings WHERE setting_key = ?");
-    query.bind(1, key);
-    return query.executeStep() ? QString::fromUtf8(query.getColumn(0).getText()) : QString();
 }
 
 } // namespace velmora::backup

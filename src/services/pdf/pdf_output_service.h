@@ -14,10 +14,12 @@ class VELMORA_EXPORT PdfOutputService {
 public:
     explicit PdfOutputService(Platform &platform) : m_platform(platform) { }
 
-    // Builds the report and offers to save it under its file name.
-    void savePdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
-    // Builds the report and opens the print dialog with it, named after its file name.
-    void printPdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
+    // Builds the report and offers to save it under its file name. The path written, or
+    // nothing when the user cancelled.
+    std::optional<QString> savePdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
+    // Builds the report and opens the print dialog with it, named after its file name. The
+    // name of the printed document, or nothing when the user cancelled.
+    std::optional<QString> printPdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
 
 private:
     Platform &m_platform;

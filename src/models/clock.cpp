@@ -1,0 +1,42 @@
+#include "models/clock.h"
+
+#include <QTimer>
+
+namespace velmora {
+
+namespace {
+
+class QtTimer final : public Clock::Timer {
+public:
+    QtTimer(std::chrono::milliseconds delay, std::function<void()> callback) : m_callback(std::move(callback))
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_callback(); });
+        m_timer.start(delay);
+    }
+
+private:
+    std::function<void()> m_callback;
+    QTimer m_timer;
+};
+
+} // namespace
+
+Clock::Timer::~Timer() = default;
+
+Clock::~Clock() = default;
+
+qint64 SystemClock::microsecondsSinceEpoch() const
+{
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+}
+
+std::unique_ptr<Clock::Timer> SystemClock::startTimer(
+    std::chrono::milliseconds delay, std::function<void()> callback) const
+{
+    return std::make_unique<QtTimer>(delay, std::move(callback));
+}
+
+} // namespace velmora

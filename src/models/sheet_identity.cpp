@@ -1,0 +1,42 @@
+#include "models/sheet_identity.h"
+
+namespace velmora::identity {
+
+using namespace Qt::StringLiterals;
+
+QString foldName(const QString &name)
+{
+    return name.trimmed().toLower();
+}
+
+QString displayName(const QString &surname, const QString &name)
+{
+    const QString joined = (surname.trimmed() + u' ' + name.trimmed()).trimmed();
+    return joined.isEmpty() ? u"Nuovo atleta"_s : joined;
+}
+
+QString athleteKey(const QString &surname, const QString &name, const QString &athleteCode, const QString &sheetId)
+{
+    const QString foldedSurname = foldName(surname);
+    const QString foldedName = foldName(name);
+    if (!foldedSurname.isEmpty() || !foldedName.isEmpty())
+        return foldedSurname + u'|' + foldedName;
+    const QString code = foldName(athleteCode);
+    if (!code.isEmpty())
+        return u"id:"_s + code;
+    return u"sheet:"_s + sheetId;
+}
+
+QDateTime sheetDate(const QString &storedDate, const Timestamp &createdAt)
+{
+    if (const auto parsed = Timestamp::parse(storedDate))
+        return parsed->dateTime();
+    return createdAt.dateTime();
+}
+
+QString authorName(const QString &firstName, const QString &lastName)
+{
+    return (lastName + u' ' + firstName).trimmed();
+}
+
+} // namespace velmora::identity
