@@ -1,0 +1,121 @@
+#include "services/sheet_library.h"
+
+#include "models/clock.h"
+#include "models/error.h"
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+SheetLibrary::SheetLibrary(const Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) { }
+
+const SheetSummary *SheetLibrary::find(const QString &id) const
+{
+    const auto it = m_positions.constFind(id);
+    return it == m_positions.cend() ? nullptr : &m_sheets[*it];
+}
+
+bool SheetLibrary::reload()
+{
+    try {
+        m_sheets = m_repository.summaries();
+    } catch (const std::exception &error) {
+        Q_EMIT failed(errorMessage(error));
+        return false;
+    }
+    reindex();
+    Q_EMIT reset();
+    return true;
+}
+
+std::optional<QString> SheetLibrary::createSheet(const Technician &author)
+{
+    return store(AthleteSheet::createEmpty(m_clock), author);
+}
+
+std::optional<QString> SheetLibrary::createSheetFor(const QString &sourceId, const Technician &author)
+{
+    const std::optional<AthleteSheet> source = open(sourceId);
+    if (!source)
+        return std::nullopt;
+    return store(AthleteSheet::newForAthlete(m_clock, *source), author);
+}
+
+std::optional<QString> SheetLibrary::store(AthleteSheet sheet, const Technician &author)
+{
+    sheet.setAuthor(author.firstName, author.lastName);
+    // Listed only once stored: a sheet the database refused must not look as if it were kept.
+    try {
+        m_repository.save(sheet);
+    } catch (const std::exception &error) {
+        Q_EMIT failed(errorMessage(error));
+        return std::nullopt;
+    }
+    m_positions.insert(sheet.id(), m_sheets.size());
+    m_sheets.append(sheet.summary());
+    Q_EMIT inserted(m_sheets.size() - 1);
+    return sheet.id();
+}
+
+std::optional<AthleteSheet> SheetLibrary::open(const QString &id)
+{
+    try {
+        if (std::optional<AthleteSheet> sheet = m_repository.find(id))
+            return sheet;
+        Q_EMIT failed(u"la scheda %1 non è più nel database"_s.arg(id));
+    } catch (const std::exception &error) {
+        Q_EMIT failed(errorMessage(error));
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> SheetLibrary::photo(const QString &id) const
+{
+    try {
+        return m_repository.photo(id);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QStringList SheetLibrary::remove(const QStringList &ids)
+{
+    QStringList deleted;
+    QString failure;
+    for (const QString &id : ids) {
+        try {
+            m_repository.remove(id);
+            deleted.append(id);
+        } catch (const std::exception &error) {
+            if (failure.isEmpty())
+                failure = errorMessage(error);
+        }
+    }
+    if (!deleted.isEmpty()) {
+        m_sheets.removeIf([&](const SheetSummary &summary) { return deleted.contains(summary.id); });
+        reindex();
+        Q_EMIT removed(deleted);
+    }
+    if (!failure.isEmpty())
+        Q_EMIT failed(failure);
+    return deleted;
+}
+
+void SheetLibrary::update(const SheetSummary &summary)
+{
+    const auto it = m_positions.constFind(summary.id);
+    if (it == m_positions.cend() || m_sheets[*it] == summary)
+        return;
+    m_sheets[*it] = summary;
+    Q_EMIT changed(summary.id);
+}
+
+void SheetLibrary::reindex()
+{
+    m_positions.clear();
+    m_positions.reserve(m_sheets.size());
+    for (qsizetype i = 0; i < m_sheets.size(); ++i)
+        m_positions.insert(m_sheets[i].id, i);
+}
+
+} // namespace velmora

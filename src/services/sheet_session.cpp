@@ -1,0 +1,98 @@
+#include "services/sheet_session.h"
+
+#include "models/error.h"
+
+namespace velmora {
+
+SheetSession::SheetSession(AthleteSheet sheet, const Clock &clock, QObject *parent) :
+    QObject(parent), m_sheet(std::move(sheet)), m_clock(clock)
+{
+}
+
+SheetSession::~SheetSession() = default;
+
+void SheetSession::setField(const QString &key, const QString &text)
+{
+    m_sheet.setField(key, text, m_clock);
+    Q_EMIT fieldChanged(key);
+    afterChange();
+}
+
+void SheetSession::setCheck(const QString &key, bool value)
+{
+    m_sheet.setCheck(key, value, m_clock);
+    Q_EMIT checkChanged(key);
+    afterChange();
+}
+
+void SheetSession::setScore(const QString &itemId, int score)
+{
+    m_sheet.a(itemId).score = score;
+    m_sheet.touch(m_clock);
+    Q_EMIT entryChanged(itemId);
+    afterChange();
+}
+
+void SheetSession::setPriority(const QString &itemId, const QString &priority)
+{
+    m_sheet.a(itemId).priority = priority;
+    m_sheet.touch(m_clock);
+    Q_EMIT entryChanged(itemId);
+    afterChange();
+}
+
+void SheetSession::setNotes(const QString &itemId, const QString &notes)
+{
+    m_sheet.a(itemId).notes = notes;
+    m_sheet.touch(m_clock);
+    Q_EMIT entryChanged(itemId);
+    afterChange();
+}
+
+void SheetSession::setPhoto(std::optional<QByteArray> bytes)
+{
+    m_sheet.setPhotoBytes(std::move(bytes));
+    m_sheet.touch(m_clock);
+    Q_EMIT photoChanged();
+    afterChange();
+}
+
+void SheetSession::afterChange()
+{
+    const bool wasModified = isModified();
+    ++m_revision;
+    Q_EMIT changed();
+    if (!wasModified)
+        Q_EMIT modifiedChanged(true);
+    // A burst of edits gives one save, after the last.
+    m_timer = m_clock.startTimer(saveDelay, [this] { save(); });
+}
+
+bool SheetSession::save()
+{
+    const quint64 revision = m_revision;
+    try {
+        m_repository.save(m_sheet);
+    } catch (const std::exception &error) {
+        if (!m_failing) {
+            m_failing = true;
+            Q_EMIT saveFailed(errorMessage(error));
+        }
+        return false;
+    }
+    m_failing = false;
+    const bool wasModified = isModified();
+    m_storedRevision = revision;
+    Q_EMIT saved();
+    if (wasModified)
+        Q_EMIT modifiedChanged(false);
+    return true;
+}
+
+bool SheetSession::flush()
+{
+    m_timer.reset();
+    return !isModified() || save();
+}
+
+} // namespace velmora

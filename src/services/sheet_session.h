@@ -1,0 +1,69 @@
+#pragma once
+
+#include "models/athlete_sheet.h"
+#include "models/clock.h"
+#include "repositories/athlete_repository.h"
+#include "velmora_export.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+namespace velmora {
+
+// The sheet being edited, whole. Every change goes into the sheet at once, stamps its
+// update time and is announced; the sheet is stored 450 ms after the last change, at once
+// on save(), and by flush() when the editor closes or the application quits. A failed save
+// keeps the edits here; the next change or flush tries again.
+class VELMORA_EXPORT SheetSession final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds saveDelay { 450 };
+
+    SheetSession(AthleteSheet sheet, const Clock &clock, QObject *parent = nullptr);
+    ~SheetSession() override;
+
+    const AthleteSheet &sheet() const { return m_sheet; }
+    // Whether the sheet holds changes the database does not have yet.
+    bool isModified() const { return m_revision != m_storedRevision; }
+
+    void setField(const QString &key, const QString &text);
+    void setCheck(const QString &key, bool value);
+    void setScore(const QString &itemId, int score);
+    void setPriority(const QString &itemId, const QString &priority);
+    void setNotes(const QString &itemId, const QString &notes);
+    void setPhoto(std::optional<QByteArray> bytes);
+
+    // Stores the sheet now. A pending delayed save stays pending.
+    bool save();
+    // Cancels the delayed save and stores the sheet if it has unsaved changes. True when
+    // the database then holds every change.
+    bool flush();
+
+Q_SIGNALS:
+    void fieldChanged(const QString &key);
+    void checkChanged(const QString &key);
+    void entryChanged(const QString &itemId);
+    void photoChanged();
+    // After any change above.
+    void changed();
+    void modifiedChanged(bool modified);
+    void saved();
+    // The first failure after a success (or since the session began): one message per
+    // run of failures.
+    void saveFailed(const QString &message);
+
+private:
+    void afterChange();
+
+    AthleteSheet m_sheet;
+    const Clock &m_clock;
+    AthleteRepository m_repository;
+    std::unique_ptr<Clock::Timer> m_timer;
+    quint64 m_revision = 0;
+    quint64 m_storedRevision = 0;
+    bool m_failing = false;
+};
+
+} // namespace velmora

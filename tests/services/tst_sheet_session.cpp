@@ -1,0 +1,194 @@
+#include "data/assessment_definitions.h"
+#include "database/app_database.h"
+#include "repositories/athlete_repository.h"
+#include "services/sheet_session.h"
+#include "support/fake_clock.h"
+#include "support/sheet_fixture.h"
+#include "support/test_database.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+using namespace velmora;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString storedField(const QString &id, const QString &key)
+{
+    const auto sheet = AthleteRepository().find(id);
+    return sheet ? sheet->f(key) : u"(nessuna scheda)"_s;
+}
+
+// Makes every save of the sheets table fail, as a full disk would.
+void breakSaves()
+{
+    AppDatabase::instance().connection().exec("CREATE TRIGGER fail BEFORE INSERT ON athlete_sheets "
+                                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+}
+
+void repairSaves()
+{
+    AppDatabase::instance().connection().exec("DROP TRIGGER fail");
+}
+
+} // namespace
+
+class TestSheetSession : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_file = std::make_unique<testing::TestDatabase>(); }
+    void cleanup() { m_file.reset(); }
+
+    void burstOfEdits_givesOneSaveAfterTheLast()
+    {
+        testing::FakeClock clock;
+        const AthleteSheet stored = testing::emptySheet();
+        AthleteRepository().save(stored);
+        SheetSession session(stored, clock);
+        QSignalSpy saves(&session, &SheetSession::saved);
+        QString typed;
+        for (const QChar c : u"Rossi"_s) {
+            typed += c;
+            session.setField(keys::cognome, typed);
+            clock.advance(100ms);
+        }
+        QCOMPARE(saves.size(), 0);
+        QCOMPARE(storedField(stored.id(), keys::cognome), QString());
+        clock.advance(349ms);
+        QCOMPARE(saves.size(), 0);
+        clock.advance(1ms);
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(storedField(stored.id(), keys::cognome), u"Rossi"_s);
+        QVERIFY(!session.isModified());
+        clock.advance(10s);
+        QCOMPARE(saves.size(), 1);
+    }
+
+    // Every kind of change stamps the sheet and is announced for the views that show it.
+    void changes_stampAndAnnounce()
+    {
+        testing::FakeClock clock;
+        SheetSession session(testing::emptySheet(), clock);
+        QSignalSpy fields(&session, &SheetSession::fieldChanged);
+        QSignalSpy checks(&session, &SheetSession::checkChanged);
+        QSignalSpy entries(&session, &SheetSession::entryChanged);
+        QSignalSpy photos(&session, &SheetSession::photoChanged);
+        QSignalSpy changes(&session, &SheetSession::changed);
+
+        clock.advance(1s);
+        session.setField(keys::nome, u"Anna"_s);
+        QCOMPARE(session.sheet().updatedAt(), clock.now());
+        clock.advance(1s);
+        session.setCheck(u"manoDx"_s, true);
+        QCOMPARE(session.sheet().updatedAt(), clock.now());
+        clock.advance(1s);
+        session.setScore(u"sec3_02"_s, 4);
+        session.setPriority(u"sec3_02"_s, u"A"_s);
+        session.setNotes(u"sec3_02"_s, u"ok"_s);
+        QCOMPARE(session.sheet().updatedAt(), clock.now());
+        clock.advance(1s);
+        session.setPhoto(QByteArray("jpeg"));
+        QCOMPARE(session.sheet().updatedAt(), clock.now());
+
+        QCOMPARE(fields.size(), 1);
+        QCOMPARE(fields.first().first().toString(), keys::nome);
+        QCOMPARE(checks.size(), 1);
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.last().first().toString(), u"sec3_02"_s);
+        QCOMPARE(photos.size(), 1);
+        QCOMPARE(changes.size(), 6);
+        QCOMPARE(session.sheet().entry(u"sec3_02"_s), (AssessmentEntry { 4, u"A"_s, u"ok"_s }));
+    }
+
+    void flush_storesWhatTheTimerWouldHave()
+    {
+        testing::FakeClock clock;
+        const AthleteSheet stored = testing::emptySheet();
+        AthleteRepository().save(stored);
+        SheetSession session(stored, clock);
+        session.setField(keys::nome, u"Anna"_s);
+        clock.advance(200ms);
+        QVERIFY(session.flush());
+        QCOMPARE(storedField(stored.id(), keys::nome), u"Anna"_s);
+        QCOMPARE(clock.pendingTimers(), 0);
+        // nothing new to store: no write at all
+        QSignalSpy saves(&session, &SheetSession::saved);
+        QVERIFY(session.flush());
+        QCOMPARE(saves.size(), 0);
+    }
+
+    void save_keepsTheDelayedSavePending()
+    {
+        testing::FakeClock clock;
+        SheetSession session(testing::emptySheet(), clock);
+        QSignalSpy saves(&session, &SheetSession::saved);
+        session.setField(keys::nome, u"Anna"_s);
+        QVERIFY(session.save());
+        QVERIFY(session.save());
+        QCOMPARE(saves.size(), 2);
+        clock.advance(450ms);
+        QCOMPARE(saves.size(), 3);
+    }
+
+    void failingSave_isReportedOnceAndRetried()
+    {
+        testing::FakeClock clock;
+        const AthleteSheet stored = testing::emptySheet();
+        AthleteRepository().save(stored);
+        SheetSession session(stored, clock);
+        QSignalSpy failures(&session, &SheetSession::saveFailed);
+        QSignalSpy saves(&session, &SheetSession::saved);
+        QSignalSpy modified(&session, &SheetSession::modifiedChanged);
+        breakSaves();
+
+        session.setField(keys::nome, u"A"_s);
+        clock.advance(450ms);
+        session.setField(keys::nome, u"An"_s);
+        clock.advance(450ms);
+        QVERIFY(!session.flush());
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().first().toString().contains(u"disk is full"_s),
+            qPrintable(failures.first().first().toString()));
+        QCOMPARE(saves.size(), 0);
+        QVERIFY(session.isModified());
+        QCOMPARE(session.sheet().f(keys::nome), u"An"_s);
+        QCOMPARE(storedField(stored.id(), keys::nome), QString());
+
+        repairSaves();
+        session.setField(keys::nome, u"Ann"_s);
+        clock.advance(450ms);
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(storedField(stored.id(), keys::nome), u"Ann"_s);
+        QVERIFY(!session.isModified());
+        QCOMPARE(modified.size(), 2);
+        QCOMPARE(modified.last().first().toBool(), false);
+
+        // a new run of failures is reported again
+        breakSaves();
+        session.setField(keys::nome, u"Anna"_s);
+        QVERIFY(!session.flush());
+        QCOMPARE(failures.size(), 2);
+    }
+
+    void droppedSession_cancelsItsTimer()
+    {
+        testing::FakeClock clock;
+        {
+            SheetSession session(testing::emptySheet(), clock);
+            session.setField(keys::nome, u"Anna"_s);
+            QCOMPARE(clock.pendingTimers(), 1);
+        }
+        QCOMPARE(clock.pendingTimers(), 0);
+        clock.advance(1s);
+    }
+
+private:
+    std::unique_ptr<testing::TestDatabase> m_file;
+};
+
+QTEST_GUILESS_MAIN(TestSheetSession)
+#include "tst_sheet_session.moc"
