@@ -3,6 +3,7 @@
 #include "support/sheet_fixture.h"
 
 #include "data/assessment_definitions.h"
+#include "services/pdf/report_palette.h"
 #include "services/pdf_export_service.h"
 
 #include <QTest>
@@ -27,6 +28,25 @@ AthleteSheet sheetNamed(const QString &name)
     return name == u"empty"_s ? emptySheet() : filledSheet();
 }
 
+// The fields shown in text boxes, each under its label.
+QList<FieldLabel> textBoxFields()
+{
+    QList<FieldLabel> fields {
+        { keys::notePreliminari, u"Note preliminari / limitazioni / elementi da tenere sotto osservazione"_s },
+        { keys::sec2PuntiForza, u"Sintesi tecnica - punti di forza osservati"_s },
+        { keys::sec2Errori, u"Errori ricorrenti / cause probabili / verifica video"_s },
+        { keys::sec3Azioni, u"Azioni tecniche prioritarie (massimo 3) / esercizi proposti"_s },
+        { keys::noteFinali, u"Note finali del tecnico / feedback atleta"_s },
+    };
+    fields.append(mentalProfilePrompts().mid(0, 4));
+    return fields;
+}
+
+std::vector<PaintedFrame> framesOf(const AthleteSheet &sheet)
+{
+    return paintedFrames(PdfExportService().buildDocument(sheet, std::nullopt));
+}
+
 // The `occurrence`-th frame (from 0) named `name`, null when there are fewer.
 const PaintedFrame *nthFrameNamed(const std::vector<PaintedFrame> &frames, const QString &name, int occurrence)
 {
@@ -39,9 +59,94 @@ const PaintedFrame *nthFrameNamed(const std::vector<PaintedFrame> &frames, const
 
 } // namespace
 
+enum class Room { UnderLabels, Rows };
+Q_DECLARE_METATYPE(Room)
+
 class TestReportGeometry : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A printed empty sheet is a paper form: every empty value keeps room for handwriting.
+    void emptySheet_leavesRoomToWrite_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<Room>("room");
+        QTest::addColumn<double>("minimum");
+        QTest::newRow("identity") << u"Nome"_s << Room::UnderLabels << 16.0;
+        QTest::newRow("sports profile") << u"Tecnico di riferimento"_s << Room::UnderLabels << 16.0;
+        QTest::newRow("equipment") << u"Arco / Riser / Modello"_s << Room::UnderLabels << 16.0;
+        QTest::newRow("reset and cue") << u"STRATEGIA DI RESET PREFERITA"_s << Room::UnderLabels << 16.0;
+        QTest::newRow("signatures") << u"Data"_s << Room::UnderLabels << 36.0;
+        QTest::newRow("priorities") << u"PRIORITÀ"_s << Room::Rows << 24.0;
+        QTest::newRow("SMART") << u"OBIETTIVO"_s << Room::Rows << 24.0;
+        QTest::newRow("verifications") << u"DATA"_s << Room::Rows << 24.0;
+    }
+    void emptySheet_leavesRoomToWrite()
+    {
+        QFETCH(QString, table);
+        QFETCH(Room, room);
+        QFETCH(double, minimum);
+        const auto frames = framesOf(emptySheet());
+        const PaintedFrame *frame = frameNamed(frames, table);
+        QVERIFY2(frame, qPrintable(table));
+        if (room == Room::Rows) {
+            QVERIFY(frame->rowHeights.size() > 1);
+            for (size_t row = 1; row < frame->rowHeights.size(); ++row) // under the header row
+                QVERIFY2(frame->rowHeights[row] >= minimum - 0.01, qPrintable(QString::number(frame->rowHeights[row])));
+            return;
+        }
+        int labels = 0;
+        for (const auto &text : frame->texts) {
+            if (text.colour != pdf::palette::navy)
+                continue; // a value always composed, such as the training frequency
+            ++labels;
+            const double blank = frame->rowBottom(text.rect.center().y()) - text.rect.bottom();
+            QVERIFY2(blank >= minimum - 0.01, qPrintable(u"%1: %2 pt"_s.arg(text.text).arg(blank)));
+        }
+        QVERIFY(labels >= 2);
+    }
+
+    // An empty notes box is as tall as one holding four lines.
+    void emptySheet_textBoxesKeepFourLines()
+    {
+        AthleteSheet fourLines = emptySheet();
+        for (const auto &field : textBoxFields())
+            fourLines.fields().insert(field.key, u"uno\ndue\ntre\nquattro"_s);
+        const auto empty = framesOf(emptySheet());
+        const auto filled = framesOf(fourLines);
+        for (const auto &field : textBoxFields()) {
+            const PaintedFrame *box = frameNamed(empty, field.label);
+            const PaintedFrame *reference = frameNamed(filled, field.label);
+            QVERIFY2(box && reference, qPrintable(field.label));
+            QCOMPARE(box->columnWidths.size(), size_t(1));
+            QVERIFY2(box->rect.height() >= reference->rect.height() - 0.01,
+                qPrintable(u"%1: %2 < %3"_s.arg(field.label).arg(box->rect.height()).arg(reference->rect.height())));
+        }
+    }
+
+    // Filled values take the room they need, as before: the room for handwriting is for empty ones.
+    void filledSheet_keepsItsRowHeights_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QList<double>>("heights");
+        QTest::newRow("identity") << u"Nome"_s << QList<double>(4, 35.52);
+        QTest::newRow("priorities") << u"PRIORITÀ"_s << QList<double>(4, 17.6);
+        QTest::newRow("SMART") << u"OBIETTIVO"_s << QList<double> { 17.6, 27.2, 27.2, 27.2 };
+        QTest::newRow("notes") << u"Note finali del tecnico / feedback atleta"_s << QList<double> { 38.52 };
+        QTest::newRow("signatures") << u"Data"_s << QList<double> { 35.52, 35.52 };
+    }
+    void filledSheet_keepsItsRowHeights()
+    {
+        QFETCH(QString, table);
+        QFETCH(QList<double>, heights);
+        const auto frames = framesOf(filledSheet());
+        const PaintedFrame *frame = frameNamed(frames, table);
+        QVERIFY2(frame, qPrintable(table));
+        QCOMPARE(frame->rowHeights.size(), size_t(heights.size()));
+        for (qsizetype i = 0; i < heights.size(); ++i)
+            QVERIFY2(std::abs(frame->rowHeights[size_t(i)] - heights[i]) < 0.01,
+                qPrintable(u"row %1: %2"_s.arg(i).arg(frame->rowHeights[size_t(i)])));
+    }
+
     // The widths the proportional rule gave before long cells were capped; tables of ordinary
     // texts keep them to the hundredth of a point.
     void ordinaryTables_keepTheirColumnWidths_data()
@@ -102,7 +207,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(int, occurrence);
         QFETCH(QList<double>, widths);
-        const auto frames = paintedFrames(PdfExportService().buildDocument(sheetNamed(sheet), std::nullopt));
+        const auto frames = framesOf(sheetNamed(sheet));
         const PaintedFrame *frame = nthFrameNamed(frames, table, occurrence);
         QVERIFY2(frame, qPrintable(table));
         QCOMPARE(frame->columnWidths.size(), size_t(widths.size()));
