@@ -87,4 +87,15 @@ const PaintedFrame *frameNamed(const std::vector<PaintedFrame> &frames, const QS
     return found == frames.end() ? nullptr : &*found;
 }
 
+const PaintedFrame *frameHolding(const std::vector<PaintedFrame> &frames, const QString &start)
+{
+    for (const auto &frame : frames) {
+        for (const auto &text : frame.texts) {
+            if (text.text.startsWith(start))
+                return &frame;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace velmora::testing

@@ -28,5 +28,7 @@ std::vector<PaintedFrame> paintedFrames(const pdf::PdfDocument &document);
 
 // The first frame whose name is `name`, null when there is none.
 const PaintedFrame *frameNamed(const std::vector<PaintedFrame> &frames, const QString &name);
+// The first frame with a text that starts with `start`, null when there is none.
+const PaintedFrame *frameHolding(const std::vector<PaintedFrame> &frames, const QString &start);
 
 } // namespace velmora::testing

@@ -23,11 +23,6 @@ AthleteSheet filledSheet()
     return sheet;
 }
 
-AthleteSheet sheetNamed(const QString &name)
-{
-    return name == u"empty"_s ? emptySheet() : filledSheet();
-}
-
 // The fields shown in text boxes, each under its label.
 QList<FieldLabel> textBoxFields()
 {
@@ -40,6 +35,40 @@ QList<FieldLabel> textBoxFields()
     };
     fields.append(mentalProfilePrompts().mid(0, 4));
     return fields;
+}
+
+// About 2,000 characters of observation, as a coach may type after a long session.
+QString longObservation()
+{
+    const QString sentence
+        = u"Al clicker la trazione rallenta e il rilascio anticipa; lavorare sulla continuità dorsale, "
+          u"sul tempo di mira e sulla routine di respirazione prima di ogni freccia. "_s;
+    return sentence.repeated(2000 / sentence.size() + 1).left(2000);
+}
+
+// A one-line observation of ordinary length: it fills most of a line of its column.
+QString sentenceObservation()
+{
+    return u"Al clicker la trazione rallenta e il rilascio anticipa: lavorare sul dorso."_s;
+}
+
+// `text` in field `key`, or in the notes of the item `key`.
+AthleteSheet withText(AthleteSheet sheet, const QString &key, const QString &text)
+{
+    if (sheet.assessments().contains(key))
+        sheet.assessments()[key].notes = text;
+    else
+        sheet.fields().insert(key, text);
+    return sheet;
+}
+
+AthleteSheet sheetNamed(const QString &name)
+{
+    if (name == u"empty"_s)
+        return emptySheet();
+    if (name == u"long observation"_s)
+        return withText(filledSheet(), u"sec2_03"_s, longObservation());
+    return filledSheet();
 }
 
 std::vector<PaintedFrame> framesOf(const AthleteSheet &sheet)
@@ -217,12 +246,69 @@ private Q_SLOTS:
         }
     }
 
+    // A very long text wraps in its own column; the other columns keep about the width they have
+    // when it is one line long.
+    void longText_wrapsInItsOwnColumn_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("column"); // where the text stands
+        QTest::addColumn<int>("other"); // the column to watch
+        QTest::addColumn<QStringList>("whole"); // texts of the other columns that keep one line
+        QStringList items { u"AREA / ELEMENTO"_s, u"VAL. 1-5"_s, u"PRIOR."_s, u"OSSERVAZIONI / CORREZIONI"_s };
+        int position = 0;
+        for (const auto &item : fundamentalsDefinitions())
+            items.append(numberedLabel(++position, item));
+        QTest::newRow("section 2 observation") << u"sec2_03"_s << 3 << 0 << items;
+        const AthleteSheet sheet = filledSheet();
+        QTest::newRow("season goal") << keys::obiettivoStagione << 1 << 0
+                                     << QStringList { u"Volume medio - frecce / settimana"_s, sheet.f(keys::volume) };
+        const FieldLabel cue = mentalProfilePrompts().at(5);
+        QTest::newRow("preferred reset") << mentalProfilePrompts().at(4).key << 0 << 1
+                                         << QStringList { cue.label, sheet.f(cue.key) };
+    }
+    void longText_wrapsInItsOwnColumn()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, column);
+        QFETCH(int, other);
+        QFETCH(QStringList, whole);
+        const auto oneLine = framesOf(withText(filledSheet(), key, sentenceObservation()));
+        const auto longText = framesOf(withText(filledSheet(), key, longObservation()));
+        const QString start = sentenceObservation().left(20);
+        const PaintedFrame *reference = frameHolding(oneLine, start);
+        const PaintedFrame *frame = frameHolding(longText, start);
+        QVERIFY(reference && frame);
+        const double width = frame->columnWidths.at(size_t(other));
+        const double expected = reference->columnWidths.at(size_t(other));
+        QVERIFY2(width >= expected - 3, qPrintable(u"%1 pt, %2 pt with one line"_s.arg(width).arg(expected)));
+
+        // The long text wraps inside its own column.
+        double left = frame->rect.left();
+        for (int c = 0; c < column; ++c)
+            left += frame->columnWidths[size_t(c)];
+        const double right = left + frame->columnWidths.at(size_t(column));
+        int lines = 0;
+        for (const auto &text : frame->texts) {
+            const QString line = text.text.trimmed();
+            if (line.size() < 20 || !longObservation().contains(line))
+                continue;
+            ++lines;
+            QVERIFY2(text.rect.left() >= left && text.rect.right() <= right + 3, qPrintable(line));
+        }
+        QVERIFY(lines > 5);
+        for (const auto &expected : whole)
+            QVERIFY2(std::any_of(frame->texts.begin(), frame->texts.end(),
+                         [&](const auto &t) { return t.text.trimmed() == expected; }),
+                qPrintable(expected));
+    }
+
     void pageCounts_data()
     {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<int>("pages");
         QTest::newRow("empty") << u"empty"_s << 7;
         QTest::newRow("filled") << u"filled"_s << 9;
+        QTest::newRow("filled, a long observation") << u"long observation"_s << 10;
     }
     void pageCounts()
     {

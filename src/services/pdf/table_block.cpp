@@ -163,6 +163,28 @@ std::vector<double> TableBlock::columnWidths(
     std::vector<double> widths(n, n ? total / double(n) : 0);
     if (n == 0 || std::accumulate(naturals.begin(), naturals.end(), 0.0) <= 0)
         return widths;
+    // A cell wider than half the table is long: it wraps in any fair share of the table, and counted
+    // whole it would only starve the other columns. The report's fixed texts and values of ordinary
+    // length all stay below half, so their tables keep the plain proportional rule. A long column
+    // counts for the room the others leave at their single-line widths, so that they need not wrap;
+    // never more than half the table, nor less than an equal share.
+    const double cap = total / 2;
+    double ordinary = 0;
+    int longColumns = 0;
+    for (double natural : naturals) {
+        if (natural > cap)
+            ++longColumns;
+        else
+            ordinary += natural;
+    }
+    std::vector<double> counted(naturals);
+    if (longColumns > 0) {
+        const double room = std::min(cap, std::max(total / double(n), (total - ordinary) / longColumns));
+        for (double &natural : counted) {
+            if (natural > cap)
+                natural = room;
+        }
+    }
     std::vector<bool> pinned(n, false);
     for (bool changed = true; changed;) {
         changed = false;
@@ -172,11 +194,11 @@ std::vector<double> TableBlock::columnWidths(
             if (pinned[i])
                 available -= widths[i];
             else
-                freeNatural += naturals[i];
+                freeNatural += counted[i];
         }
         for (size_t i = 0; i < n; ++i) {
             if (!pinned[i])
-                widths[i] = freeNatural > 0 ? available * naturals[i] / freeNatural : 0;
+                widths[i] = freeNatural > 0 ? available * counted[i] / freeNatural : 0;
         }
         for (size_t i = 0; i < n; ++i) {
             const double minimum = std::min(minimums[i], total / double(n));
