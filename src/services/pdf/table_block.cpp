@@ -216,21 +216,38 @@ FragmentPtr TableBlock::layout(double width) const
 {
     const double pad = m_style.cellPadding;
     std::vector<double> naturals(m_columns, 2 * pad);
-    std::vector<double> minimums(m_columns, 2 * pad);
-    auto measure = [&](const Row &row) {
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (!row[c])
-                continue;
-            naturals[c] = std::max(naturals[c], row[c]->naturalWidth(kUnbounded) + 2 * pad);
-            minimums[c] = std::max(minimums[c], row[c]->minimumWidth() + 2 * pad);
+    auto forEachCell = [&](size_t column, const auto &apply) {
+        if (m_header && column < m_header->size() && (*m_header)[column])
+            apply(*(*m_header)[column]);
+        for (const auto &row : m_rows) {
+            if (column < row.size() && row[column])
+                apply(*row[column]);
         }
     };
-    if (m_header)
-        measure(*m_header);
-    for (const auto &row : m_rows)
-        measure(row);
+    for (size_t c = 0; c < m_columns; ++c)
+        forEachCell(c,
+            [&](const Block &cell) { naturals[c] = std::max(naturals[c], cell.naturalWidth(kUnbounded) + 2 * pad); });
 
-    auto shape = std::make_shared<TableShape>(TableShape { columnWidths(naturals, minimums, width), m_style });
+    // No word is wider than its cell, so a column given its natural width needs no minimum. Measuring
+    // words is costly: only the columns squeezed below their natural width have theirs measured.
+    std::vector<double> minimums(m_columns, 2 * pad);
+    std::vector<bool> measured(m_columns, false);
+    std::vector<double> widths = columnWidths(naturals, minimums, width);
+    for (bool squeezed = true; squeezed;) {
+        squeezed = false;
+        for (size_t c = 0; c < m_columns; ++c) {
+            if (measured[c] || widths[c] >= naturals[c] - kTolerance)
+                continue;
+            forEachCell(
+                c, [&](const Block &cell) { minimums[c] = std::max(minimums[c], cell.minimumWidth() + 2 * pad); });
+            measured[c] = true;
+            squeezed = true;
+        }
+        if (squeezed)
+            widths = columnWidths(naturals, minimums, width);
+    }
+
+    auto shape = std::make_shared<TableShape>(TableShape { std::move(widths), m_style });
     auto layRow = [&](const Row &row) {
         LaidRow laid;
         laid.cells.resize(m_columns);
