@@ -8,13 +8,16 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace velmora;
 using namespace velmora::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every field filled with a text of ordinary length (a few words), every item scored with short notes.
+// Every field filled with a text of ordinary length (a few words), every item with short notes.
 AthleteSheet filledSheet()
 {
     AthleteSheet sheet = fullSheet(1);
@@ -176,8 +179,8 @@ private Q_SLOTS:
                 qPrintable(u"row %1: %2"_s.arg(i).arg(frame->rowHeights[size_t(i)])));
     }
 
-    // The widths the proportional rule gave before long cells were capped; tables of ordinary
-    // texts keep them to the hundredth of a point.
+    // Widths measured with the plain proportional rule: tables whose texts are all of ordinary
+    // length keep them to the hundredth of a point.
     void ordinaryTables_keepTheirColumnWidths_data()
     {
         QTest::addColumn<QString>("sheet");
