@@ -145,13 +145,21 @@ private Q_SLOTS:
         QVERIFY(device->texts.back().rect.right() <= 100.01);
     }
 
-    void columnWidths_areProportionalWithinMinimums_data()
+    void columnWidths_areProportionalWithinMinimumsAndCap_data()
     {
         QTest::addColumn<QList<double>>("naturals");
         QTest::addColumn<QList<double>>("minimums");
         QTest::addColumn<QList<double>>("expected");
-        QTest::newRow("proportional") << QList<double> { 100, 300 } << QList<double> { 10, 10 }
+        QTest::newRow("proportional") << QList<double> { 50, 150 } << QList<double> { 10, 10 }
                                       << QList<double> { 100, 300 };
+        QTest::newRow("long cell counts for half the table")
+            << QList<double> { 100, 5000, 100 } << QList<double> { 10, 10, 10 } << QList<double> { 100, 200, 100 };
+        QTest::newRow("two long cells share")
+            << QList<double> { 4000, 900 } << QList<double> { 10, 10 } << QList<double> { 200, 200 };
+        QTest::newRow("long cell takes the room the others leave")
+            << QList<double> { 150, 5000, 100 } << QList<double> { 10, 10, 10 } << QList<double> { 150, 150, 100 };
+        QTest::newRow("long cell keeps an equal share") << QList<double> { 100, 5000, 100,
+            200 } << QList<double> { 10, 10, 10, 10 } << QList<double> { 80, 80, 80, 160 };
         QTest::newRow("scaled up") << QList<double> { 50, 50 } << QList<double> { 10, 10 }
                                    << QList<double> { 200, 200 };
         QTest::newRow("minimum kept") << QList<double> { 10, 3990 } << QList<double> { 40, 10 }
@@ -160,7 +168,7 @@ private Q_SLOTS:
             << QList<double> { 10, 3990 } << QList<double> { 4000, 10 } << QList<double> { 200, 200 };
         QTest::newRow("all empty") << QList<double> { 0, 0 } << QList<double> { 0, 0 } << QList<double> { 200, 200 };
     }
-    void columnWidths_areProportionalWithinMinimums()
+    void columnWidths_areProportionalWithinMinimumsAndCap()
     {
         QFETCH(QList<double>, naturals);
         QFETCH(QList<double>, minimums);

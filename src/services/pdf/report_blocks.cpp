@@ -5,17 +5,42 @@
 #include "services/pdf/report_palette.h"
 #include "services/pdf/table_block.h"
 
+#include <algorithm>
+
 namespace velmora::pdf {
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-BlockPtr labelled(const TextTheme &theme, const QString &label, double gap, const QString &value)
+const TextStyle kLabelStyle { .size = 7, .bold = true, .colour = palette::navy };
+const TextStyle kValueStyle { .size = 8 };
+constexpr double kTextBoxPadding = 7;
+constexpr double kTextBoxGap = 4;
+constexpr double kPairCellPadding = 6;
+constexpr double kPairCellGap = 3;
+constexpr double kTablePadding = 4;
+
+// Blank room of a fixed height. Unlike a spacer it is content: it never vanishes at a page end,
+// and it moves to the next page whole.
+BlockPtr blankRoom(double height)
 {
-    return column({ text(theme, label, { .size = 7, .bold = true, .colour = palette::navy }), spacer(gap),
-                      text(theme, value, { .size = 8 }) },
+    return box({ .height = std::max(height, 0.0) });
+}
+
+// The label, then the value; an empty value leaves `room` points blank in its place.
+BlockPtr labelled(const TextTheme &theme, const QString &label, double gap, const QString &value, double room)
+{
+    return column({ text(theme, label, kLabelStyle), spacer(gap),
+                      value.isEmpty() ? blankRoom(room) : text(theme, value, kValueStyle) },
         true);
+}
+
+// One line of `style` as the layout sets it (a little taller than the font's own metrics say).
+double lineHeight(const TextTheme &theme, const TextStyle &style)
+{
+    const BlockPtr line = text(theme, u"x"_s, style);
+    return line->layout(line->naturalWidth(kUnbounded))->height();
 }
 
 } // namespace
@@ -44,27 +69,33 @@ BlockPtr subTitle(const TextTheme &theme, const QString &heading)
 
 BlockPtr textBox(const TextTheme &theme, const QString &label, const QString &value)
 {
-    return box({ .margin = { 0, 5, 0, 0 }, .padding = Edges::all(7), .border = palette::rule, .expand = true },
-        labelled(theme, label, 4, value));
+    const double room = kTextBoxWritingLines * lineHeight(theme, kValueStyle);
+    return box(
+        { .margin = { 0, 5, 0, 0 }, .padding = Edges::all(kTextBoxPadding), .border = palette::rule, .expand = true },
+        labelled(theme, label, kTextBoxGap, value, room));
 }
 
-BlockPtr pairCell(const TextTheme &theme, const QString &label, const QString &value)
+BlockPtr pairCell(const TextTheme &theme, const QString &label, const QString &value, double writingRoom)
 {
-    return box({ .padding = Edges::all(6) }, labelled(theme, label, 3, value));
+    // The blank under the label runs from the label to the cell's border: the gap and the padding are part of it.
+    const double room = writingRoom - kPairCellGap - kPairCellPadding;
+    return box({ .padding = Edges::all(kPairCellPadding) }, labelled(theme, label, kPairCellGap, value, room));
 }
 
-BlockPtr twoColumns(const TextTheme &theme, const QList<LabelledValue> &pairs)
+BlockPtr twoColumns(const TextTheme &theme, const QList<LabelledValue> &pairs, double writingRoom)
 {
     std::vector<TableBlock::Row> rows;
     for (qsizetype i = 0; i < pairs.size(); i += 2) {
-        TableBlock::Row row { pairCell(theme, pairs[i].first, pairs[i].second) };
-        row.push_back(i + 1 < pairs.size() ? pairCell(theme, pairs[i + 1].first, pairs[i + 1].second) : box({}));
+        TableBlock::Row row { pairCell(theme, pairs[i].first, pairs[i].second, writingRoom) };
+        row.push_back(
+            i + 1 < pairs.size() ? pairCell(theme, pairs[i + 1].first, pairs[i + 1].second, writingRoom) : box({}));
         rows.push_back(std::move(row));
     }
     return std::make_shared<TableBlock>(std::nullopt, std::move(rows), TableStyle { .border = palette::rule });
 }
 
-BlockPtr genericTable(const TextTheme &theme, const QStringList &titles, const QList<QStringList> &rows)
+BlockPtr genericTable(
+    const TextTheme &theme, const QStringList &titles, const QList<QStringList> &rows, double writingRow)
 {
     TableBlock::Row header;
     for (const auto &title : titles)
@@ -74,12 +105,16 @@ BlockPtr genericTable(const TextTheme &theme, const QStringList &titles, const Q
     body.reserve(size_t(rows.size()));
     for (const auto &cells : rows) {
         TableBlock::Row row;
-        for (const auto &cell : cells)
-            row.push_back(text(theme, cell, { .size = 7 }));
+        for (const auto &cell : cells) {
+            if (cell.isEmpty() && writingRow > 0)
+                row.push_back(blankRoom(writingRow - 2 * kTablePadding));
+            else
+                row.push_back(text(theme, cell, { .size = 7 }));
+        }
         body.push_back(std::move(row));
     }
     const TableStyle style {
-        .cellPadding = 4, .border = palette::rule, .headerFill = palette::navy, .repeatHeader = true
+        .cellPadding = kTablePadding, .border = palette::rule, .headerFill = palette::navy, .repeatHeader = true
     };
     return std::make_shared<TableBlock>(std::move(header), std::move(body), style);
 }

@@ -163,6 +163,28 @@ std::vector<double> TableBlock::columnWidths(
     std::vector<double> widths(n, n ? total / double(n) : 0);
     if (n == 0 || std::accumulate(naturals.begin(), naturals.end(), 0.0) <= 0)
         return widths;
+    // A cell wider than half the table is long: it wraps in any fair share of the table, and counted
+    // whole it would only starve the other columns. The report's fixed texts and values of ordinary
+    // length all stay below half, so their tables keep the plain proportional rule. A long column
+    // counts for the room the others leave at their single-line widths, so that they need not wrap;
+    // never more than half the table, nor less than an equal share.
+    const double cap = total / 2;
+    double ordinary = 0;
+    int longColumns = 0;
+    for (double natural : naturals) {
+        if (natural > cap)
+            ++longColumns;
+        else
+            ordinary += natural;
+    }
+    std::vector<double> counted(naturals);
+    if (longColumns > 0) {
+        const double room = std::min(cap, std::max(total / double(n), (total - ordinary) / longColumns));
+        for (double &natural : counted) {
+            if (natural > cap)
+                natural = room;
+        }
+    }
     std::vector<bool> pinned(n, false);
     for (bool changed = true; changed;) {
         changed = false;
@@ -172,11 +194,11 @@ std::vector<double> TableBlock::columnWidths(
             if (pinned[i])
                 available -= widths[i];
             else
-                freeNatural += naturals[i];
+                freeNatural += counted[i];
         }
         for (size_t i = 0; i < n; ++i) {
             if (!pinned[i])
-                widths[i] = freeNatural > 0 ? available * naturals[i] / freeNatural : 0;
+                widths[i] = freeNatural > 0 ? available * counted[i] / freeNatural : 0;
         }
         for (size_t i = 0; i < n; ++i) {
             const double minimum = std::min(minimums[i], total / double(n));
@@ -194,21 +216,38 @@ FragmentPtr TableBlock::layout(double width) const
 {
     const double pad = m_style.cellPadding;
     std::vector<double> naturals(m_columns, 2 * pad);
-    std::vector<double> minimums(m_columns, 2 * pad);
-    auto measure = [&](const Row &row) {
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (!row[c])
-                continue;
-            naturals[c] = std::max(naturals[c], row[c]->naturalWidth(kUnbounded) + 2 * pad);
-            minimums[c] = std::max(minimums[c], row[c]->minimumWidth() + 2 * pad);
+    auto forEachCell = [&](size_t column, const auto &apply) {
+        if (m_header && column < m_header->size() && (*m_header)[column])
+            apply(*(*m_header)[column]);
+        for (const auto &row : m_rows) {
+            if (column < row.size() && row[column])
+                apply(*row[column]);
         }
     };
-    if (m_header)
-        measure(*m_header);
-    for (const auto &row : m_rows)
-        measure(row);
+    for (size_t c = 0; c < m_columns; ++c)
+        forEachCell(c,
+            [&](const Block &cell) { naturals[c] = std::max(naturals[c], cell.naturalWidth(kUnbounded) + 2 * pad); });
 
-    auto shape = std::make_shared<TableShape>(TableShape { columnWidths(naturals, minimums, width), m_style });
+    // No word is wider than its cell, so a column given its natural width needs no minimum. Measuring
+    // words is costly: only the columns squeezed below their natural width have theirs measured.
+    std::vector<double> minimums(m_columns, 2 * pad);
+    std::vector<bool> measured(m_columns, false);
+    std::vector<double> widths = columnWidths(naturals, minimums, width);
+    for (bool squeezed = true; squeezed;) {
+        squeezed = false;
+        for (size_t c = 0; c < m_columns; ++c) {
+            if (measured[c] || widths[c] >= naturals[c] - kTolerance)
+                continue;
+            forEachCell(
+                c, [&](const Block &cell) { minimums[c] = std::max(minimums[c], cell.minimumWidth() + 2 * pad); });
+            measured[c] = true;
+            squeezed = true;
+        }
+        if (squeezed)
+            widths = columnWidths(naturals, minimums, width);
+    }
+
+    auto shape = std::make_shared<TableShape>(TableShape { std::move(widths), m_style });
     auto layRow = [&](const Row &row) {
         LaidRow laid;
         laid.cells.resize(m_columns);

@@ -11,11 +11,18 @@ TextTheme::TextTheme(const QFont &regular, const QFont &bold) : m_regular(regula
 
 QFont TextTheme::font(double size, bool bold) const
 {
+    // Texts of one style share one font bound to the device they are measured on, so Qt looks its
+    // font engine up once per style instead of once per text.
+    for (const auto &sized : m_fonts) {
+        if (sized.size == size && sized.bold == bold)
+            return sized.font;
+    }
     QFont font = bold ? m_bold : m_regular;
     font.setPointSizeF(size);
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    m_fonts.push_back({ size, bold, QFont(font, referenceDevice()) });
+    return m_fonts.back().font;
 }
 
 namespace {

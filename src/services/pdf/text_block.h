@@ -6,18 +6,28 @@
 #include <QFont>
 #include <QString>
 
+#include <vector>
+
 namespace velmora::pdf {
 
-// The two faces of the report's typeface; every text sets its own size.
+// The two faces of the report's typeface; every text sets its own size. A theme serves one report
+// on one thread: it keeps the fonts it handed out.
 class VELMORA_EXPORT TextTheme {
 public:
     TextTheme(const QFont &regular, const QFont &bold);
-    // The face at `size` points, unshaped (no ligatures, so every word stays searchable).
+    // The face at `size` points, unshaped (no ligatures, so every word stays searchable), bound to
+    // the reference device.
     QFont font(double size, bool bold = false) const;
 
 private:
+    struct Sized {
+        double size;
+        bool bold;
+        QFont font;
+    };
     QFont m_regular;
     QFont m_bold;
+    mutable std::vector<Sized> m_fonts;
 };
 
 struct TextStyle {
