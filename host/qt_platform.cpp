@@ -37,7 +37,7 @@ QString startFolder()
 }
 
 // Rendering beyond this adds nothing a printer shows and costs memory per page.
-constexpr int kMaxPrintDpi = 300;
+constexpr int maxPrintDpi = 300;
 
 } // namespace
 
@@ -103,7 +103,7 @@ bool QtPlatform::printPdf(const QString &documentName, const QByteArray &pdfByte
     QPainter painter;
     if (!painter.begin(&printer))
         throw Error(u"Impossibile avviare la stampa"_s);
-    const int dpi = std::min(printer.resolution(), kMaxPrintDpi);
+    const int dpi = std::min(printer.resolution(), maxPrintDpi);
     for (int page = first; page <= last; ++page) {
         if (page > first)
             printer.newPage();

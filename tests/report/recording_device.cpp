@@ -10,8 +10,8 @@ namespace velmora::testing {
 
 namespace {
 
-constexpr double kUnits = pdf::kUnitsPerPoint;
-const QTransform toPoints = QTransform::fromScale(1 / kUnits, 1 / kUnits);
+constexpr double units = pdf::unitsPerPoint;
+const QTransform toPoints = QTransform::fromScale(1 / units, 1 / units);
 
 class RecordingEngine final : public QPaintEngine {
 public:
@@ -41,7 +41,7 @@ public:
         recorded.path = (m_transform * toPoints).map(path);
         if (m_pen.style() != Qt::NoPen) {
             recorded.pen = m_pen.color();
-            recorded.penWidth = m_pen.widthF() / kUnits;
+            recorded.penWidth = m_pen.widthF() / units;
         }
         if (m_brush.style() != Qt::NoBrush)
             recorded.brush = m_brush.color();
@@ -118,9 +118,9 @@ int RecordingDevice::metric(PaintDeviceMetric metric) const
 {
     switch (metric) {
     case PdmWidth:
-        return qRound(m_points.width() * kUnits);
+        return qRound(m_points.width() * units);
     case PdmHeight:
-        return qRound(m_points.height() * kUnits);
+        return qRound(m_points.height() * units);
     case PdmWidthMM:
         return qRound(m_points.width() * 25.4 / 72);
     case PdmHeightMM:
@@ -129,7 +129,7 @@ int RecordingDevice::metric(PaintDeviceMetric metric) const
     case PdmDpiY:
     case PdmPhysicalDpiX:
     case PdmPhysicalDpiY:
-        return int(pdf::kDeviceDpi);
+        return int(pdf::deviceDpi);
     case PdmDepth:
         return 32;
     case PdmNumColors:

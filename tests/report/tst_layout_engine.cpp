@@ -131,7 +131,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(double, size);
         const BlockPtr block = pdf::text(reportTheme(), text, { .size = size, .bold = true });
-        const FragmentPtr laid = block->layout(block->naturalWidth(kUnbounded));
+        const FragmentPtr laid = block->layout(block->naturalWidth(unbounded));
         QCOMPARE(paintFragment(laid)->texts.size(), size_t(1));
     }
 

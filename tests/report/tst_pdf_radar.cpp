@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kTolerance = 0.01;
+constexpr double tolerance = 0.01;
 
 // Vertex k of n at radius r, y downwards, in the 190 pt square drawn at the origin.
 QPointF vertex(int k, int n, double r)
@@ -26,7 +26,7 @@ QPointF vertex(int k, int n, double r)
 
 bool near(QPointF a, QPointF b)
 {
-    return std::abs(a.x() - b.x()) < kTolerance && std::abs(a.y() - b.y()) < kTolerance;
+    return std::abs(a.x() - b.x()) < tolerance && std::abs(a.y() - b.y()) < tolerance;
 }
 
 std::unique_ptr<RecordingDevice> drawRadar(const QList<int> &scores)
@@ -41,8 +41,8 @@ class TestPdfRadar : public QObject {
 private Q_SLOTS:
     void geometry_followsTheChartConstants()
     {
-        QCOMPARE(radar::kRadius, 64.60000000000001);
-        QCOMPARE(radar::kLabelRadius, 79.60000000000001);
+        QCOMPARE(radar::radius, 64.60000000000001);
+        QCOMPARE(radar::labelRadius, 79.60000000000001);
     }
 
     void ringsAndSpokes_arePolygonsOnTheAxes_data()
@@ -61,19 +61,19 @@ private Q_SLOTS:
             const QPolygonF &polygon = rings[size_t(ring - 1)];
             QCOMPARE(int(polygon.size()), n + 1); // closed: back to the first corner
             for (int k = 0; k < n; ++k)
-                QVERIFY2(near(polygon[k], vertex(k, n, ring * radar::kRadius / 5)),
+                QVERIFY2(near(polygon[k], vertex(k, n, ring * radar::radius / 5)),
                     qPrintable(u"ring %1 corner %2"_s.arg(ring).arg(k)));
         }
         const auto spokes = device->strokes(radar::spokeColour);
         QCOMPARE(int(spokes.size()), n);
         for (int k = 0; k < n; ++k) {
             QVERIFY(near(spokes[size_t(k)].first(), QPointF(95, 95)));
-            QVERIFY(near(spokes[size_t(k)].last(), vertex(k, n, radar::kRadius)));
+            QVERIFY(near(spokes[size_t(k)].last(), vertex(k, n, radar::radius)));
         }
         // Axis 0 points up; with twelve axes axis 3 (numbered 4) points right.
-        QVERIFY(near(spokes[0].last(), QPointF(95, 95 - radar::kRadius)));
+        QVERIFY(near(spokes[0].last(), QPointF(95, 95 - radar::radius)));
         if (n == 12)
-            QVERIFY(near(spokes[3].last(), QPointF(95 + radar::kRadius, 95)));
+            QVERIFY(near(spokes[3].last(), QPointF(95 + radar::radius, 95)));
         for (const auto &path : device->paths) {
             QVERIFY(!path.brush.isValid()); // nothing is filled
             QCOMPARE(path.penWidth, path.pen == radar::scoreGreen ? 1.6 : 0.5);
@@ -106,7 +106,7 @@ private Q_SLOTS:
         const QPolygonF &polygon = polygons.front();
         QCOMPARE(polygon.size(), scores.size() + 1);
         for (int k = 0; k < scores.size(); ++k)
-            QVERIFY(near(polygon[k], vertex(k, int(scores.size()), drawn[k] * radar::kRadius / 5)));
+            QVERIFY(near(polygon[k], vertex(k, int(scores.size()), drawn[k] * radar::radius / 5)));
     }
 
     void labels_standAtTheirPositions_data()
@@ -126,7 +126,7 @@ private Q_SLOTS:
             QVERIFY(axis != texts.end());
             QVERIFY(axis->bold);
             const QPointF box = axisLabelPosition(k, n);
-            QVERIFY(near(box, vertex(k, n, radar::kLabelRadius) - QPointF(5, 5)));
+            QVERIFY(near(box, vertex(k, n, radar::labelRadius) - QPointF(5, 5)));
             // Centred in the 10 pt box whose top edge is at the position.
             QVERIFY2(std::abs(axis->rect.center().x() - (box.x() + 5)) < 0.2, qPrintable(QString::number(k)));
             QVERIFY(std::abs(axis->rect.top() - box.y()) < 0.2);
@@ -137,7 +137,7 @@ private Q_SLOTS:
             QVERIFY(value != texts.end());
             QCOMPARE(value->colour, palette::grey);
             QVERIFY(std::abs(value->rect.left() - 98) < 0.2);
-            QVERIFY(std::abs(value->rect.top() - (95 - i * radar::kRadius / 5 - 3)) < 0.2);
+            QVERIFY(std::abs(value->rect.top() - (95 - i * radar::radius / 5 - 3)) < 0.2);
         }
     }
 };

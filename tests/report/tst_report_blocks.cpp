@@ -4,9 +4,9 @@
 
 #include "data/assessment_definitions.h"
 #include "services/pdf/pdf_document_theme.h"
+#include "services/pdf/pdf_export_service.h"
 #include "services/pdf/report_blocks.h"
 #include "services/pdf/report_palette.h"
-#include "services/pdf/pdf_export_service.h"
 
 #include <QTest>
 
@@ -17,11 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kTextWidth = 519.275590551181;
+constexpr double pageTextWidth = 519.275590551181;
 
 std::unique_ptr<RecordingDevice> paintBlock(const BlockPtr &block)
 {
-    return paintFragment(block->layout(block->naturalWidth(kTextWidth)));
+    return paintFragment(block->layout(block->naturalWidth(pageTextWidth)));
 }
 
 // Horizontal and vertical border lines in rule colour, frames included.
@@ -107,9 +107,9 @@ private Q_SLOTS:
     void sectionBar_fitsItsTextUnlessStretched()
     {
         const BlockPtr bar = sectionBar(reportTheme(), u"1. ANAGRAFICA ATLETA"_s);
-        const double natural = bar->naturalWidth(kTextWidth);
+        const double natural = bar->naturalWidth(pageTextWidth);
         const double textWidth = pdf::text(reportTheme(), u"1. ANAGRAFICA ATLETA"_s, { .size = 11, .bold = true })
-                                     ->naturalWidth(kUnbounded);
+                                     ->naturalWidth(unbounded);
         QCOMPARE(natural, textWidth + 14);
         const auto device = paintBlock(bar);
         QCOMPARE(device->texts.size(), size_t(1)); // never wraps at its own width

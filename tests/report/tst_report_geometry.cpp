@@ -4,7 +4,7 @@
 
 #include "data/assessment_definitions.h"
 #include "services/pdf/report_palette.h"
-#include "services/pdf_export_service.h"
+#include "services/pdf/pdf_export_service.h"
 
 #include <QTest>
 

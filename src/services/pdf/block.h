@@ -12,9 +12,9 @@ namespace velmora::pdf {
 class Fragment;
 using FragmentPtr = std::shared_ptr<const Fragment>;
 
-inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+inline constexpr double unbounded = std::numeric_limits<double>::infinity();
 // Rounding slack when comparing laid-out heights with the room left on a page.
-inline constexpr double kTolerance = 1e-6;
+inline constexpr double tolerance = 1e-6;
 
 // Where a fragment has to be divided: the room left on the page, the room of a whole page body,
 // and whether nothing stands above it on the page (so moving it on would not help).
@@ -61,10 +61,10 @@ class VELMORA_EXPORT Block {
 public:
     virtual ~Block();
 
-    // The width the block takes when it may use up to `maxWidth` (kUnbounded: its single-line width).
+    // The width the block takes when it may use up to `maxWidth` (unbounded: its single-line width).
     virtual double naturalWidth(double maxWidth) const = 0;
     // The width below which the block cannot go without breaking inside a word.
-    virtual double minimumWidth() const { return naturalWidth(kUnbounded); }
+    virtual double minimumWidth() const { return naturalWidth(unbounded); }
     // Lays the block out at `width` points.
     virtual FragmentPtr layout(double width) const = 0;
     // A forced page break: the blocks after it start on a new page.

@@ -8,7 +8,7 @@ QPaintDevice *referenceDevice()
 {
     thread_local QImage device = [] {
         QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-        const int dotsPerMeter = qRound(kDeviceDpi / 0.0254);
+        const int dotsPerMeter = qRound(deviceDpi / 0.0254);
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
         return image;

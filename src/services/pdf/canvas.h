@@ -10,13 +10,13 @@ namespace velmora::pdf {
 
 // The report is laid out in points and drawn at this resolution, so fractional font sizes and
 // line positions survive (at 72 dpi Qt rounds them to whole points).
-inline constexpr double kDeviceDpi = 1200.0;
-inline constexpr double kUnitsPerPoint = kDeviceDpi / 72.0;
+inline constexpr double deviceDpi = 1200.0;
+inline constexpr double unitsPerPoint = deviceDpi / 72.0;
 
-// The paint device every text is measured on: a 1×1 image at kDeviceDpi.
+// The paint device every text is measured on: a 1×1 image at deviceDpi.
 VELMORA_EXPORT QPaintDevice *referenceDevice();
 
-// A painter whose coordinates are device units at kDeviceDpi, addressed in points.
+// A painter whose coordinates are device units at deviceDpi, addressed in points.
 // Painting on another device goes through a painter scaled to it beforehand: texts carry
 // fonts already resolved for the reference device, so they scale with the geometry.
 class VELMORA_EXPORT Canvas {
@@ -25,9 +25,9 @@ public:
 
     QPainter &painter() const { return m_painter; }
 
-    static double toDevice(double points) { return points * kUnitsPerPoint; }
-    static QPointF toDevice(QPointF p) { return p * kUnitsPerPoint; }
-    static QRectF toDevice(const QRectF &r) { return { toDevice(r.topLeft()), r.size() * kUnitsPerPoint }; }
+    static double toDevice(double points) { return points * unitsPerPoint; }
+    static QPointF toDevice(QPointF p) { return p * unitsPerPoint; }
+    static QRectF toDevice(const QRectF &r) { return { toDevice(r.topLeft()), r.size() * unitsPerPoint }; }
 
     void fillRect(const QRectF &rect, const QColor &colour) const;
     // A line `width` points wide, flat ends, centred on the segment.

@@ -47,7 +47,7 @@ public:
         double y = 0;
         for (size_t i = 0; i < m_children.size(); ++i) {
             const FragmentPtr &child = m_children[i];
-            if (y + child->height() <= space.room + kTolerance) {
+            if (y + child->height() <= space.room + tolerance) {
                 y += child->height();
                 continue;
             }
@@ -97,7 +97,7 @@ public:
     void paint(const Canvas &canvas, QPointF topLeft) const override { m_child->paint(canvas, topLeft); }
     Split split(const Space &space) const override
     {
-        if (!space.atTop && height() <= space.pageRoom + kTolerance)
+        if (!space.atTop && height() <= space.pageRoom + tolerance)
             return { nullptr, self() };
         return m_child->split(space);
     }

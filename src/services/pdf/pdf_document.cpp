@@ -42,7 +42,7 @@ void PdfDocument::addPageGroup(PageGroup pageGroup)
         FragmentPtr fragment = block->layout(block->naturalWidth(width));
         while (fragment) {
             const double room = page.bodyHeight - y;
-            if (fragment->height() <= room + kTolerance) {
+            if (fragment->height() <= room + tolerance) {
                 page.body.push_back({ fragment, y, false });
                 y += fragment->height();
                 break;
@@ -50,7 +50,7 @@ void PdfDocument::addPageGroup(PageGroup pageGroup)
             const bool atTop = page.body.empty();
             const Split parts = fragment->split({ room, page.bodyHeight, atTop });
             if (parts.head) {
-                page.body.push_back({ parts.head, y, parts.head->height() > room + kTolerance });
+                page.body.push_back({ parts.head, y, parts.head->height() > room + tolerance });
             } else if (atTop && parts.tail) {
                 // Cannot be divided and taller than a whole page: shown cut at the page's end.
                 page.body.push_back({ fragment, y, true });
@@ -108,7 +108,7 @@ QImage PdfDocument::renderPage(int index, double dpi) const
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    painter.scale(dpi / kDeviceDpi, dpi / kDeviceDpi);
+    painter.scale(dpi / deviceDpi, dpi / deviceDpi);
     paintPage(painter, index);
     return image;
 }
@@ -121,7 +121,7 @@ QByteArray PdfDocument::toPdf() const
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(int(kDeviceDpi));
+        writer.setResolution(int(deviceDpi));
         writer.setCreator(QString());
         writer.setTitle(QString());
         auto layoutFor = [](const QSizeF &size) {

@@ -46,7 +46,7 @@ public:
     int pageCount() const { return int(m_pages.size()); }
     QSizeF pageSize(int index) const;
 
-    // Paints page `index` (from 0) on a painter whose coordinates are device units at kDeviceDpi.
+    // Paints page `index` (from 0) on a painter whose coordinates are device units at deviceDpi.
     void paintPage(QPainter &painter, int index) const;
     // Page `index` on a white image at `dpi`.
     QImage renderPage(int index, double dpi) const;

@@ -18,7 +18,7 @@ namespace {
 
 // Images are drawn a few centimetres wide at most: more pixels than print needs only slow the
 // report down and swell the file.
-constexpr double kImagePixelsPerPoint = 300.0 / 72.0;
+constexpr double imagePixelsPerPoint = 300.0 / 72.0;
 
 QImage decodeImage(const QByteArray &bytes, QSizeF box, const QString &failure)
 {
@@ -39,7 +39,7 @@ QImage decodeImage(const QByteArray &bytes, QSizeF box, const QString &failure)
     QImage image = QImage::fromData(bytes);
     if (image.isNull())
         throw FormatError(failure);
-    const QSize limit = (box * kImagePixelsPerPoint).toSize();
+    const QSize limit = (box * imagePixelsPerPoint).toSize();
     if (image.width() > limit.width() || image.height() > limit.height())
         image = image.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     recent.push_front({ bytes, box, image });
@@ -48,10 +48,10 @@ QImage decodeImage(const QByteArray &bytes, QSizeF box, const QString &failure)
     return image;
 }
 
-constexpr double kLogoSide = 38;
-constexpr double kSeasonWidth = 150;
-constexpr double kRuleBand = 16;
-constexpr double kMarkBelowFooter = 32;
+constexpr double logoSide = 38;
+constexpr double seasonWidth = 150;
+constexpr double ruleBand = 16;
+constexpr double markBelowFooter = 32;
 
 } // namespace
 
@@ -81,7 +81,7 @@ const QImage &PdfDocumentTheme::logoImage() const
 {
     if (!m_images->logo) {
         m_images->logo = decodeImage(
-            *m_logo, QSizeF(kLogoSide, kLogoSide), u"Il logo dell’organizzazione non è un’immagine leggibile"_s);
+            *m_logo, QSizeF(logoSide, logoSide), u"Il logo dell’organizzazione non è un’immagine leggibile"_s);
     }
     return *m_images->logo;
 }
@@ -97,15 +97,15 @@ const QImage &PdfDocumentTheme::appLogoImage() const
 
 BlockPtr PdfDocumentTheme::header() const
 {
-    const BlockPtr logoBox = m_logo ? imageBox(QSizeF(kLogoSide, kLogoSide), logoImage())
-                                    : box({ .width = kLogoSide, .height = kLogoSide });
-    const BlockPtr season = box({ .width = kSeasonWidth },
+    const BlockPtr logoBox
+        = m_logo ? imageBox(QSizeF(logoSide, logoSide), logoImage()) : box({ .width = logoSide, .height = logoSide });
+    const BlockPtr season = box({ .width = seasonWidth },
         text(m_theme, u"Stagione: "_s + m_season, { .size = 9, .align = Qt::AlignRight, .maxLines = 3 }));
     const BlockPtr row = std::make_shared<RowBlock>(
         std::vector<RowBlock::Item> { { logoBox }, { box({}), 1 }, { season } }, Qt::AlignVCenter);
     const double width = pageFormat().textArea().width();
     const BlockPtr rule
-        = std::make_shared<CustomBlock>(QSizeF(width, kRuleBand), [](const Canvas &canvas, const QRectF &area) {
+        = std::make_shared<CustomBlock>(QSizeF(width, ruleBand), [](const Canvas &canvas, const QRectF &area) {
               canvas.fillRect(QRectF(area.left(), area.center().y() - 0.5, area.width(), 1), palette::amber);
           });
     return column({ row, rule }, true, true);
@@ -130,14 +130,14 @@ BlockPtr PdfDocumentTheme::footer(const PageContext &context) const
     const BlockPtr right = text(m_theme, pageText, rightStyle);
     // Room for any page number, so the left text wraps the same way on every page and in both passes.
     const double reserve = std::max(
-        right->naturalWidth(kUnbounded), text(m_theme, u"Pagina 9999 / 9999"_s, style)->naturalWidth(kUnbounded));
+        right->naturalWidth(unbounded), text(m_theme, u"Pagina 9999 / 9999"_s, style)->naturalWidth(unbounded));
     TextStyle leftStyle = style;
     leftStyle.maxLines = 2;
     const BlockPtr row
         = std::make_shared<RowBlock>(std::vector<RowBlock::Item> { { text(m_theme, footerLeftText(), leftStyle), 1 },
                                          { box({ .width = reserve }, right) } },
             Qt::AlignTop);
-    return std::make_shared<OverlayImageBlock>(row, appLogoImage(), kMarkBelowFooter);
+    return std::make_shared<OverlayImageBlock>(row, appLogoImage(), markBelowFooter);
 }
 
 BlockPtr PdfDocumentTheme::watermark() const
@@ -145,7 +145,7 @@ BlockPtr PdfDocumentTheme::watermark() const
     const PageFormat format = pageFormat();
     const BlockPtr word = text(m_theme, u"VELMORA"_s, { .size = 14, .bold = true, .colour = palette::navy });
     return std::make_shared<CustomBlock>(format.size, [word](const Canvas &canvas, const QRectF &page) {
-        const FragmentPtr laid = word->layout(word->naturalWidth(kUnbounded));
+        const FragmentPtr laid = word->layout(word->naturalWidth(unbounded));
         QPainter &painter = canvas.painter();
         painter.setOpacity(0.22);
         // Centred on the page, then moved left to 14 pt from its left edge.

@@ -12,7 +12,7 @@ namespace velmora::pdf {
 
 namespace {
 
-constexpr double kCentre = radar::kSide / 2;
+constexpr double chartCentre = radar::side / 2;
 
 QPainterPath polygon(QPointF centre, double radius, const QList<double> &ratios)
 {
@@ -69,19 +69,20 @@ void paintRadar(const Canvas &canvas, const QRectF &area, const QList<int> &scor
 QPointF axisLabelPosition(int k, int n)
 {
     const double angle = double(k) * 2 * std::numbers::pi / double(n) - std::numbers::pi / 2;
-    return { kCentre + radar::kLabelRadius * std::cos(angle) - 5, kCentre + radar::kLabelRadius * std::sin(angle) - 5 };
+    return { chartCentre + radar::labelRadius * std::cos(angle) - 5,
+        chartCentre + radar::labelRadius * std::sin(angle) - 5 };
 }
 
 QPointF valueLabelPosition(int i)
 {
-    return { kCentre + 3, kCentre - i * radar::kRadius / 5 - 3 };
+    return { chartCentre + 3, chartCentre - i * radar::radius / 5 - 3 };
 }
 
 BlockPtr pdfRadar(const TextTheme &theme, const QList<int> &scores)
 {
     std::vector<StackBlock::Layer> layers;
     layers.push_back({ QPointF(0, 0),
-        std::make_shared<CustomBlock>(QSizeF(radar::kSide, radar::kSide),
+        std::make_shared<CustomBlock>(QSizeF(radar::side, radar::side),
             [scores](const Canvas &canvas, const QRectF &area) { paintRadar(canvas, area, scores); }),
         std::nullopt });
     const int n = int(scores.size());
@@ -93,7 +94,7 @@ BlockPtr pdfRadar(const TextTheme &theme, const QList<int> &scores)
         layers.push_back({ valueLabelPosition(i),
             text(theme, QString::number(i), { .size = 6, .colour = palette::grey }), std::nullopt });
     }
-    return std::make_shared<StackBlock>(QSizeF(radar::kSide, radar::kSide), std::move(layers));
+    return std::make_shared<StackBlock>(QSizeF(radar::side, radar::side), std::move(layers));
 }
 
 } // namespace velmora::pdf

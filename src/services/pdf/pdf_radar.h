@@ -11,9 +11,9 @@ namespace radar {
 inline const QColor ringColour { 0xB7, 0xC3, 0xD0 };
 inline const QColor spokeColour { 0xD5, 0xDC, 0xE4 };
 inline const QColor scoreGreen { 0x0A, 0x8E, 0x45 };
-inline constexpr double kSide = 190;
-inline constexpr double kRadius = kSide * 0.34;
-inline constexpr double kLabelRadius = kRadius + 15;
+inline constexpr double side = 190;
+inline constexpr double radius = side * 0.34;
+inline constexpr double labelRadius = radius + 15;
 } // namespace radar
 
 // The radar chart of one section: a 190 pt square with one axis per score, five rings and the

@@ -13,13 +13,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const TextStyle kLabelStyle { .size = 7, .bold = true, .colour = palette::navy };
-const TextStyle kValueStyle { .size = 8 };
-constexpr double kTextBoxPadding = 7;
-constexpr double kTextBoxGap = 4;
-constexpr double kPairCellPadding = 6;
-constexpr double kPairCellGap = 3;
-constexpr double kTablePadding = 4;
+const TextStyle labelStyle { .size = 7, .bold = true, .colour = palette::navy };
+const TextStyle valueStyle { .size = 8 };
+constexpr double textBoxPadding = 7;
+constexpr double textBoxGap = 4;
+constexpr double pairCellPadding = 6;
+constexpr double pairCellGap = 3;
+constexpr double tablePadding = 4;
 
 // Blank room of a fixed height. Unlike a spacer it is content: it never vanishes at a page end,
 // and it moves to the next page whole.
@@ -31,8 +31,8 @@ BlockPtr blankRoom(double height)
 // The label, then the value; an empty value leaves `room` points blank in its place.
 BlockPtr labelled(const TextTheme &theme, const QString &label, double gap, const QString &value, double room)
 {
-    return column({ text(theme, label, kLabelStyle), spacer(gap),
-                      value.isEmpty() ? blankRoom(room) : text(theme, value, kValueStyle) },
+    return column({ text(theme, label, labelStyle), spacer(gap),
+                      value.isEmpty() ? blankRoom(room) : text(theme, value, valueStyle) },
         true);
 }
 
@@ -40,7 +40,7 @@ BlockPtr labelled(const TextTheme &theme, const QString &label, double gap, cons
 double lineHeight(const TextTheme &theme, const TextStyle &style)
 {
     const BlockPtr line = text(theme, u"x"_s, style);
-    return line->layout(line->naturalWidth(kUnbounded))->height();
+    return line->layout(line->naturalWidth(unbounded))->height();
 }
 
 } // namespace
@@ -69,17 +69,17 @@ BlockPtr subTitle(const TextTheme &theme, const QString &heading)
 
 BlockPtr textBox(const TextTheme &theme, const QString &label, const QString &value)
 {
-    const double room = kTextBoxWritingLines * lineHeight(theme, kValueStyle);
+    const double room = textBoxWritingLines * lineHeight(theme, valueStyle);
     return box(
-        { .margin = { 0, 5, 0, 0 }, .padding = Edges::all(kTextBoxPadding), .border = palette::rule, .expand = true },
-        labelled(theme, label, kTextBoxGap, value, room));
+        { .margin = { 0, 5, 0, 0 }, .padding = Edges::all(textBoxPadding), .border = palette::rule, .expand = true },
+        labelled(theme, label, textBoxGap, value, room));
 }
 
 BlockPtr pairCell(const TextTheme &theme, const QString &label, const QString &value, double writingRoom)
 {
     // The blank under the label runs from the label to the cell's border: the gap and the padding are part of it.
-    const double room = writingRoom - kPairCellGap - kPairCellPadding;
-    return box({ .padding = Edges::all(kPairCellPadding) }, labelled(theme, label, kPairCellGap, value, room));
+    const double room = writingRoom - pairCellGap - pairCellPadding;
+    return box({ .padding = Edges::all(pairCellPadding) }, labelled(theme, label, pairCellGap, value, room));
 }
 
 BlockPtr twoColumns(const TextTheme &theme, const QList<LabelledValue> &pairs, double writingRoom)
@@ -107,14 +107,14 @@ BlockPtr genericTable(
         TableBlock::Row row;
         for (const auto &cell : cells) {
             if (cell.isEmpty() && writingRow > 0)
-                row.push_back(blankRoom(writingRow - 2 * kTablePadding));
+                row.push_back(blankRoom(writingRow - 2 * tablePadding));
             else
                 row.push_back(text(theme, cell, { .size = 7 }));
         }
         body.push_back(std::move(row));
     }
     const TableStyle style {
-        .cellPadding = kTablePadding, .border = palette::rule, .headerFill = palette::navy, .repeatHeader = true
+        .cellPadding = tablePadding, .border = palette::rule, .headerFill = palette::navy, .repeatHeader = true
     };
     return std::make_shared<TableBlock>(std::move(header), std::move(body), style);
 }

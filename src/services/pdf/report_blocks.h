@@ -17,13 +17,13 @@ using LabelledValue = std::pair<QString, QString>;
 // Room an empty value keeps for handwriting, so that an empty sheet printed on paper can be filled
 // in by hand. A filled value takes the room it needs, as it did before.
 // Blank under the label of an empty cell of a two-column table.
-inline constexpr double kCellWritingRoom = 16;
+inline constexpr double cellWritingRoom = 16;
 // Blank under the label of an empty signature or date cell: room to sign.
-inline constexpr double kSignatureWritingRoom = 36;
+inline constexpr double signatureWritingRoom = 36;
 // Least height of a row with an empty cell in the tables a coach fills in by hand.
-inline constexpr double kWritingRowHeight = 24;
+inline constexpr double writingRowHeight = 24;
 // Lines of the value's own size that an empty text box keeps.
-inline constexpr int kTextBoxWritingLines = 4;
+inline constexpr int textBoxWritingLines = 4;
 
 // "SCHEDA ATLETA" and its subtitle, then 14 pt of room.
 VELMORA_EXPORT BlockPtr pageTitle(const TextTheme &theme);
@@ -35,10 +35,10 @@ VELMORA_EXPORT BlockPtr subTitle(const TextTheme &theme, const QString &heading)
 VELMORA_EXPORT BlockPtr textBox(const TextTheme &theme, const QString &label, const QString &value);
 // One cell of a two-column table; an empty value leaves `writingRoom` points blank under the label.
 VELMORA_EXPORT BlockPtr pairCell(
-    const TextTheme &theme, const QString &label, const QString &value, double writingRoom = kCellWritingRoom);
+    const TextTheme &theme, const QString &label, const QString &value, double writingRoom = cellWritingRoom);
 // The pairs two by two in a bordered table; an odd last row keeps an empty framed cell.
 VELMORA_EXPORT BlockPtr twoColumns(
-    const TextTheme &theme, const QList<LabelledValue> &pairs, double writingRoom = kCellWritingRoom);
+    const TextTheme &theme, const QList<LabelledValue> &pairs, double writingRoom = cellWritingRoom);
 // A bordered table under a navy header row that is repeated where the table continues. A row with
 // an empty cell is at least `writingRow` points tall (0: empty cells take no room).
 VELMORA_EXPORT BlockPtr genericTable(

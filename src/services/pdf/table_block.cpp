@@ -62,7 +62,7 @@ public:
         const double headerHeight = m_header ? m_header->height : 0;
         double y = headerHeight;
         size_t fitted = 0;
-        while (fitted < m_rows.size() && y + m_rows[fitted].height <= space.room + kTolerance)
+        while (fitted < m_rows.size() && y + m_rows[fitted].height <= space.room + tolerance)
             y += m_rows[fitted++].height;
         if (fitted == m_rows.size())
             return { self(), nullptr };
@@ -71,7 +71,7 @@ public:
         std::vector<LaidRow> tail;
         const double repeated = m_shape->style.repeatHeader ? headerHeight : 0;
         const LaidRow &row = m_rows[fitted];
-        const bool tooTall = row.height > space.pageRoom - repeated + kTolerance;
+        const bool tooTall = row.height > space.pageRoom - repeated + tolerance;
         const bool atTop = space.atTop && fitted == 0;
         size_t rest = fitted;
         if (tooTall || atTop) {
@@ -202,7 +202,7 @@ std::vector<double> TableBlock::columnWidths(
         }
         for (size_t i = 0; i < n; ++i) {
             const double minimum = std::min(minimums[i], total / double(n));
-            if (!pinned[i] && widths[i] < minimum - kTolerance) {
+            if (!pinned[i] && widths[i] < minimum - tolerance) {
                 widths[i] = minimum;
                 pinned[i] = true;
                 changed = true;
@@ -225,8 +225,8 @@ FragmentPtr TableBlock::layout(double width) const
         }
     };
     for (size_t c = 0; c < m_columns; ++c)
-        forEachCell(c,
-            [&](const Block &cell) { naturals[c] = std::max(naturals[c], cell.naturalWidth(kUnbounded) + 2 * pad); });
+        forEachCell(
+            c, [&](const Block &cell) { naturals[c] = std::max(naturals[c], cell.naturalWidth(unbounded) + 2 * pad); });
 
     // No word is wider than its cell, so a column given its natural width needs no minimum. Measuring
     // words is costly: only the columns squeezed below their natural width have theirs measured.
@@ -236,7 +236,7 @@ FragmentPtr TableBlock::layout(double width) const
     for (bool squeezed = true; squeezed;) {
         squeezed = false;
         for (size_t c = 0; c < m_columns; ++c) {
-            if (measured[c] || widths[c] >= naturals[c] - kTolerance)
+            if (measured[c] || widths[c] >= naturals[c] - tolerance)
                 continue;
             forEachCell(
                 c, [&](const Block &cell) { minimums[c] = std::max(minimums[c], cell.minimumWidth() + 2 * pad); });

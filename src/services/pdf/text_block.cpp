@@ -70,7 +70,7 @@ public:
         const double firstTop = m_lines->lines[m_first].top;
         while (end < m_end) {
             const auto &line = m_lines->lines[end];
-            if (line.top + line.height - firstTop > space.room + kTolerance)
+            if (line.top + line.height - firstTop > space.room + tolerance)
                 break;
             ++end;
         }
@@ -134,7 +134,7 @@ double TextBlock::naturalWidth(double maxWidth) const
             widest = std::max(widest, metrics.horizontalAdvance(paragraph));
         // A little more than measured: a laid-out line can be a device unit wider than the advance,
         // and laying out at this width must never wrap the last word.
-        m_singleLineWidth = widest / kUnitsPerPoint + 0.1;
+        m_singleLineWidth = widest / unitsPerPoint + 0.1;
     }
     return std::min(maxWidth, m_singleLineWidth);
 }
@@ -154,14 +154,14 @@ double TextBlock::minimumWidth() const
     double widest = 0;
     for (qsizetype i = 0; i < measured; ++i)
         widest = std::max(widest, metrics.horizontalAdvance(words[i].toString()));
-    return widest / kUnitsPerPoint + 0.1;
+    return widest / unitsPerPoint + 0.1;
 }
 
 FragmentPtr TextBlock::layout(double width) const
 {
     auto lines = std::make_shared<TextLines>();
     lines->colour = m_style.colour;
-    const double lineWidth = std::max(width, 1.0) * kUnitsPerPoint;
+    const double lineWidth = std::max(width, 1.0) * unitsPerPoint;
     QTextOption option(m_style.align);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const int maxLines = m_style.maxLines > 0 ? m_style.maxLines : std::numeric_limits<int>::max();
@@ -179,8 +179,8 @@ FragmentPtr TextBlock::layout(double width) const
             line.setLineWidth(lineWidth);
             line.setPosition(QPointF(0, y));
             y += line.height();
-            lines->lines.push_back({ int(lines->layouts.size()), count, top, line.height() / kUnitsPerPoint });
-            top += line.height() / kUnitsPerPoint;
+            lines->lines.push_back({ int(lines->layouts.size()), count, top, line.height() / unitsPerPoint });
+            top += line.height() / unitsPerPoint;
         }
         layout->endLayout();
         lines->layouts.push_back(std::move(layout));
