@@ -1,4 +1,8 @@
-#include "main_window.h"
+// The velmora executable: the application object, the desktop's dialogs and printing, and
+// the library's window.
+#include "app/app_theme.h"
+#include "app/app_window.h"
+#include "models/clock.h"
 #include "qt_platform.h"
 
 #include <QApplication>
@@ -7,8 +11,13 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("velmora"));
+    velmora::appTheme::useBundledFonts(app);
     velmora::QtPlatform platform;
-    velmora::MainWindow window(platform);
+    const velmora::SystemClock clock;
+    velmora::AppWindow window(platform, clock);
     window.show();
+    window.start();
     return QApplication::exec();
 }

@@ -1,7 +1,5 @@
 #include "services/branding_store.h"
 
-#include "models/error.h"
-
 namespace velmora {
 
 using namespace Qt::StringLiterals;
@@ -10,12 +8,13 @@ BrandingSettings BrandingStore::load() const
 {
     const QString logoText = m_settings.read(settingKeys::brandingLogo).value_or(QString());
     const QString organization = m_settings.read(settingKeys::brandingOrganization).value_or(QString());
+    // A damaged logo must not take the organization's name with it: it reads as no logo,
+    // and what is stored stays as it is until a new logo is chosen.
     std::optional<QByteArray> logo;
-    if (!logoText.isEmpty()) {
+    if (!logoText.isEmpty() && logoText.size() % 4 == 0) {
         auto decoded = QByteArray::fromBase64Encoding(logoText.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded || logoText.size() % 4 != 0)
-            throw FormatError(u"Logo memorizzato non valido"_s);
-        logo = std::move(*decoded);
+        if (decoded)
+            logo = std::move(*decoded);
     }
     return BrandingSettings(organization, std::move(logo));
 }

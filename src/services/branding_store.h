@@ -10,7 +10,7 @@ class VELMORA_EXPORT BrandingStore {
 public:
     explicit BrandingStore(SettingsRepository settings = {}) : m_settings(settings) { }
 
-    // Throws when the stored logo is not valid Base64.
+    // A stored logo that is not valid Base64 loads as no logo; database errors are thrown.
     BrandingSettings load() const;
     void save(const BrandingSettings &branding) const;
 

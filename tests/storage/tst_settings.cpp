@@ -77,11 +77,25 @@ private Q_SLOTS:
         QCOMPARE(BrandingStore().load().logoBytes(), std::nullopt);
     }
 
-    void branding_invalidLogoFails()
+    // A damaged logo costs the logo only: the organization still shows, and nothing stored
+    // is rewritten by loading.
+    void branding_invalidLogoReadsAsNoLogo_data()
     {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("not base64") << u"not*base64!"_s;
+        QTest::newRow("missing padding") << u"iVBORw0KGgo"_s;
+        QTest::newRow("stray padding") << u"iV=BORw0"_s;
+    }
+    void branding_invalidLogoReadsAsNoLogo()
+    {
+        QFETCH(QString, stored);
         testing::TestDatabase file;
-        SettingsRepository().write(u"branding_logo"_s, u"not*base64!"_s);
-        QVERIFY_THROWS_EXCEPTION(std::exception, BrandingStore().load());
+        SettingsRepository().write(u"branding_organization"_s, u"Arcieri del Lago"_s);
+        SettingsRepository().write(u"branding_logo"_s, stored);
+        const BrandingSettings branding = BrandingStore().load();
+        QCOMPARE(branding.organization(), u"Arcieri del Lago"_s);
+        QCOMPARE(branding.logoBytes(), std::nullopt);
+        QCOMPARE(SettingsRepository().read(u"branding_logo"_s), stored);
     }
 
     void technician_incompleteYieldsNothingAndTouchesNothing()

@@ -1,0 +1,231 @@
+#include "app/app_window.h"
+
+#include "app/app_theme.h"
+#include "app/velmora_app.h"
+#include "screens/home/home_screen.h"
+#include "widgets/icons.h"
+#include "widgets/page_stack.h"
+#include "widgets/transient_message.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QVariantAnimation>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Window geometry is per machine, not data: it lives beside the database, not in it, and
+// never travels in a backup.
+QSettings windowSettings()
+{
+    return QSettings(
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/window.ini"_s, QSettings::IniFormat);
+}
+
+// The old look laid over the new one, fading away: the theme change animates.
+class FadeOverlay final : public QWidget {
+public:
+    FadeOverlay(QWidget *parent, QPixmap before) : QWidget(parent), m_before(std::move(before))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+        m_animation.setStartValue(1.0);
+        m_animation.setEndValue(0.0);
+        m_animation.setDuration(200);
+        m_animation.setEasingCurve(QEasingCurve::InOutQuad);
+        connect(&m_animation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(&m_animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        show();
+        raise();
+        m_animation.start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_animation.currentValue().toDouble());
+        painter.drawPixmap(0, 0, m_before);
+    }
+
+private:
+    QPixmap m_before;
+    QVariantAnimation m_animation;
+};
+
+} // namespace
+
+AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
+    QMainWindow(parent),
+    m_platform(platform),
+    m_clock(clock),
+    m_root(new VelmoraApp(this)),
+    m_pages(new PageStack),
+    m_home(new HomeScreen(platform, clock, *m_pages)),
+    m_messages(nullptr)
+{
+    setObjectName(u"main-window"_s);
+    setWindowIcon(QIcon(u":/ui/icons/velmora.svg"_s));
+    setCentralWidget(m_pages);
+    m_messages = new TransientMessage(m_pages);
+    m_pages->push(m_home);
+    resize(1200, 800);
+    setMinimumSize(360, 480);
+
+    m_home->setThemeMode(m_root->themeMode());
+    m_home->setBranding(m_root->branding());
+    setWindowTitle(m_root->branding().title());
+
+    connect(m_home, &HomeScreen::themeChangeRequested, m_root, &VelmoraApp::changeTheme);
+    connect(m_home, &HomeScreen::brandingChangeRequested, m_root, &VelmoraApp::changeBranding);
+    connect(m_home, &HomeScreen::transientMessage, m_messages, &TransientMessage::showMessage);
+    connect(m_root, &VelmoraApp::failed, m_messages, &TransientMessage::showMessage);
+    connect(m_root, &VelmoraApp::themeModeChanged, this, [this](ThemeMode mode) {
+        m_home->setThemeMode(mode);
+        applyTheme(isVisible());
+    });
+    connect(m_root, &VelmoraApp::brandingChanged, this, [this](const BrandingSettings &branding) {
+        m_home->setBranding(branding);
+        setWindowTitle(branding.title());
+    });
+    connect(m_pages, &PageStack::topChanged, this, [this] { updateActions(); });
+
+    auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    connect(back, &QShortcut::activated, m_pages, &PageStack::pop);
+
+    buildMenus();
+    applyTheme(false);
+}
+
+AppWindow::~AppWindow() = default;
+
+void AppWindow::start()
+{
+    m_root->load();
+    restoreGeometryFromLastRun();
+    m_home->start();
+}
+
+void AppWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(u"&File"_s);
+    m_newSheet = file->addAction(
+        icons::icon(u"person_add"_s), u"&Nuova scheda"_s, QKeySequence::New, m_home, &HomeScreen::newSheet);
+    file->addSeparator();
+    m_import
+        = file->addAction(icons::icon(u"download"_s), u"&Importa database…"_s, m_home, &HomeScreen::importDatabase);
+    m_export = file->addAction(icons::icon(u"upload"_s), u"&Esporta database…"_s, m_home, &HomeScreen::exportDatabase);
+    file->addSeparator();
+    QAction *quit = file->addAction(u"&Esci"_s, QKeySequence::Quit, this, &QWidget::close);
+    quit->setMenuRole(QAction::QuitRole);
+
+    QMenu *edit = menuBar()->addMenu(u"&Modifica"_s);
+    m_search = edit->addAction(
+        icons::icon(u"search"_s), u"&Cerca atleta"_s, QKeySequence::Find, m_home, &HomeScreen::focusSearch);
+
+    QMenu *view = menuBar()->addMenu(u"&Visualizza"_s);
+    m_darkTheme = view->addAction(u"Tema &scuro"_s);
+    m_darkTheme->setCheckable(true);
+    m_darkTheme->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
+    connect(m_darkTheme, &QAction::triggered, this,
+        [this](bool dark) { m_root->changeTheme(dark ? ThemeMode::Dark : ThemeMode::Light); });
+
+    QMenu *help = menuBar()->addMenu(u"&Aiuto"_s);
+    QAction *about = help->addAction(u"&Informazioni su Velmora"_s, this, &AppWindow::showAbout);
+    about->setMenuRole(QAction::AboutRole);
+    updateActions();
+}
+
+void AppWindow::updateActions()
+{
+    // Home-screen actions act on the home screen only while it is in front.
+    const bool homeInFront = m_pages->top() == m_home;
+    const bool ready = homeInFront && m_home->isReady();
+    for (QAction *action : { m_newSheet, m_search, m_import, m_export }) {
+        if (action)
+            action->setEnabled(ready);
+    }
+    if (m_darkTheme)
+        m_darkTheme->setChecked(m_root->themeMode() == ThemeMode::Dark);
+}
+
+void AppWindow::applyTheme(bool animated)
+{
+    QPixmap before;
+    if (animated && centralWidget())
+        before = centralWidget()->grab();
+    appTheme::apply(*qApp, appTheme::schemeFor(m_root->themeMode()));
+    updateActions();
+    if (!before.isNull())
+        fadeFrom(before);
+}
+
+void AppWindow::fadeFrom(const QPixmap &before)
+{
+    new FadeOverlay(centralWidget(), before);
+}
+
+void AppWindow::showAbout()
+{
+    QMessageBox about(this);
+    about.setWindowTitle(u"Informazioni su Velmora"_s);
+    about.setIconPixmap(QIcon(u":/ui/icons/velmora.svg"_s).pixmap(64, 64));
+    about.setText(u"<b>Velmora %1</b>"_s.arg(QApplication::applicationVersion()));
+    about.setInformativeText(u"Schede di valutazione degli atleti di tiro con l’arco: anagrafica, profilo "
+                             u"sportivo, attrezzatura, 40 elementi valutati, piano di sviluppo e report PDF."_s);
+    about.setStandardButtons(QMessageBox::Close);
+    about.exec();
+}
+
+bool AppWindow::flushEdits()
+{
+    return m_home->flushEdits();
+}
+
+void AppWindow::closeEvent(QCloseEvent *event)
+{
+    m_home->waitForBackgroundWork();
+    if (!flushEdits()) {
+        const auto answer = QMessageBox::warning(this, u"Modifiche non salvate"_s,
+            u"Le ultime modifiche della scheda aperta non sono state salvate. Chiudere comunque e perderle?"_s,
+            QMessageBox::Cancel | QMessageBox::Discard, QMessageBox::Cancel);
+        if (answer != QMessageBox::Discard) {
+            event->ignore();
+            return;
+        }
+    }
+    saveGeometryForNextRun();
+    event->accept();
+}
+
+void AppWindow::restoreGeometryFromLastRun()
+{
+    const QByteArray geometry = windowSettings().value(u"geometry"_s).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            resize(std::min(1280, available.width() * 9 / 10), std::min(860, available.height() * 9 / 10));
+            move(available.center() - rect().center());
+        }
+    }
+}
+
+void AppWindow::saveGeometryForNextRun() const
+{
+    QSettings settings = windowSettings();
+    settings.setValue(u"geometry"_s, saveGeometry());
+}
+
+} // namespace velmora

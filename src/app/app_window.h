@@ -1,0 +1,66 @@
+#pragma once
+
+#include "velmora_export.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+
+namespace velmora {
+
+class Clock;
+class HomeScreen;
+class PageStack;
+class Platform;
+class TransientMessage;
+class VelmoraApp;
+
+// The application's one window: the pages (home screen, sheet picker, editor) stacked with
+// a back arrow, the menu bar, the transient messages and the theme. Closing it stores what
+// the editor holds before it lets the application end; its size and place are kept for the
+// next start.
+class VELMORA_EXPORT AppWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    AppWindow(Platform &platform, const Clock &clock, QWidget *parent = nullptr);
+    ~AppWindow() override;
+
+    // Loads the stored theme and branding, restores the window's geometry, then starts the
+    // home screen (the technician check, then the list of sheets).
+    void start();
+
+    // Stores every pending edit. False when something could not be stored.
+    bool flushEdits();
+
+    VelmoraApp &root() const { return *m_root; }
+    HomeScreen &home() const { return *m_home; }
+    PageStack &pages() const { return *m_pages; }
+    TransientMessage &messages() const { return *m_messages; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void applyTheme(bool animated);
+    void fadeFrom(const QPixmap &before);
+    void updateActions();
+    void showAbout();
+    void restoreGeometryFromLastRun();
+    void saveGeometryForNextRun() const;
+
+    Platform &m_platform;
+    const Clock &m_clock;
+    VelmoraApp *m_root;
+    PageStack *m_pages;
+    HomeScreen *m_home;
+    TransientMessage *m_messages;
+    QAction *m_newSheet = nullptr;
+    QAction *m_search = nullptr;
+    QAction *m_import = nullptr;
+    QAction *m_export = nullptr;
+    QAction *m_darkTheme = nullptr;
+};
+
+} // namespace velmora

@@ -1,0 +1,57 @@
+#include "app/velmora_app.h"
+
+#include "models/error.h"
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+VelmoraApp::VelmoraApp(QObject *parent) : QObject(parent) { }
+
+void VelmoraApp::load()
+{
+    try {
+        const ThemeMode mode = m_themeStore.load();
+        if (mode != m_themeMode) {
+            m_themeMode = mode;
+            Q_EMIT themeModeChanged(mode);
+        }
+    } catch (const std::exception &) {
+        // The light theme stays; the next start tries again.
+    }
+    try {
+        BrandingSettings branding = m_brandingStore.load();
+        if (!(branding == m_branding)) {
+            m_branding = std::move(branding);
+            Q_EMIT brandingChanged(m_branding);
+        }
+    } catch (const std::exception &) {
+        // The default branding stays.
+    }
+}
+
+void VelmoraApp::changeTheme(ThemeMode mode)
+{
+    if (mode != m_themeMode) {
+        m_themeMode = mode;
+        Q_EMIT themeModeChanged(mode);
+    }
+    try {
+        m_themeStore.save(mode);
+    } catch (const std::exception &error) {
+        Q_EMIT failed(u"Impossibile salvare il tema: %1"_s.arg(errorMessage(error)));
+    }
+}
+
+void VelmoraApp::changeBranding(const BrandingSettings &branding)
+{
+    m_branding = branding;
+    Q_EMIT brandingChanged(m_branding);
+    try {
+        m_brandingStore.save(branding);
+    } catch (const std::exception &error) {
+        Q_EMIT failed(u"Impossibile salvare i dati dell’organizzazione: %1"_s.arg(errorMessage(error)));
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,383 @@
+#include "screens/home/athlete_grid.h"
+
+#include "screens/home/athlete_model.h"
+#include "screens/home/thumbnail_cache.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/buttons.h"
+#include "widgets/card.h"
+#include "widgets/color_scheme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/icons.h"
+#include "widgets/search_field.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int padding = 16;
+constexpr int avatarSide = 48;
+constexpr int binSide = 36;
+constexpr int sideMargin = 12;
+
+} // namespace
+
+// Paints a card per athlete: avatar and bin on top, name, count and club at the bottom.
+class AthleteCardDelegate final : public QStyledItemDelegate {
+public:
+    AthleteCardDelegate(AthleteGridView &view, ThumbnailCache &thumbnails) :
+        QStyledItemDelegate(&view), m_view(view), m_thumbnails(thumbnails)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const ColorScheme &scheme = ColorScheme::current();
+        const QRect card = option.rect.adjusted(
+            AthleteGridView::gap / 2, AthleteGridView::gap / 2, -AthleteGridView::gap / 2, -AthleteGridView::gap / 2);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter->fillPath(shape, Card::fill());
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        if (hovered) {
+            QColor layer = scheme.primary;
+            layer.setAlphaF(0.05f);
+            painter->fillPath(shape, layer);
+        }
+        const bool current = (option.state & QStyle::State_HasFocus) && m_view.hasFocus();
+        painter->setPen(current ? QPen(scheme.primary, 2) : QPen(hovered ? scheme.outline : scheme.outlineVariant, 1));
+        painter->drawPath(shape);
+
+        // Avatar: the photo, or a person on the primary container.
+        const QRect avatar(card.left() + padding, card.top() + padding, avatarSide, avatarSide);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(avatar));
+        QImage photo;
+        if (index.data(AthleteModel::HasPhotoRole).toBool()) {
+            photo = m_thumbnails.thumbnail(index.data(AthleteModel::RepresentativeIdRole).toString(),
+                index.data(AthleteModel::UpdatedAtRole).toString());
+        }
+        if (!photo.isNull()) {
+            painter->setClipPath(circle);
+            painter->drawImage(QRectF(avatar), photo);
+            painter->setClipping(false);
+        } else {
+            painter->fillPath(circle, scheme.primaryContainer);
+            icons::icon(u"person"_s, icons::Tint::OnPrimaryContainer).paint(painter, avatar.adjusted(10, 10, -10, -10));
+        }
+
+        // Bin.
+        const QRect bin = binRect(card);
+        if (m_view.m_hoveredBin == index) {
+            QColor layer = scheme.error;
+            layer.setAlphaF(0.1f);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(layer);
+            painter->drawEllipse(bin);
+        }
+        icons::icon(u"delete"_s, m_view.m_hoveredBin == index ? icons::Tint::Error : icons::Tint::OnSurfaceVariant)
+            .paint(painter, bin.adjusted(7, 7, -7, -7));
+
+        // Name (up to two lines), count, club: from the bottom up.
+        const int textWidth = card.width() - 2 * padding;
+        QFont base = option.font;
+        QFont small = base;
+        small.setPixelSize(std::max(12, base.pixelSize() - 1));
+        const QFontMetrics smallMetrics(small);
+        int bottom = card.bottom() - padding + 1;
+        const QString club = index.data(AthleteModel::ClubRole).toString();
+        if (!club.isEmpty()) {
+            painter->setFont(small);
+            painter->setPen(scheme.onSurfaceVariant);
+            const QRect line(card.left() + padding, bottom - smallMetrics.height(), textWidth, smallMetrics.height());
+            painter->drawText(
+                line, Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(club, Qt::ElideRight, textWidth));
+            bottom = line.top() - 2;
+        }
+        const int count = index.data(AthleteModel::SheetCountRole).toInt();
+        QFont countFont = small;
+        countFont.setWeight(QFont::DemiBold);
+        painter->setFont(countFont);
+        painter->setPen(scheme.primary);
+        const QRect countLine(card.left() + padding, bottom - smallMetrics.height(), textWidth, smallMetrics.height());
+        painter->drawText(countLine, Qt::AlignLeft | Qt::AlignVCenter,
+            u"%1 %2"_s.arg(count).arg(count == 1 ? u"scheda"_s : u"schede"_s));
+        bottom = countLine.top() - 4;
+
+        QFont nameFont = base;
+        nameFont.setBold(true);
+        nameFont.setPixelSize(base.pixelSize() + 2);
+        const QFontMetrics nameMetrics(nameFont);
+        const QStringList lines = twoLines(index.data().toString(), nameMetrics, textWidth);
+        painter->setFont(nameFont);
+        painter->setPen(scheme.onSurface);
+        const int top = bottom - int(lines.size()) * nameMetrics.height();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            painter->drawText(
+                QRect(card.left() + padding, top + int(i) * nameMetrics.height(), textWidth, nameMetrics.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_view.gridSize(); }
+
+    static QRect binRect(const QRect &card)
+    {
+        return QRect(card.right() - padding - binSide + 8, card.top() + padding - 4, binSide, binSide);
+    }
+
+private:
+    // At most two lines, the second cut with an ellipsis.
+    static QStringList twoLines(const QString &text, const QFontMetrics &metrics, int width)
+    {
+        if (metrics.horizontalAdvance(text) <= width)
+            return { text };
+        int cut = int(text.size());
+        while (cut > 0 && metrics.horizontalAdvance(text.left(cut)) > width)
+            cut = int(text.lastIndexOf(u' ', cut - 1));
+        if (cut <= 0)
+            return { metrics.elidedText(text, Qt::ElideRight, width) };
+        return { text.left(cut), metrics.elidedText(text.mid(cut + 1), Qt::ElideRight, width) };
+    }
+
+    AthleteGridView &m_view;
+    ThumbnailCache &m_thumbnails;
+};
+
+AthleteGridView::AthleteGridView(ThumbnailCache &thumbnails, QWidget *parent) : QListView(parent)
+{
+    setObjectName(u"athlete-grid"_s);
+    setAccessibleName(u"Atleti"_s);
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(24);
+    setSpacing(0);
+    setViewportMargins(sideMargin - AthleteGridView::gap / 2, 0, sideMargin - AthleteGridView::gap / 2, 0);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setItemDelegate(new AthleteCardDelegate(*this, thumbnails));
+    // A click on the bin never gets here: the release is taken before.
+    connect(this, &QListView::clicked, this, &AthleteGridView::openRequested);
+    connect(&thumbnails, &ThumbnailCache::ready, viewport(), qOverload<>(&QWidget::update));
+    updateGrid();
+}
+
+int AthleteGridView::columnsFor(int width)
+{
+    return std::clamp(width / columnWidth, 1, 6);
+}
+
+int AthleteGridView::columns() const
+{
+    return columnsFor(width());
+}
+
+void AthleteGridView::updateGrid()
+{
+    // Equal columns over the whole viewport; each card keeps half a gap on each side.
+    const int available = std::max(viewport()->width(), 1);
+    const int cell = std::max(available / columns(), gap + 1);
+    const int cardWidth = cell - gap;
+    const int cardHeight = int(std::round(cardWidth / aspect));
+    const QSize grid(cell, cardHeight + gap);
+    if (gridSize() != grid)
+        setGridSize(grid);
+}
+
+void AthleteGridView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    updateGrid();
+}
+
+QRect AthleteGridView::cardRect(const QModelIndex &index) const
+{
+    return visualRect(index).adjusted(gap / 2, gap / 2, -gap / 2, -gap / 2);
+}
+
+QRect AthleteGridView::binRect(const QModelIndex &index) const
+{
+    return AthleteCardDelegate::binRect(cardRect(index));
+}
+
+void AthleteGridView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        Q_EMIT openRequested(current);
+        return;
+    }
+    if (current.isValid() && event->key() == Qt::Key_Delete) {
+        Q_EMIT deleteRequested(current);
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void AthleteGridView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const QPersistentModelIndex bin
+        = index.isValid() && binRect(index).contains(event->position().toPoint()) ? index : QModelIndex();
+    if (bin != m_hoveredBin) {
+        m_hoveredBin = bin;
+        viewport()->update();
+    }
+    viewport()->setCursor(index.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QListView::mouseMoveEvent(event);
+}
+
+void AthleteGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && binRect(index).contains(event->position().toPoint())) {
+        setCurrentIndex(index);
+        Q_EMIT deleteRequested(index);
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void AthleteGridView::leaveEvent(QEvent *event)
+{
+    m_hoveredBin = QModelIndex();
+    viewport()->update();
+    QListView::leaveEvent(event);
+}
+
+bool AthleteGridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && binRect(index).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), u"Elimina"_s, viewport(), binRect(index));
+            return true;
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+HomeAthleteGrid::HomeAthleteGrid(AthleteModel &model, ThumbnailCache &thumbnails, QWidget *parent) :
+    QWidget(parent),
+    m_model(model),
+    m_search(new SearchField(u"Cerca atleta per nome o cognome"_s)),
+    m_import(buttons::icon(u"download"_s, u"Importa database"_s)),
+    m_export(buttons::icon(u"upload"_s, u"Esporta database"_s)),
+    m_add(buttons::filled(u"Aggiungi scheda"_s, u"person_add"_s)),
+    m_busy(new BusyIndicator(24)),
+    m_activity(new QLabel),
+    m_body(new QStackedWidget),
+    m_empty(new QLabel),
+    m_view(new AthleteGridView(thumbnails))
+{
+    m_search->setObjectName(u"athlete-search"_s);
+    m_search->setMaximumWidth(420);
+    m_search->setMinimumWidth(220);
+    m_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_import->setObjectName(u"import-database-button"_s);
+    m_export->setObjectName(u"export-database-button"_s);
+    m_add->setObjectName(u"add-sheet-button"_s);
+    m_busy->hide();
+    m_activity->hide();
+    m_activity->setObjectName(u"backup-activity"_s);
+
+    auto *tools = new QWidget;
+    auto *flow = new FlowLayout(tools, 12, 12);
+    flow->setCentered(true);
+    flow->addWidget(m_search);
+    flow->addWidget(m_import);
+    flow->addWidget(m_export);
+    flow->addWidget(m_add);
+    flow->addWidget(m_busy);
+    flow->addWidget(m_activity);
+
+    QFont heading = m_empty->font();
+    heading.setPixelSize(22);
+    m_empty->setFont(heading);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setObjectName(u"empty-state"_s);
+    m_empty->setWordWrap(true);
+    m_view->setModel(&model);
+    m_body->addWidget(m_view);
+    m_body->addWidget(m_empty);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 16, 0, 0);
+    layout->setSpacing(12);
+    auto *toolsRow = new QHBoxLayout;
+    toolsRow->setContentsMargins(16, 0, 16, 0);
+    toolsRow->addWidget(tools);
+    layout->addLayout(toolsRow);
+    layout->addWidget(m_body, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_model.setSearchText(text);
+        showEmptyOrGrid();
+    });
+    connect(m_add, &QPushButton::clicked, this, &HomeAthleteGrid::newSheetRequested);
+    connect(m_import, &QToolButton::clicked, this, &HomeAthleteGrid::importRequested);
+    connect(m_export, &QToolButton::clicked, this, &HomeAthleteGrid::exportRequested);
+    connect(m_view, &AthleteGridView::openRequested, this,
+        [this](const QModelIndex &index) { Q_EMIT openAthleteRequested(index.row()); });
+    connect(m_view, &AthleteGridView::deleteRequested, this,
+        [this](const QModelIndex &index) { Q_EMIT deleteRequested(index.row()); });
+    connect(&model, &QAbstractItemModel::modelReset, this, &HomeAthleteGrid::showEmptyOrGrid);
+    showEmptyOrGrid();
+}
+
+void HomeAthleteGrid::showEmptyOrGrid()
+{
+    if (m_model.rowCount() > 0) {
+        m_body->setCurrentWidget(m_view);
+        return;
+    }
+    m_empty->setText(m_model.isSearching() ? u"Nessun atleta trovato"_s : u"Nessuna scheda atleta"_s);
+    m_body->setCurrentWidget(m_empty);
+}
+
+void HomeAthleteGrid::setBusy(const QString &activity)
+{
+    m_import->setEnabled(false);
+    m_export->setEnabled(false);
+    m_activity->setText(activity);
+    m_activity->show();
+    m_busy->show();
+}
+
+void HomeAthleteGrid::setIdle()
+{
+    m_import->setEnabled(true);
+    m_export->setEnabled(true);
+    m_activity->hide();
+    m_busy->hide();
+}
+
+} // namespace velmora

@@ -1,0 +1,171 @@
+#include "screens/home/athlete_model.h"
+
+#include "data/assessment_definitions.h"
+#include "models/sheet_identity.h"
+#include "services/sheet_library.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <numeric>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+using identity::foldName;
+
+int compareAthletesBySurname(const SheetSummary &a, const SheetSummary &b)
+{
+    // QString compares UTF-16 code units, a prefix first.
+    const int bySurname = foldName(a.f(keys::cognome)).compare(foldName(b.f(keys::cognome)));
+    if (bySurname != 0)
+        return bySurname;
+    return foldName(a.f(keys::nome)).compare(foldName(b.f(keys::nome)));
+}
+
+AthleteModel::AthleteModel(const SheetLibrary &library, QObject *parent) :
+    QAbstractListModel(parent), m_library(library)
+{
+    const auto regroupAll = [this] {
+        beginResetModel();
+        regroup();
+        endResetModel();
+    };
+    connect(&library, &SheetLibrary::reset, this, regroupAll);
+    connect(&library, &SheetLibrary::inserted, this, regroupAll);
+    connect(&library, &SheetLibrary::removed, this, regroupAll);
+    connect(&library, &SheetLibrary::changed, this, regroupAll);
+    regroup();
+}
+
+const SheetSummary &AthleteModel::representative(const Athlete &athlete) const
+{
+    return m_library.sheets()[athlete.sheets.first()];
+}
+
+void AthleteModel::regroup()
+{
+    const QList<SheetSummary> &sheets = m_library.sheets();
+    m_athletes.clear();
+    QHash<QString, qsizetype> byKey;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const QString key = sheets[i].athleteKey();
+        const auto it = byKey.constFind(key);
+        if (it == byKey.cend()) {
+            byKey.insert(key, m_athletes.size());
+            m_athletes.append(Athlete { { i }, sheets[i].displayName().toLower() });
+        } else {
+            m_athletes[*it].sheets.append(i);
+        }
+    }
+    // Folded once here rather than at every comparison.
+    struct SortKey {
+        QString surname;
+        QString name;
+    };
+    QList<SortKey> keysOf(m_athletes.size());
+    for (qsizetype i = 0; i < m_athletes.size(); ++i) {
+        const SheetSummary &sheet = representative(m_athletes[i]);
+        keysOf[i] = { foldName(sheet.f(keys::cognome)), foldName(sheet.f(keys::nome)) };
+    }
+    QList<qsizetype> order(m_athletes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int bySurname = keysOf[a].surname.compare(keysOf[b].surname);
+        return bySurname != 0 ? bySurname < 0 : keysOf[a].name.compare(keysOf[b].name) < 0;
+    });
+    QList<Athlete> sorted;
+    sorted.reserve(m_athletes.size());
+    for (const qsizetype i : std::as_const(order))
+        sorted.append(std::move(m_athletes[i]));
+    m_athletes = std::move(sorted);
+    refilter();
+}
+
+void AthleteModel::refilter()
+{
+    m_visible.clear();
+    m_visible.reserve(m_athletes.size());
+    for (int i = 0; i < int(m_athletes.size()); ++i) {
+        if (m_query.isEmpty() || m_athletes[i].foldedName.contains(m_query))
+            m_visible.append(i);
+    }
+}
+
+void AthleteModel::setSearchText(const QString &text)
+{
+    m_searchText = text;
+    const QString query = foldName(text);
+    if (query == m_query)
+        return;
+    beginResetModel();
+    m_query = query;
+    refilter();
+    endResetModel();
+}
+
+int AthleteModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_visible.size());
+}
+
+QVariant AthleteModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_visible.size())
+        return {};
+    const Athlete &athlete = m_athletes[m_visible[index.row()]];
+    const SheetSummary &sheet = representative(athlete);
+    const int count = int(athlete.sheets.size());
+    switch (role) {
+    case Qt::DisplayRole:
+        return sheet.displayName();
+    case Qt::AccessibleTextRole:
+    case Qt::ToolTipRole: {
+        QString text = u"%1, %2 %3"_s.arg(sheet.displayName()).arg(count).arg(count == 1 ? u"scheda"_s : u"schede"_s);
+        if (!sheet.f(keys::societa).isEmpty())
+            text += u", "_s + sheet.f(keys::societa);
+        return text;
+    }
+    case SheetCountRole:
+        return count;
+    case ClubRole:
+        return sheet.f(keys::societa);
+    case HasPhotoRole:
+        return sheet.hasPhoto;
+    case RepresentativeIdRole:
+        return sheet.id;
+    case UpdatedAtRole:
+        return sheet.updatedAt.toString();
+    case SheetIdsRole: {
+        QStringList ids;
+        for (const qsizetype i : athlete.sheets)
+            ids.append(m_library.sheets()[i].id);
+        return ids;
+    }
+    default:
+        return {};
+    }
+}
+
+QList<SheetSummary> AthleteModel::sheetsOf(int row) const
+{
+    QList<SheetSummary> sheets;
+    if (row < 0 || row >= m_visible.size())
+        return sheets;
+    for (const qsizetype i : m_athletes[m_visible[row]].sheets)
+        sheets.append(m_library.sheets()[i]);
+    return sheets;
+}
+
+int AthleteModel::rowOfSheet(const QString &sheetId) const
+{
+    for (int row = 0; row < int(m_visible.size()); ++row) {
+        for (const qsizetype i : m_athletes[m_visible[row]].sheets) {
+            if (m_library.sheets()[i].id == sheetId)
+                return row;
+        }
+    }
+    return -1;
+}
+
+} // namespace velmora

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "models/branding_settings.h"
+#include "velmora_export.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace velmora {
+
+class Platform;
+
+// The home screen's organization and logo actions. Each yields the new branding to apply,
+// or nothing when the user changed nothing.
+namespace brandingActions {
+
+// A logo file larger than this is refused: the report prints the logo 38 pt high, and a
+// picture of this size already holds far more detail than any print of it shows.
+inline constexpr qint64 maxLogoBytes = 5 * 1024 * 1024;
+
+// Asks the organization's name ("Organizzazione"); the answer is trimmed.
+VELMORA_EXPORT std::optional<BrandingSettings> editOrganization(QWidget *parent, const BrandingSettings &current);
+
+// Asks for an image file and takes its bytes as they are. A file that is too large or is
+// not a picture is refused: `refusal` then says why and the logo stays.
+VELMORA_EXPORT std::optional<BrandingSettings> pickLogo(
+    Platform &platform, const BrandingSettings &current, QString &refusal);
+
+} // namespace brandingActions
+
+} // namespace velmora

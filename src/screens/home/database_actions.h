@@ -1,0 +1,42 @@
+#pragma once
+
+#include "velmora_export.h"
+
+#include <QObject>
+
+namespace velmora {
+
+class BackgroundWork;
+class Clock;
+class Platform;
+
+// The home screen's backup actions. The sealing and the merging run on a worker thread with
+// its own connection, so the window keeps painting; the file dialogs stay on the window's
+// thread. Each run ends with one message.
+class VELMORA_EXPORT HomeDatabaseActions final : public QObject {
+    Q_OBJECT
+public:
+    HomeDatabaseActions(Platform &platform, const Clock &clock, QObject *parent = nullptr);
+
+    bool isBusy() const;
+    void waitForAll();
+
+public Q_SLOTS:
+    void exportDatabase();
+    void importDatabase();
+
+Q_SIGNALS:
+    // Work started: `activity` says which; finished() when it has ended either way.
+    void started(const QString &activity);
+    void finished();
+    void message(const QString &text);
+    // An import added its sheets: the list must be read again.
+    void imported();
+
+private:
+    Platform &m_platform;
+    const Clock &m_clock;
+    BackgroundWork *m_work;
+};
+
+} // namespace velmora

@@ -1,0 +1,382 @@
+#include "screens/home/home_screen.h"
+
+#include "models/error.h"
+#include "repositories/technician_repository.h"
+#include "screens/editor/athlete_form_page.h"
+#include "screens/home/athlete_grid.h"
+#include "screens/home/athlete_model.h"
+#include "screens/home/branding_actions.h"
+#include "screens/home/database_actions.h"
+#include "screens/home/sheet_picker.h"
+#include "screens/home/technician_dialog.h"
+#include "screens/home/thumbnail_cache.h"
+#include "services/sheet_library.h"
+#include "services/sheet_session.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/buttons.h"
+#include "widgets/dialogs.h"
+#include "widgets/page_stack.h"
+#include "widgets/search_field.h"
+#include "widgets/theme_toggle.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int logoHeight = 38;
+// Cards show photos 48 px across; twice that keeps them sharp on high-density screens.
+constexpr int thumbnailSide = 96;
+
+QString operationFailed(const QString &cause)
+{
+    return u"Operazione non riuscita: "_s + cause;
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages, QWidget *parent) :
+    QWidget(parent),
+    m_platform(platform),
+    m_clock(clock),
+    m_pages(pages),
+    m_library(new SheetLibrary(clock, this)),
+    m_athletes(new AthleteModel(*m_library, this)),
+    m_thumbnails(new ThumbnailCache([this](const QString &id) { return m_library->photo(id); }, thumbnailSide, this)),
+    m_database(new HomeDatabaseActions(platform, clock, this)),
+    m_bar(new TopBar),
+    m_title(nullptr),
+    m_themeToggle(new ThemeToggle(ThemeMode::Light)),
+    m_body(new QStackedWidget),
+    m_loading(new QWidget),
+    m_failure(new QWidget),
+    m_failureText(new QLabel),
+    m_retry(buttons::filled(u"Riprova"_s, u"refresh"_s)),
+    m_grid(new HomeAthleteGrid(*m_athletes, *m_thumbnails))
+{
+    setObjectName(u"home-screen"_s);
+
+    // Title bar: the application's logo, the title, then the actions.
+    auto *logo = new QLabel;
+    logo->setObjectName(u"home-logo"_s);
+    const QPixmap mark(u":/assets/logo.png"_s);
+    if (!mark.isNull()) {
+        logo->setPixmap(mark.scaledToHeight(logoHeight * logo->devicePixelRatio(), Qt::SmoothTransformation));
+        logo->setFixedHeight(logoHeight);
+    }
+    logo->setAccessibleName(u"Velmora"_s);
+    m_bar->setLeading(logo);
+    m_title = m_bar->titleLabel();
+    QPushButton *logoButton = buttons::text(u"Logo"_s, u"image"_s);
+    logoButton->setObjectName(u"logo-button"_s);
+    logoButton->setToolTip(u"Scegli il logo dell’organizzazione, stampato nei report"_s);
+    QPushButton *organizationButton = buttons::text(u"Organizzazione"_s, u"business"_s);
+    organizationButton->setObjectName(u"organization-button"_s);
+    organizationButton->setToolTip(u"Nome dell’organizzazione, nel titolo della finestra"_s);
+    m_bar->addAction(m_themeToggle);
+    m_bar->addAction(logoButton);
+    m_bar->addAction(organizationButton);
+    connect(m_themeToggle, &ThemeToggle::changeRequested, this, &HomeScreen::themeChangeRequested);
+    connect(logoButton, &QPushButton::clicked, this, &HomeScreen::pickLogo);
+    connect(organizationButton, &QPushButton::clicked, this, &HomeScreen::editOrganization);
+
+    // Body: the loading ring, a failure with a way to try again, or the grid.
+    auto *loadingLayout = new QVBoxLayout(m_loading);
+    auto *ring = new BusyIndicator(48);
+    ring->setObjectName(u"loading-indicator"_s);
+    loadingLayout->addStretch();
+    loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
+    loadingLayout->addStretch();
+    auto *failureLayout = new QVBoxLayout(m_failure);
+    m_failureText->setObjectName(u"home-failure"_s);
+    m_failureText->setWordWrap(true);
+    m_failureText->setAlignment(Qt::AlignCenter);
+    m_failureText->setMaximumWidth(560);
+    m_retry->setObjectName(u"retry-button"_s);
+    failureLayout->addStretch();
+    failureLayout->addWidget(m_failureText, 0, Qt::AlignHCenter);
+    failureLayout->addSpacing(12);
+    failureLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    failureLayout->addStretch();
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_retryAction)
+            (this->*m_retryAction)();
+    });
+    m_body->addWidget(m_loading);
+    m_body->addWidget(m_failure);
+    m_body->addWidget(m_grid);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_body, 1);
+
+    connect(m_grid, &HomeAthleteGrid::newSheetRequested, this, &HomeScreen::newSheet);
+    connect(m_grid, &HomeAthleteGrid::openAthleteRequested, this, &HomeScreen::openAthlete);
+    connect(m_grid, &HomeAthleteGrid::deleteRequested, this, [this](int row) {
+        QStringList ids;
+        for (const SheetSummary &sheet : m_athletes->sheetsOf(row))
+            ids << sheet.id;
+        deleteSheets(ids);
+    });
+    connect(m_grid, &HomeAthleteGrid::importRequested, this, &HomeScreen::importDatabase);
+    connect(m_grid, &HomeAthleteGrid::exportRequested, this, &HomeScreen::exportDatabase);
+    connect(m_library, &SheetLibrary::failed, this, &HomeScreen::fail);
+    connect(m_library, &SheetLibrary::removed, this, &HomeScreen::refreshPickers);
+    connect(m_library, &SheetLibrary::changed, this, &HomeScreen::refreshPickers);
+    connect(m_database, &HomeDatabaseActions::started, m_grid, &HomeAthleteGrid::setBusy);
+    connect(m_database, &HomeDatabaseActions::finished, m_grid, &HomeAthleteGrid::setIdle);
+    connect(m_database, &HomeDatabaseActions::message, this, &HomeScreen::transientMessage);
+    connect(m_database, &HomeDatabaseActions::imported, this, [this] {
+        m_thumbnails->clear();
+        load();
+    });
+    connect(&m_pages, &PageStack::leaving, this, &HomeScreen::editorLeaving);
+    m_body->setCurrentWidget(m_loading);
+}
+
+HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::start()
+{
+    // After the window shows, so the loading ring is seen while the database opens.
+    QTimer::singleShot(0, this, &HomeScreen::initialize);
+}
+
+bool HomeScreen::isReady() const
+{
+    return m_technician.has_value() && m_loaded;
+}
+
+void HomeScreen::setThemeMode(ThemeMode mode)
+{
+    m_themeToggle->setMode(mode);
+}
+
+void HomeScreen::setBranding(const BrandingSettings &branding)
+{
+    m_branding = branding;
+    m_bar->setTitle(branding.title());
+}
+
+void HomeScreen::showFailure(const QString &text, void (HomeScreen::*retry)())
+{
+    m_failureText->setText(text);
+    m_retryAction = retry;
+    m_body->setCurrentWidget(m_failure);
+}
+
+void HomeScreen::fail(const QString &cause)
+{
+    Q_EMIT transientMessage(operationFailed(cause));
+}
+
+void HomeScreen::initialize()
+{
+    m_body->setCurrentWidget(m_loading);
+    std::optional<Technician> technician;
+    try {
+        technician = TechnicianRepository().read();
+    } catch (const std::exception &error) {
+        showFailure(u"Impossibile leggere i dati del tecnico: %1"_s.arg(errorMessage(error)), &HomeScreen::initialize);
+        return;
+    }
+    if (technician)
+        technicianKnown(*technician);
+    else
+        askTechnician();
+}
+
+void HomeScreen::askTechnician()
+{
+    TechnicianDialog dialog(
+        [](const Technician &technician) {
+            try {
+                TechnicianRepository().save(technician);
+                return QString();
+            } catch (const std::exception &error) {
+                return errorMessage(error);
+            }
+        },
+        window());
+    dialog.exec();
+    m_technician = dialog.technician();
+    Q_EMIT readyChanged();
+    load();
+}
+
+void HomeScreen::technicianKnown(const Technician &technician)
+{
+    m_technician = technician;
+    // Sheets of an older database get their author at every start.
+    try {
+        TechnicianRepository().attributeUnattributedSheets(technician);
+    } catch (const std::exception &error) {
+        fail(errorMessage(error));
+    }
+    Q_EMIT readyChanged();
+    load();
+}
+
+void HomeScreen::load()
+{
+    if (m_library->reload()) {
+        m_loaded = true;
+        m_body->setCurrentWidget(m_grid);
+        refreshPickers();
+        Q_EMIT readyChanged();
+    } else if (!m_loaded) {
+        // The failure's text came as a message too; here it stays, with a way out.
+        showFailure(u"Impossibile leggere le schede. Controlla il database e riprova."_s, &HomeScreen::load);
+    }
+}
+
+void HomeScreen::newSheet()
+{
+    if (!isReady())
+        return;
+    if (const std::optional<QString> id = m_library->createSheet(*m_technician))
+        openSheet(*id);
+}
+
+void HomeScreen::newSheetFor(const QString &sourceId)
+{
+    if (!isReady())
+        return;
+    if (const std::optional<QString> id = m_library->createSheetFor(sourceId, *m_technician))
+        openSheet(*id);
+}
+
+void HomeScreen::openAthlete(int row)
+{
+    const QList<SheetSummary> sheets = m_athletes->sheetsOf(row);
+    if (sheets.isEmpty())
+        return;
+    auto *picker = new AthleteSheetPicker(sheets);
+    connect(picker, &AthleteSheetPicker::backRequested, &m_pages, &PageStack::pop);
+    connect(picker, &AthleteSheetPicker::openRequested, this, &HomeScreen::openSheet);
+    connect(picker, &AthleteSheetPicker::deleteRequested, this, [this](const QString &id) { deleteSheets({ id }); });
+    connect(picker, &AthleteSheetPicker::newSheetRequested, this, [this, first = sheets.first().id] {
+        m_pages.pop();
+        newSheetFor(first);
+    });
+    m_pages.push(picker);
+}
+
+void HomeScreen::openSheet(const QString &sheetId)
+{
+    std::optional<AthleteSheet> sheet = m_library->open(sheetId);
+    if (!sheet)
+        return;
+    auto *editor = new AthleteFormPage(std::move(*sheet), m_branding, m_platform, m_clock);
+    connect(editor, &AthleteFormPage::backRequested, &m_pages, &PageStack::pop);
+    connect(editor, &AthleteFormPage::transientMessage, this, &HomeScreen::transientMessage);
+    m_pages.push(editor);
+}
+
+void HomeScreen::editorLeaving(QWidget *page)
+{
+    auto *editor = qobject_cast<AthleteFormPage *>(page);
+    if (!editor)
+        return;
+    // The cards show the edits whether or not they could be stored, as the sheet is.
+    if (!editor->flush())
+        fail(u"le modifiche della scheda non sono state salvate"_s);
+    m_library->update(editor->session().sheet().summary());
+}
+
+bool HomeScreen::flushEdits()
+{
+    bool stored = true;
+    for (int i = 0; i < m_pages.count(); ++i) {
+        if (auto *editor = qobject_cast<AthleteFormPage *>(m_pages.widget(i))) {
+            stored = editor->flush() && stored;
+            m_library->update(editor->session().sheet().summary());
+        }
+    }
+    return stored;
+}
+
+void HomeScreen::deleteSheets(const QStringList &sheetIds)
+{
+    if (sheetIds.isEmpty())
+        return;
+    const bool one = sheetIds.size() == 1;
+    if (!confirm(window(), one ? u"Eliminare la scheda?"_s : u"Eliminare l’atleta?"_s,
+            u"%1 schede verranno eliminate definitivamente."_s.arg(sheetIds.size()), u"Annulla"_s, u"Elimina"_s))
+        return;
+    const QStringList deleted = m_library->remove(sheetIds);
+    // Deleting one sheet from the picker closes the picker.
+    if (deleted.size() == 1 && one && m_pages.top() != this)
+        m_pages.pop();
+}
+
+void HomeScreen::refreshPickers()
+{
+    for (int i = 0; i < m_pages.count(); ++i) {
+        auto *picker = qobject_cast<AthleteSheetPicker *>(m_pages.widget(i));
+        if (!picker)
+            continue;
+        QList<SheetSummary> sheets;
+        for (const QString &id : picker->sheetIds()) {
+            if (const SheetSummary *sheet = m_library->find(id))
+                sheets.append(*sheet);
+        }
+        picker->setSheets(sheets);
+    }
+}
+
+void HomeScreen::importDatabase()
+{
+    m_database->importDatabase();
+}
+
+void HomeScreen::exportDatabase()
+{
+    m_database->exportDatabase();
+}
+
+void HomeScreen::focusSearch()
+{
+    m_grid->searchField().setFocus(Qt::ShortcutFocusReason);
+    m_grid->searchField().selectAll();
+}
+
+void HomeScreen::waitForBackgroundWork()
+{
+    m_database->waitForAll();
+    m_thumbnails->waitForDecoding();
+}
+
+void HomeScreen::pickLogo()
+{
+    QString refusal;
+    std::optional<BrandingSettings> branding;
+    try {
+        branding = brandingActions::pickLogo(m_platform, m_branding, refusal);
+    } catch (const std::exception &error) {
+        fail(errorMessage(error));
+        return;
+    }
+    if (!refusal.isEmpty())
+        Q_EMIT transientMessage(refusal);
+    if (branding)
+        Q_EMIT brandingChangeRequested(*branding);
+}
+
+void HomeScreen::editOrganization()
+{
+    if (const std::optional<BrandingSettings> branding = brandingActions::editOrganization(window(), m_branding))
+        Q_EMIT brandingChangeRequested(*branding);
+}
+
+} // namespace velmora

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "models/branding_settings.h"
+#include "models/technician.h"
+#include "services/theme_store.h"
+#include "velmora_export.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace velmora {
+
+class AthleteModel;
+class AthleteSheetPicker;
+class Clock;
+class HomeAthleteGrid;
+class HomeDatabaseActions;
+class PageStack;
+class Platform;
+class SheetLibrary;
+class ThemeToggle;
+class ThumbnailCache;
+class TopBar;
+
+// The first page: the title bar (logo, title, theme switch, logo and organization buttons)
+// over the grid of athletes. It owns the list of sheets and every flow that starts here:
+// the technician check at start, opening an athlete's sheets, creating, opening and
+// deleting sheets, the branding and the backup actions. Pages it opens go on `pages`.
+class VELMORA_EXPORT HomeScreen final : public QWidget {
+    Q_OBJECT
+public:
+    HomeScreen(Platform &platform, const Clock &clock, PageStack &pages, QWidget *parent = nullptr);
+    ~HomeScreen() override;
+
+    // The technician check, then the first load.
+    void start();
+    // Whether the technician is known and the list was loaded: sheets may be created.
+    bool isReady() const;
+
+    void setThemeMode(ThemeMode mode);
+    void setBranding(const BrandingSettings &branding);
+
+    SheetLibrary &library() const { return *m_library; }
+    AthleteModel &athletes() const { return *m_athletes; }
+    HomeAthleteGrid &grid() const { return *m_grid; }
+    TopBar &topBar() const { return *m_bar; }
+    const std::optional<Technician> &technician() const { return m_technician; }
+
+    // Stores the edits of every open editor. False when one could not be stored.
+    bool flushEdits();
+    // Lets a running import or export finish.
+    void waitForBackgroundWork();
+
+public Q_SLOTS:
+    void newSheet();
+    void importDatabase();
+    void exportDatabase();
+    void focusSearch();
+    // Opens the sheets of the athlete shown in `row` of the grid.
+    void openAthlete(int row);
+    void openSheet(const QString &sheetId);
+    void newSheetFor(const QString &sourceId);
+    // Asks, then deletes.
+    void deleteSheets(const QStringList &sheetIds);
+    // Reads the list again.
+    void load();
+
+Q_SIGNALS:
+    void themeChangeRequested(ThemeMode mode);
+    void brandingChangeRequested(const BrandingSettings &branding);
+    void transientMessage(const QString &text);
+    void readyChanged();
+
+private:
+    void initialize();
+    void askTechnician();
+    void technicianKnown(const Technician &technician);
+    void showFailure(const QString &text, void (HomeScreen::*retry)());
+    void fail(const QString &cause);
+    void editorLeaving(QWidget *page);
+    void refreshPickers();
+    void pickLogo();
+    void editOrganization();
+
+    Platform &m_platform;
+    const Clock &m_clock;
+    PageStack &m_pages;
+    SheetLibrary *m_library;
+    AthleteModel *m_athletes;
+    ThumbnailCache *m_thumbnails;
+    HomeDatabaseActions *m_database;
+    TopBar *m_bar;
+    QLabel *m_title;
+    ThemeToggle *m_themeToggle;
+    QStackedWidget *m_body;
+    QWidget *m_loading;
+    QWidget *m_failure;
+    QLabel *m_failureText;
+    QPushButton *m_retry;
+    HomeAthleteGrid *m_grid;
+    BrandingSettings m_branding;
+    std::optional<Technician> m_technician;
+    bool m_loaded = false;
+    void (HomeScreen::*m_retryAction)() = nullptr;
+};
+
+} // namespace velmora

@@ -1,0 +1,239 @@
+#include "screens/home/sheet_picker.h"
+
+#include "data/assessment_definitions.h"
+#include "widgets/buttons.h"
+#include "widgets/card.h"
+#include "widgets/color_scheme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/icons.h"
+#include "widgets/page_stack.h"
+
+#include <QLabel>
+#include <QMap>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int padding = 14;
+
+QString dayMonthYear(const QDate &date)
+{
+    return u"%1/%2/%3"_s.arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.year());
+}
+
+} // namespace
+
+SheetCard::SheetCard(const SheetSummary &sheet, QWidget *parent) :
+    QAbstractButton(parent),
+    m_id(sheet.id),
+    m_date(dayMonthYear(sheet.sheetDate().date())),
+    m_author(sheet.isImported && !sheet.authorName().isEmpty() ? u"Autore: "_s + sheet.authorName() : QString()),
+    m_season(sheet.f(keys::stagione).isEmpty() ? QString() : u"Stagione "_s + sheet.f(keys::stagione)),
+    m_imported(sheet.isImported),
+    m_delete(buttons::icon(u"delete"_s, u"Elimina scheda"_s, this))
+{
+    setObjectName(u"sheet-card-"_s + sheet.id);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(lines().join(u", "_s));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_delete->setObjectName(u"delete-sheet-button"_s);
+    m_delete->setFocusPolicy(Qt::TabFocus);
+    connect(m_delete, &QToolButton::clicked, this, [this] { Q_EMIT deleteRequested(m_id); });
+}
+
+QStringList SheetCard::lines() const
+{
+    QStringList lines { m_date };
+    if (!m_author.isEmpty())
+        lines << m_author;
+    if (!m_season.isEmpty())
+        lines << m_season;
+    return lines;
+}
+
+int SheetCard::heightForWidth(int width) const
+{
+    return int(std::round(width / aspect));
+}
+
+QSize SheetCard::sizeHint() const
+{
+    return QSize(200, heightForWidth(200));
+}
+
+void SheetCard::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    m_delete->move(width() - padding - m_delete->sizeHint().width() + 8, padding - 8);
+}
+
+void SheetCard::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SheetCard::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void SheetCard::paintEvent(QPaintEvent *)
+{
+    const ColorScheme &scheme = ColorScheme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(shape, m_imported ? scheme.tertiaryContainer : Card::fill());
+    if (m_hovered || isDown()) {
+        QColor layer = scheme.primary;
+        layer.setAlphaF(isDown() ? 0.1f : 0.05f);
+        painter.fillPath(shape, layer);
+    }
+    painter.setPen(hasFocus() ? QPen(scheme.primary, 2) : QPen(m_hovered ? scheme.outline : scheme.outlineVariant, 1));
+    painter.drawPath(shape);
+
+    const QColor text = m_imported ? scheme.onTertiaryContainer : scheme.onSurface;
+    icons::icon(u"description"_s, m_imported ? icons::Tint::OnSurface : icons::Tint::Primary)
+        .paint(&painter, QRect(padding, padding, 28, 28));
+
+    const int width = this->width() - 2 * padding;
+    QFont small = font();
+    small.setPixelSize(std::max(12, font().pixelSize() - 1));
+    const QFontMetrics smallMetrics(small);
+    int bottom = height() - padding;
+    painter.setFont(small);
+    for (const QString &line : { m_season, m_author }) {
+        if (line.isEmpty())
+            continue;
+        painter.setPen(m_imported ? text : scheme.onSurfaceVariant);
+        const QRect area(padding, bottom - smallMetrics.height(), width, smallMetrics.height());
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(line, Qt::ElideRight, width));
+        bottom = area.top() - 2;
+    }
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPixelSize(font().pixelSize() + 3);
+    const QFontMetrics boldMetrics(bold);
+    painter.setFont(bold);
+    painter.setPen(text);
+    painter.drawText(QRect(padding, bottom - boldMetrics.height() - 2, width, boldMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, m_date);
+}
+
+AthleteSheetPicker::AthleteSheetPicker(const QList<SheetSummary> &sheets, QWidget *parent) :
+    QWidget(parent), m_sheets(sheets), m_bar(new TopBar), m_content(new QWidget), m_sections(new QVBoxLayout(m_content))
+{
+    setObjectName(u"sheet-picker"_s);
+    m_bar->setBackVisible(true);
+    m_bar->setTitle(sheets.isEmpty() ? QString() : sheets.first().displayName());
+    QPushButton *add = buttons::filled(u"Nuova scheda"_s, u"add"_s);
+    add->setObjectName(u"new-sheet-button"_s);
+    m_bar->addAction(add);
+    connect(add, &QPushButton::clicked, this, &AthleteSheetPicker::newSheetRequested);
+    connect(m_bar, &TopBar::backRequested, this, &AthleteSheetPicker::backRequested);
+
+    m_sections->setContentsMargins(24, 16, 24, 32);
+    m_sections->setSpacing(8);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(m_content);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addWidget(scroll, 1);
+    rebuild();
+}
+
+int AthleteSheetPicker::columnsFor(int width)
+{
+    return std::clamp(width / columnWidth, 1, 6);
+}
+
+void AthleteSheetPicker::setSheets(const QList<SheetSummary> &sheets)
+{
+    m_sheets = sheets;
+    rebuild();
+}
+
+QStringList AthleteSheetPicker::sheetIds() const
+{
+    QStringList ids;
+    for (const SheetSummary &sheet : m_sheets)
+        ids << sheet.id;
+    return ids;
+}
+
+void AthleteSheetPicker::rebuild()
+{
+    while (QLayoutItem *item = m_sections->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    // Years newest first; within a year, the newest sheet first.
+    QMap<int, QList<SheetSummary>> byYear;
+    for (const SheetSummary &sheet : std::as_const(m_sheets))
+        byYear[sheet.sheetDate().date().year()].append(sheet);
+    for (auto it = byYear.end(); it != byYear.begin();) {
+        --it;
+        QList<SheetSummary> sheets = it.value();
+        std::stable_sort(sheets.begin(), sheets.end(),
+            [](const SheetSummary &a, const SheetSummary &b) { return a.sheetDate() > b.sheetDate(); });
+
+        auto *year = new QLabel(QString::number(it.key()));
+        QFont heading = year->font();
+        heading.setPixelSize(22);
+        year->setFont(heading);
+        year->setObjectName(u"sheet-year-%1"_s.arg(it.key()));
+        m_sections->addWidget(year);
+        auto *divider = new QFrame;
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFixedHeight(1);
+        divider->setStyleSheet(u"background: %1; border: none;"_s.arg(ColorScheme::current().outlineVariant.name()));
+        m_sections->addWidget(divider);
+
+        auto *grid = new QWidget;
+        grid->setObjectName(u"sheet-grid-%1"_s.arg(it.key()));
+        auto *flow = new FlowLayout(grid, gap, gap);
+        flow->setItemWidthRule([](int width) {
+            const int columns = columnsFor(width);
+            return (width - gap * (columns - 1)) / columns;
+        });
+        for (const SheetSummary &sheet : std::as_const(sheets)) {
+            auto *card = new SheetCard(sheet);
+            connect(card, &SheetCard::clicked, this, [this, id = sheet.id] { Q_EMIT openRequested(id); });
+            connect(card, &SheetCard::deleteRequested, this, &AthleteSheetPicker::deleteRequested);
+            flow->addWidget(card);
+        }
+        m_sections->addWidget(grid);
+        m_sections->addSpacing(16);
+    }
+    m_sections->addStretch(1);
+}
+
+} // namespace velmora

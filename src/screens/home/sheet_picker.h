@@ -1,0 +1,86 @@
+#pragma once
+
+#include "models/sheet_summary.h"
+#include "velmora_export.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+
+class QToolButton;
+class QVBoxLayout;
+
+namespace velmora {
+
+class TopBar;
+
+// One sheet in the picker: its date, its author when imported, its season. Imported
+// sheets are tinted. A click or Enter opens it; the bin asks to delete it.
+class VELMORA_EXPORT SheetCard final : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr double aspect = 1.55;
+
+    explicit SheetCard(const SheetSummary &sheet, QWidget *parent = nullptr);
+    const QString &sheetId() const { return m_id; }
+    bool isTinted() const { return m_imported; }
+    // The texts of the card, top to bottom below its icon.
+    QStringList lines() const;
+    QToolButton &deleteButton() const { return *m_delete; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void deleteRequested(const QString &sheetId);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QString m_id;
+    QString m_date;
+    QString m_author;
+    QString m_season;
+    bool m_imported;
+    bool m_hovered = false;
+    QToolButton *m_delete;
+};
+
+// The sheets of one athlete, grouped by year, newest first: a section per year with its
+// grid of cards (width / 210 columns, 1 to 6, cards 1.55 times as wide as high).
+class VELMORA_EXPORT AthleteSheetPicker final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int columnWidth = 210;
+    static constexpr int gap = 12;
+
+    explicit AthleteSheetPicker(const QList<SheetSummary> &sheets, QWidget *parent = nullptr);
+
+    // Shows these sheets instead (after an edit, or when one is gone). The title stays
+    // that of the first sheet given.
+    void setSheets(const QList<SheetSummary> &sheets);
+    QStringList sheetIds() const;
+    TopBar &topBar() const { return *m_bar; }
+    static int columnsFor(int width);
+
+Q_SIGNALS:
+    void backRequested();
+    void openRequested(const QString &sheetId);
+    void newSheetRequested();
+    void deleteRequested(const QString &sheetId);
+
+private:
+    void rebuild();
+
+    QList<SheetSummary> m_sheets;
+    TopBar *m_bar;
+    QWidget *m_content;
+    QVBoxLayout *m_sections;
+};
+
+} // namespace velmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "models/technician.h"
+#include "widgets/dialogs.h"
+
+#include <functional>
+
+namespace velmora {
+
+class TextField;
+
+// Asks the technician's surname and name at first start. It cannot be dismissed: no
+// cancel button, and Escape or the window's close button do nothing. "Salva" checks both
+// fields, then hands the trimmed names to `save`; when that fails, its message shows in
+// the dialog and the technician may try again.
+class VELMORA_EXPORT TechnicianDialog final : public Dialog {
+    Q_OBJECT
+public:
+    // Stores the technician; returns an empty text on success, else the failure's text.
+    using Save = std::function<QString(const Technician &)>;
+
+    TechnicianDialog(Save save, QWidget *parent = nullptr);
+    const Technician &technician() const { return m_technician; }
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void submit();
+
+    Save m_save;
+    TextField *m_lastName;
+    TextField *m_firstName;
+    class QLabel *m_failure;
+    Technician m_technician;
+};
+
+} // namespace velmora

@@ -1,0 +1,54 @@
+#include "widgets/buttons.h"
+
+#include "widgets/icons.h"
+
+namespace velmora::buttons {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPushButton *make(const QString &variant, const QString &text, const QString &glyph, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setProperty("variant", variant);
+    button->setCursor(Qt::PointingHandCursor);
+    if (!glyph.isEmpty()) {
+        // On a filled button the glyph takes the text's colour.
+        button->setIcon(icons::icon(glyph, variant == u"filled"_s ? icons::Tint::OnPrimary : icons::Tint::Primary));
+        button->setIconSize(QSize(18, 18));
+    }
+    return button;
+}
+
+} // namespace
+
+QPushButton *filled(const QString &text, const QString &glyph, QWidget *parent)
+{
+    return make(u"filled"_s, text, glyph, parent);
+}
+
+QPushButton *outlined(const QString &text, const QString &glyph, QWidget *parent)
+{
+    return make(u"outlined"_s, text, glyph, parent);
+}
+
+QPushButton *text(const QString &text, const QString &glyph, QWidget *parent)
+{
+    return make(u"text"_s, text, glyph, parent);
+}
+
+QToolButton *icon(const QString &glyph, const QString &tooltip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(icons::icon(glyph));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setProperty("variant", u"icon"_s);
+    return button;
+}
+
+} // namespace velmora::buttons

@@ -1,0 +1,71 @@
+#include "widgets/dialogs.h"
+
+#include "widgets/buttons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+Dialog::Dialog(const QString &title, QWidget *parent) :
+    QDialog(parent), m_body(new QVBoxLayout), m_actions(new QHBoxLayout)
+{
+    setWindowTitle(title);
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(16);
+    auto *headline = new QLabel(title);
+    headline->setObjectName(u"dialog-title"_s);
+    QFont font = headline->font();
+    font.setPixelSize(22);
+    headline->setFont(font);
+    headline->setWordWrap(true);
+    layout->addWidget(headline);
+    m_body->setSpacing(12);
+    layout->addLayout(m_body);
+    m_actions->setSpacing(8);
+    m_actions->addStretch(1);
+    layout->addSpacing(4);
+    layout->addLayout(m_actions);
+    setMinimumWidth(360);
+}
+
+QPushButton *Dialog::addCancelButton(const QString &text)
+{
+    QPushButton *button = buttons::text(text);
+    button->setObjectName(u"dialog-cancel"_s);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, &QDialog::reject);
+    m_actions->addWidget(button);
+    return button;
+}
+
+QPushButton *Dialog::addMainButton(const QString &text)
+{
+    QPushButton *button = buttons::filled(text);
+    button->setObjectName(u"dialog-accept"_s);
+    button->setDefault(true);
+    m_actions->addWidget(button);
+    return button;
+}
+
+bool confirm(QWidget *parent, const QString &title, const QString &text, const QString &cancel, const QString &accept)
+{
+    Dialog dialog(title, parent);
+    dialog.setObjectName(u"confirm-dialog"_s);
+    auto *content = new QLabel(text);
+    content->setObjectName(u"dialog-text"_s);
+    content->setWordWrap(true);
+    dialog.body().addWidget(content);
+    dialog.addCancelButton(cancel);
+    QPushButton *yes = dialog.addMainButton(accept);
+    QObject::connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace velmora

@@ -1,0 +1,53 @@
+#include "widgets/search_field.h"
+
+#include "widgets/color_scheme.h"
+#include "widgets/icons.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+SearchField::SearchField(const QString &hint, QWidget *parent) : QLineEdit(parent)
+{
+    setPlaceholderText(hint);
+    setAccessibleName(hint);
+    setClearButtonEnabled(true);
+    addAction(icons::icon(u"search"_s), QLineEdit::LeadingPosition);
+    setMinimumHeight(44);
+    applyStyle();
+}
+
+void SearchField::applyStyle()
+{
+    const ColorScheme &scheme = ColorScheme::current();
+    const QString sheet
+        = u"QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 22px;"
+          u" padding: 0 14px 0 6px; }"
+          u"QLineEdit:focus { border: 2px solid %4; padding: 0 13px 0 5px; }"_s.arg(scheme.surfaceContainerHigh.name(),
+              scheme.onSurface.name(), scheme.outlineVariant.name(), scheme.primary.name());
+    // Setting a style sheet changes the palette again: only when it differs.
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+}
+
+void SearchField::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !text().isEmpty()) {
+        clear();
+        Q_EMIT textEdited(QString());
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SearchField::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyStyle();
+    QLineEdit::changeEvent(event);
+}
+
+} // namespace velmora

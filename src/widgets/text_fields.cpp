@@ -1,0 +1,103 @@
+#include "widgets/text_fields.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace velmora {
+
+namespace {
+
+// Frameless and see-through: the box around it is the field.
+void makePlain(QWidget *editor)
+{
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    editor->setPalette(palette);
+    editor->setAutoFillBackground(false);
+}
+
+} // namespace
+
+TextField::TextField(const QString &label, QWidget *parent) : OutlinedField(label, parent), m_edit(new QLineEdit)
+{
+    m_edit->setFrame(false);
+    m_edit->setTextMargins(0, 0, 0, 0);
+    makePlain(m_edit);
+    setEditor(m_edit, [this] { return m_edit->text().isEmpty(); });
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        contentChanged();
+        Q_EMIT edited(text);
+    });
+    connect(m_edit, &QLineEdit::textChanged, this, [this] { contentChanged(); });
+    connect(m_edit, &QLineEdit::returnPressed, this, &TextField::submitted);
+}
+
+void TextField::setText(const QString &text)
+{
+    if (m_edit->text() != text)
+        m_edit->setText(text);
+}
+
+TextArea::TextArea(const QString &label, int minLines, int maxLines, QWidget *parent) :
+    OutlinedField(label, parent),
+    m_edit(new QPlainTextEdit),
+    m_minLines(std::max(1, minLines)),
+    m_maxLines(std::max(minLines, maxLines)),
+    m_lines(m_minLines)
+{
+    m_edit->setFrameShape(QFrame::NoFrame);
+    m_edit->setTabChangesFocus(true);
+    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_edit->document()->setDocumentMargin(0);
+    m_edit->setContentsMargins(0, 0, 0, 0);
+    m_edit->viewport()->setAutoFillBackground(false);
+    makePlain(m_edit);
+    m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setEditor(m_edit, [this] { return m_edit->document()->isEmpty(); });
+    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
+        contentChanged();
+        fitLines();
+        if (!m_settingText)
+            Q_EMIT edited(m_edit->toPlainText());
+    });
+}
+
+void TextArea::setText(const QString &text)
+{
+    if (m_edit->toPlainText() == text)
+        return;
+    m_settingText = true;
+    m_edit->setPlainText(text);
+    m_settingText = false;
+}
+
+int TextArea::editorHeight() const
+{
+    return m_lines * fontMetrics().lineSpacing() + 4;
+}
+
+void TextArea::resizeEvent(QResizeEvent *event)
+{
+    OutlinedField::resizeEvent(event);
+    fitLines();
+}
+
+void TextArea::fitLines()
+{
+    if (m_minLines == m_maxLines)
+        return;
+    // Lines as laid out at the current width, wrapped lines included.
+    int lines = 0;
+    for (QTextBlock block = m_edit->document()->begin(); block.isValid(); block = block.next())
+        lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
+    const int wanted = std::clamp(lines, m_minLines, m_maxLines);
+    if (wanted != m_lines) {
+        m_lines = wanted;
+        updateGeometry();
+    }
+}
+
+} // namespace velmora
