@@ -101,6 +101,7 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
         setWindowTitle(branding.title());
     });
     connect(m_pages, &PageStack::topChanged, this, [this] { updateActions(); });
+    connect(m_home, &HomeScreen::readyChanged, this, [this] { updateActions(); });
 
     auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
     connect(back, &QShortcut::activated, m_pages, &PageStack::pop);

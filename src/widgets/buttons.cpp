@@ -13,6 +13,8 @@ QPushButton *make(const QString &variant, const QString &text, const QString &gl
     auto *button = new QPushButton(text, parent);
     button->setProperty("variant", variant);
     button->setCursor(Qt::PointingHandCursor);
+    // Focus comes from the keyboard only, so a click leaves no focus ring behind.
+    button->setFocusPolicy(Qt::TabFocus);
     if (!glyph.isEmpty()) {
         // On a filled button the glyph takes the text's colour.
         button->setIcon(icons::icon(glyph, variant == u"filled"_s ? icons::Tint::OnPrimary : icons::Tint::Primary));
@@ -47,6 +49,7 @@ QToolButton *icon(const QString &glyph, const QString &tooltip, QWidget *parent)
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setProperty("variant", u"icon"_s);
     return button;
 }

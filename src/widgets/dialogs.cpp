@@ -1,10 +1,12 @@
 #include "widgets/dialogs.h"
 
 #include "widgets/buttons.h"
+#include "widgets/color_scheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -17,6 +19,8 @@ Dialog::Dialog(const QString &title, QWidget *parent) :
     setWindowTitle(title);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
+    // Grows with what it shows (a message under a field) instead of squeezing it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(16);
     auto *headline = new QLabel(title);
@@ -32,7 +36,24 @@ Dialog::Dialog(const QString &title, QWidget *parent) :
     m_actions->addStretch(1);
     layout->addSpacing(4);
     layout->addLayout(m_actions);
-    setMinimumWidth(360);
+    m_width = new QSpacerItem(360, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addSpacerItem(m_width);
+    applyColors();
+}
+
+void Dialog::setContentWidth(int width)
+{
+    m_width->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout()->invalidate();
+}
+
+void Dialog::applyColors()
+{
+    // A dialog stands apart from the page behind it.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorScheme::current().surfaceContainerHigh);
+    setPalette(palette);
+    setAutoFillBackground(true);
 }
 
 QPushButton *Dialog::addCancelButton(const QString &text)

@@ -8,6 +8,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class QHBoxLayout;
+class QSpacerItem;
 
 namespace velmora {
 
@@ -22,10 +23,15 @@ public:
     QPushButton *addCancelButton(const QString &text);
     // Adds the filled button of the main action; it does not close the dialog by itself.
     QPushButton *addMainButton(const QString &text);
+    // The width of the content, at least.
+    void setContentWidth(int width);
 
 private:
+    void applyColors();
+
     QVBoxLayout *m_body;
     QHBoxLayout *m_actions;
+    QSpacerItem *m_width;
 };
 
 // Asks a yes-or-no question. Closing it any other way than with the main button (the

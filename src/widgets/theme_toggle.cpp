@@ -12,6 +12,7 @@ ThemeToggle::ThemeToggle(ThemeMode mode, QWidget *parent) : QToolButton(parent),
     setAutoRaise(true);
     setIconSize(QSize(22, 22));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setProperty("variant", u"icon"_s);
     setMode(mode);
     connect(this, &QToolButton::clicked, this,

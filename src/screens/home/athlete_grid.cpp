@@ -198,8 +198,11 @@ int AthleteGridView::columns() const
 
 void AthleteGridView::updateGrid()
 {
-    // Equal columns over the whole viewport; each card keeps half a gap on each side.
-    const int available = std::max(viewport()->width(), 1);
+    // Equal columns over the whole viewport; each card keeps half a gap on each side. The
+    // scroll bar's room is always kept, as the list's own layout keeps it: a row that needs
+    // it would wrap (and one pixel more, as that layout wraps a row that just fills it).
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int available = std::max(maximumViewportSize().width() - scrollBar - 1, 1);
     const int cell = std::max(available / columns(), gap + 1);
     const int cardWidth = cell - gap;
     const int cardHeight = int(std::round(cardWidth / aspect));

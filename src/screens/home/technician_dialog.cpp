@@ -44,7 +44,7 @@ TechnicianDialog::TechnicianDialog(Save save, QWidget *parent) :
     connect(save_, &QPushButton::clicked, this, &TechnicianDialog::submit);
     connect(m_firstName, &TextField::submitted, this, &TechnicianDialog::submit);
     connect(m_lastName, &TextField::submitted, m_firstName, qOverload<>(&QWidget::setFocus));
-    setMinimumWidth(420);
+    setContentWidth(400);
     m_lastName->setFocus();
 }
 

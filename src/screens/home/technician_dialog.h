@@ -3,6 +3,8 @@
 #include "models/technician.h"
 #include "widgets/dialogs.h"
 
+class QLabel;
+
 #include <functional>
 
 namespace velmora {
@@ -34,7 +36,7 @@ private:
     Save m_save;
     TextField *m_lastName;
     TextField *m_firstName;
-    class QLabel *m_failure;
+    QLabel *m_failure;
     Technician m_technician;
 };
 

@@ -1,0 +1,648 @@
+#include "app/app_window.h"
+#include "app/velmora_app.h"
+#include "backup/backup_test_support.h"
+#include "data/assessment_definitions.h"
+#include "database/app_database.h"
+#include "repositories/athlete_repository.h"
+#include "repositories/settings_repository.h"
+#include "repositories/technician_repository.h"
+#include "screens/editor/athlete_form_page.h"
+#include "screens/home/athlete_grid.h"
+#include "screens/home/athlete_model.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/sheet_picker.h"
+#include "services/backup/vlm_backup_codec.h"
+#include "services/sheet_library.h"
+#include "services/sheet_session.h"
+#include "services/theme_store.h"
+#include "support/fake_clock.h"
+#include "support/fake_platform.h"
+#include "support/sheet_fixture.h"
+#include "support/test_database.h"
+#include "ui/ui_driver.h"
+#include "widgets/color_scheme.h"
+#include "widgets/outlined_field.h"
+#include "widgets/page_stack.h"
+#include "widgets/search_field.h"
+#include "widgets/text_fields.h"
+#include "widgets/theme_toggle.h"
+#include "widgets/transient_message.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+using namespace velmora;
+using namespace velmora::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const Technician anna { u"Anna"_s, u"Bianchi"_s };
+
+// A sheet of `surname` `name` dated `date`, updated at `minute` past a fixed hour.
+AthleteSheet sheetOf(
+    const QString &id, const QString &surname, const QString &name, const QString &date = {}, int minute = 0)
+{
+    const Timestamp at = Timestamp::fromMicrosecondsSinceEpoch(1'700'000'000'000'000LL + minute * 60'000'000LL);
+    FieldMap fields { { keys::cognome, surname }, { keys::nome, name } };
+    if (!date.isEmpty())
+        fields.insert(keys::dataScheda, date);
+    return AthleteSheet({ .id = id,
+        .createdAt = at,
+        .updatedAt = at,
+        .fields = std::move(fields),
+        .authorFirstName = u"Anna"_s,
+        .authorLastName = u"Bianchi"_s });
+}
+
+void exec(const std::string &sql)
+{
+    AppDatabase::instance().connection().exec(sql);
+}
+
+// The window over a fresh database holding `sheets`, with a technician unless told not to.
+struct App {
+    explicit App(const QList<AthleteSheet> &sheets = {}, bool withTechnician = true)
+    {
+        for (const AthleteSheet &sheet : sheets)
+            AthleteRepository().save(sheet);
+        if (withTechnician)
+            TechnicianRepository().save(anna);
+    }
+
+    void start()
+    {
+        window.resize(1200, 800);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.start();
+        QTRY_VERIFY(window.home().isReady());
+    }
+
+    HomeScreen &home() const { return window.home(); }
+    AthleteGridView &view() const { return window.home().grid().view(); }
+    AthleteModel &model() const { return window.home().athletes(); }
+    QString message() const { return window.messages().text(); }
+    int rowOf(const QString &sheetId) const { return model().rowOfSheet(sheetId); }
+
+    void clickCard(const QString &sheetId) const
+    {
+        const QModelIndex index = model().index(rowOf(sheetId));
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().cardRect(index).center());
+    }
+    void clickBin(const QString &sheetId) const
+    {
+        const QModelIndex index = model().index(rowOf(sheetId));
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().binRect(index).center());
+    }
+
+    TestDatabase database;
+    FakePlatform platform;
+    FakeClock clock { 1'736'245'800'000'000LL };
+    AppWindow window { platform, clock };
+};
+
+QString dialogText(QDialog *dialog)
+{
+    return widget<QLabel>(dialog, u"dialog-text"_s)->text();
+}
+
+QString dialogTitle(QDialog *dialog)
+{
+    return widget<QLabel>(dialog, u"dialog-title"_s)->text();
+}
+
+} // namespace
+
+class TestHomeScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // ---- The technician at first start
+
+    void firstStart_asksTheTechnicianUntilNamesAreGiven()
+    {
+        AthleteSheet legacy = sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s);
+        legacy.setAuthor(QString(), QString());
+        App app({ legacy }, false);
+        bool checked = false;
+        onNextDialog([&](QDialog *dialog) {
+            QCOMPARE(dialog->objectName(), u"technician-dialog"_s);
+            QCOMPARE(dialog->windowTitle(), u"Dati del tecnico"_s);
+            // Escape, a close request and a click beside it all leave it open.
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            dialog->close();
+            dialog->reject();
+            QTest::mouseClick(&app.window, Qt::LeftButton, {}, QPoint(5, 300));
+            settle();
+            QVERIFY(dialog->isVisible());
+
+            auto *last = widget<TextField>(dialog, u"technician-last-name"_s);
+            auto *first = widget<TextField>(dialog, u"technician-first-name"_s);
+            QVERIFY(last->errorText().isEmpty());
+            click(widget<QPushButton>(dialog, u"technician-save"_s));
+            QCOMPARE(last->errorText(), u"Campo obbligatorio"_s);
+            QCOMPARE(first->errorText(), u"Campo obbligatorio"_s);
+            QVERIFY(dialog->isVisible());
+
+            last->lineEdit()->setFocus();
+            type(last->lineEdit(), u"  Bianchi "_s);
+            first->lineEdit()->setFocus();
+            type(first->lineEdit(), u" Laura  "_s);
+            click(widget<QPushButton>(dialog, u"technician-save"_s));
+            checked = true;
+        });
+        app.start();
+        QVERIFY(checked);
+        QCOMPARE(TechnicianRepository().read(), (Technician { u"Laura"_s, u"Bianchi"_s }));
+        QCOMPARE(AthleteRepository().find(u"1"_s)->authorName(), u"Bianchi Laura"_s);
+        QCOMPARE(app.home().technician(), (Technician { u"Laura"_s, u"Bianchi"_s }));
+        QCOMPARE(app.model().rowCount(), 1);
+    }
+
+    void storedTechnician_isNotAskedAgainAndStampsOldSheets()
+    {
+        AthleteSheet legacy = sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s);
+        legacy.setAuthor(QString(), QString());
+        App app({ legacy });
+        app.start();
+        QCOMPARE(AthleteRepository().find(u"1"_s)->authorName(), u"Bianchi Anna"_s);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void unreadableTechnician_offersToTryAgain()
+    {
+        App app;
+        exec("ALTER TABLE settings RENAME TO settings_away");
+        app.window.show();
+        app.window.start();
+        QTRY_VERIFY(widget<QWidget>(&app.window, u"retry-button"_s)->isVisible());
+        QVERIFY(widget<QLabel>(&app.window, u"home-failure"_s)
+                    ->text()
+                    .startsWith(u"Impossibile leggere i dati del tecnico"_s));
+        QVERIFY(!app.home().isReady());
+        exec("ALTER TABLE settings_away RENAME TO settings");
+        click(widget<QPushButton>(&app.window, u"retry-button"_s));
+        QTRY_VERIFY(app.home().isReady());
+    }
+
+    void failingTechnicianSave_staysInTheDialog()
+    {
+        App app({}, false);
+        exec("CREATE TRIGGER full BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        onNextDialog([&](QDialog *dialog) {
+            auto *last = widget<TextField>(dialog, u"technician-last-name"_s);
+            auto *first = widget<TextField>(dialog, u"technician-first-name"_s);
+            last->setText(u"Bianchi"_s);
+            first->setText(u"Laura"_s);
+            click(widget<QPushButton>(dialog, u"technician-save"_s));
+            QVERIFY(dialog->isVisible());
+            QVERIFY(widget<QLabel>(dialog, u"technician-failure"_s)->text().contains(u"disco pieno"_s));
+            exec("DROP TRIGGER full");
+            click(widget<QPushButton>(dialog, u"technician-save"_s));
+        });
+        app.start();
+        QCOMPARE(TechnicianRepository().read(), (Technician { u"Laura"_s, u"Bianchi"_s }));
+    }
+
+    // ---- The grid
+
+    void gridColumns_followTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("700") << 700 << 3;
+        QTest::newRow("100") << 100 << 1;
+        QTest::newRow("2000") << 2000 << 6;
+        QTest::newRow("459") << 459 << 1;
+        QTest::newRow("460") << 460 << 2;
+    }
+    void gridColumns_followTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QList<AthleteSheet> sheets;
+        for (int i = 0; i < 8; ++i)
+            sheets.append(sheetOf(QString::number(i), u"Atleta%1"_s.arg(i), u"Nome"_s));
+        App app(sheets);
+        app.start();
+        AthleteGridView &view = app.view();
+        view.setParent(nullptr); // free of the window's minimum width
+        view.resize(width, 900);
+        view.show();
+        settle();
+        QCOMPARE(view.columns(), columns);
+        QCOMPARE(AthleteGridView::columnsFor(width), columns);
+        // A row holds `columns` cards of one width, 12 px apart, 1.35 times as wide as high.
+        const QRect first = view.cardRect(app.model().index(0));
+        for (int i = 1; i < std::min(columns, 8); ++i) {
+            const QRect card = view.cardRect(app.model().index(i));
+            QCOMPARE(card.top(), first.top());
+            QCOMPARE(card.width(), first.width());
+            QCOMPARE(card.left() - view.cardRect(app.model().index(i - 1)).right() - 1, 12);
+        }
+        if (columns < 8)
+            QVERIFY(view.cardRect(app.model().index(columns)).top() > first.bottom());
+        QVERIFY(std::abs(double(first.width()) / first.height() - 1.35) < 0.02);
+        view.setParent(&app.home());
+    }
+
+    void search_filtersAndEscapeClears()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s), sheetOf(u"2"_s, u"Bianchi"_s, u"Anna"_s) });
+        app.start();
+        SearchField *search = widget<SearchField>(&app.window, u"athlete-search"_s);
+        search->setFocus();
+        type(search, u"ROSSI"_s);
+        QCOMPARE(app.model().rowCount(), 1);
+        type(search, u"x"_s);
+        QCOMPARE(app.model().rowCount(), 0);
+        QLabel *empty = widget<QLabel>(&app.window, u"empty-state"_s);
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->text(), u"Nessun atleta trovato"_s);
+        QTest::keyClick(search, Qt::Key_Escape);
+        QCOMPARE(search->text(), QString());
+        QCOMPARE(app.model().rowCount(), 2);
+        QVERIFY(!empty->isVisible());
+    }
+
+    void emptyDatabase_saysSo()
+    {
+        App app;
+        app.start();
+        QLabel *empty = widget<QLabel>(&app.window, u"empty-state"_s);
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->text(), u"Nessuna scheda atleta"_s);
+    }
+
+    void keyboard_movesBetweenCardsAndOpens()
+    {
+        App app({ sheetOf(u"1"_s, u"Alfa"_s, u"A"_s), sheetOf(u"2"_s, u"Beta"_s, u"B"_s),
+            sheetOf(u"3"_s, u"Gamma"_s, u"C"_s) });
+        app.start();
+        QTest::keyClick(&app.window, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(widget<SearchField>(&app.window, u"athlete-search"_s)->hasFocus());
+        app.view().setFocus();
+        app.view().setCurrentIndex(app.model().index(0));
+        QTest::keyClick(&app.view(), Qt::Key_Right);
+        QCOMPARE(app.view().currentIndex().row(), 1);
+        QTest::keyClick(&app.view(), Qt::Key_Return);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(picker);
+        QCOMPARE(picker->topBar().title(), u"Beta B"_s);
+        QTest::keyClick(&app.window, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(app.window.pages().top(), &app.home());
+    }
+
+    // ---- Deleting
+
+    void deleteFromCard_data()
+    {
+        QTest::addColumn<QString>("answer"); // "Elimina", "Annulla" or "Escape"
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("confirmed") << u"Elimina"_s << true;
+        QTest::newRow("cancelled") << u"Annulla"_s << false;
+        QTest::newRow("escape") << u"Escape"_s << false;
+    }
+    void deleteFromCard()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, deleted);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2024-01-01"_s, 1),
+            sheetOf(u"2"_s, u"Rossi"_s, u"Mario"_s, u"2024-02-01"_s, 2), sheetOf(u"3"_s, u"Verdi"_s, u"Ugo"_s) });
+        app.start();
+        // The athlete with one sheet: "scheda"; with two: "l’atleta", and both go.
+        for (const auto &[id, title, count] : { std::tuple { u"3"_s, u"Eliminare la scheda?"_s, 1 },
+                 std::tuple { u"2"_s, u"Eliminare l’atleta?"_s, 2 } }) {
+            QString seenTitle;
+            QString seenText;
+            onNextDialog([&](QDialog *dialog) {
+                seenTitle = dialogTitle(dialog);
+                seenText = dialogText(dialog);
+                if (answer == u"Escape"_s)
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                else if (answer == u"Annulla"_s)
+                    click(widget<QPushButton>(dialog, u"dialog-cancel"_s));
+                else
+                    click(widget<QPushButton>(dialog, u"dialog-accept"_s));
+            });
+            app.clickBin(id);
+            QCOMPARE(seenTitle, title);
+            QCOMPARE(seenText, u"%1 schede verranno eliminate definitivamente."_s.arg(count));
+        }
+        QCOMPARE(AthleteRepository().summaries().size(), deleted ? 0 : 3);
+        QCOMPARE(app.model().rowCount(), deleted ? 0 : 2);
+        QCOMPARE(app.window.pages().top(), &app.home());
+    }
+
+    void deleteFromPicker_closesIt()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2023-05-10"_s, 1),
+            sheetOf(u"2"_s, u"Rossi"_s, u"Mario"_s, u"2024-01-20"_s, 2),
+            sheetOf(u"3"_s, u"Rossi"_s, u"Mario"_s, u"2024-09-01"_s, 3) });
+        app.start();
+        app.clickCard(u"1"_s);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(picker);
+        QString title;
+        onNextDialog([&](QDialog *dialog) {
+            title = dialogTitle(dialog);
+            QCOMPARE(dialogText(dialog), u"1 schede verranno eliminate definitivamente."_s);
+            click(widget<QPushButton>(dialog, u"dialog-accept"_s));
+        });
+        click(&widget<SheetCard>(picker, u"sheet-card-2"_s)->deleteButton());
+        QCOMPARE(title, u"Eliminare la scheda?"_s);
+        QTRY_COMPARE(app.window.pages().top(), &app.home());
+        QVERIFY(!AthleteRepository().find(u"2"_s));
+        QCOMPARE(app.model().index(0).data(AthleteModel::SheetCountRole).toInt(), 2);
+    }
+
+    void failingDelete_keepsTheSheetListed()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        exec("CREATE TRIGGER keep BEFORE DELETE ON athlete_sheets BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
+        onNextDialog([](QDialog *dialog) { click(widget<QPushButton>(dialog, u"dialog-accept"_s)); });
+        app.clickBin(u"1"_s);
+        QVERIFY(app.message().startsWith(u"Operazione non riuscita: "_s));
+        QVERIFY(app.message().contains(u"bloccato"_s));
+        QCOMPARE(app.model().rowCount(), 1);
+        QVERIFY(AthleteRepository().find(u"1"_s));
+    }
+
+    // ---- The picker
+
+    void picker_yearsNewestFirstImportedTinted()
+    {
+        AthleteSheet imported = sheetOf(u"2"_s, u"Rossi"_s, u"Mario"_s, u"2024-01-20"_s, 2);
+        imported.setImported(true);
+        imported.setAuthor(u"Marco"_s, u"Verdi"_s);
+        imported.fields().insert(keys::stagione, u"2023/2024"_s);
+        AthleteSheet blankAuthor = sheetOf(u"4"_s, u"Rossi"_s, u"Mario"_s, QString(), 4);
+        blankAuthor.setImported(true);
+        blankAuthor.setAuthor(u" "_s, QString());
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2023-05-10"_s, 1), imported,
+            sheetOf(u"3"_s, u"Rossi"_s, u"Mario"_s, u"2024-09-01"_s, 3), blankAuthor });
+        app.start();
+        app.clickCard(u"1"_s);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(picker);
+        // The title is the first sheet's in list order: the most recently updated one.
+        QCOMPARE(picker->topBar().title(), u"Rossi Mario"_s);
+
+        QStringList years;
+        for (const QWidget *grid : picker->findChildren<QWidget *>(QRegularExpression(u"^sheet-grid-"_s)))
+            years << grid->objectName().mid(11);
+        // The undated sheet goes by its creation time (2023).
+        QCOMPARE(years, (QStringList { u"2024"_s, u"2023"_s }));
+        const auto cardsOf = [&](const QString &year) {
+            QStringList ids;
+            for (const SheetCard *card : widget<QWidget>(picker, u"sheet-grid-"_s + year)->findChildren<SheetCard *>())
+                ids << card->sheetId();
+            return ids;
+        };
+        QCOMPARE(cardsOf(u"2024"_s), (QStringList { u"3"_s, u"2"_s }));
+        QCOMPARE(cardsOf(u"2023"_s).size(), 2);
+
+        const SheetCard *tinted = widget<SheetCard>(picker, u"sheet-card-2"_s);
+        QVERIFY(tinted->isTinted());
+        QCOMPARE(tinted->lines(), (QStringList { u"20/01/2024"_s, u"Autore: Verdi Marco"_s, u"Stagione 2023/2024"_s }));
+        const SheetCard *plain = widget<SheetCard>(picker, u"sheet-card-3"_s);
+        QVERIFY(!plain->isTinted());
+        QCOMPARE(plain->lines(), QStringList { u"01/09/2024"_s });
+        QCOMPARE(widget<SheetCard>(picker, u"sheet-card-4"_s)->lines().size(), 1);
+    }
+
+    // ---- Creating and opening
+
+    void newSheet_isStoredThenOpened()
+    {
+        App app;
+        app.start();
+        click(widget<QPushButton>(&app.window, u"add-sheet-button"_s));
+        QWidget *editor = app.window.pages().top();
+        QCOMPARE(editor->objectName(), u"athlete-form-page"_s);
+        const QList<SheetSummary> stored = AthleteRepository().summaries();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().id, u"1736245800000000"_s);
+        QCOMPARE(stored.first().f(keys::dataScheda), sheetDateText(app.clock.now().date()));
+        QCOMPARE(stored.first().authorName(), u"Bianchi Anna"_s);
+        app.window.pages().pop();
+        QTRY_COMPARE(app.model().rowCount(), 1);
+        QCOMPARE(app.model().index(0).data().toString(), u"Nuovo atleta"_s);
+    }
+
+    void failingCreate_listsNothing()
+    {
+        App app;
+        app.start();
+        exec("CREATE TRIGGER full BEFORE INSERT ON athlete_sheets BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        click(widget<QPushButton>(&app.window, u"add-sheet-button"_s));
+        QCOMPARE(app.window.pages().top(), &app.home());
+        QCOMPARE(
+            app.message(), u"Operazione non riuscita: Impossibile salvare la scheda 1736245800000000: disco pieno"_s);
+        QCOMPARE(app.model().rowCount(), 0);
+    }
+
+    void failingOpen_saysWhyAndStays()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        app.clickCard(u"1"_s);
+        exec("UPDATE athlete_sheets SET created_at = 'rotto'");
+        click(widget<SheetCard>(app.window.pages().top(), u"sheet-card-1"_s));
+        QVERIFY(qobject_cast<AthleteSheetPicker *>(app.window.pages().top()));
+        QVERIFY(app.message().startsWith(u"Operazione non riuscita: "_s));
+        QVERIFY(app.message().contains(u"rotto"_s));
+    }
+
+    // ---- Backups
+
+    void import_reloadsAndCounts()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2025-01-07"_s) });
+        app.start();
+        Json document = emptyDocument();
+        addSheet(document, "a", "Rossi", "Mario", "2025-01-07", "Anna", "Bianchi");
+        addSheet(document, "b", "Neri", "Ada", "2025-02-01", "Marco", "Verdi");
+        addSheet(document, "c", "Blu", "Bruno", "2025-02-01", "Marco", "Verdi");
+        app.platform.fileToOpen = OpenedFile { u"backup.vlm"_s, VlmBackupCodec().encrypt(text(document)) };
+        click(widget<QToolButton>(&app.window, u"import-database-button"_s));
+        QTRY_COMPARE(app.message(), u"Database importato: 2 schede nuove, 1 già presenti"_s);
+        QTRY_COMPARE(app.model().rowCount(), 3);
+        QVERIFY(widget<QToolButton>(&app.window, u"import-database-button"_s)->isEnabled());
+    }
+
+    void import_failureChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("not a backup") << QByteArray("PK\x03\x04 not a backup at all, sorry")
+                                      << u"File VLM non valido"_s;
+        QByteArray tampered = VlmBackupCodec().encrypt(text(emptyDocument()));
+        tampered[30] = char(tampered[30] ^ 1);
+        QTest::newRow("tampered") << tampered << u"File VLM danneggiato o non autentico"_s;
+    }
+    void import_failureChangesNothing()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        const QByteArray before = databaseSnapshot();
+        app.platform.fileToOpen = OpenedFile { u"altro.vlm"_s, file };
+        click(widget<QToolButton>(&app.window, u"import-database-button"_s));
+        QTRY_VERIFY(app.message().startsWith(u"Operazione non riuscita: "_s));
+        QVERIFY2(app.message().contains(expected), qPrintable(app.message()));
+        QCOMPARE(databaseSnapshot(), before);
+        QCOMPARE(app.model().rowCount(), 1);
+    }
+
+    void cancelledImportAndExport_sayNothing()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        click(widget<QToolButton>(&app.window, u"import-database-button"_s));
+        click(widget<QToolButton>(&app.window, u"export-database-button"_s));
+        QTRY_COMPARE(app.platform.saveCalls.size(), 1);
+        settle(50);
+        QCOMPARE(app.message(), QString());
+    }
+
+    void export_writesTheFile()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        app.platform.savePath = app.database.dir() + u"/copia.vlm"_s;
+        click(widget<QToolButton>(&app.window, u"export-database-button"_s));
+        QTRY_COMPARE(app.message(), u"Database esportato"_s);
+        QCOMPARE(app.platform.saveCalls.first().proposedName, u"velmora_backup.vlm"_s);
+        QVERIFY(VlmBackupCodec().decrypt(app.platform.saveCalls.first().bytes).contains("\"Rossi\""));
+    }
+
+    // ---- Theme and branding
+
+    void themeSwitch_isAppliedAndStored()
+    {
+        App app;
+        app.start();
+        auto *toggle = widget<ThemeToggle>(&app.window, u"theme-toggle"_s);
+        QCOMPARE(toggle->toolTip(), u"Usa tema scuro"_s);
+        click(toggle);
+        QCOMPARE(ThemeStore().load(), ThemeMode::Dark);
+        QCOMPARE(toggle->toolTip(), u"Usa tema chiaro"_s);
+        QVERIFY(ColorScheme::current().dark);
+        click(toggle);
+        QCOMPARE(ThemeStore().load(), ThemeMode::Light);
+    }
+
+    void failingThemeSave_saysSoAndKeepsTheTheme()
+    {
+        App app;
+        app.start();
+        exec("CREATE TRIGGER full BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        click(widget<ThemeToggle>(&app.window, u"theme-toggle"_s));
+        QVERIFY(ColorScheme::current().dark);
+        QVERIFY(app.message().startsWith(u"Impossibile salvare il tema: "_s));
+        QCOMPARE(ThemeStore().load(), ThemeMode::Light);
+    }
+
+    void organization_isTrimmedIntoTheTitle()
+    {
+        App app;
+        app.start();
+        onNextDialog([](QDialog *dialog) {
+            auto *name = widget<TextField>(dialog, u"organization-name"_s);
+            name->setText(u"  Arcieri del Lago  "_s);
+            click(widget<QPushButton>(dialog, u"dialog-accept"_s));
+        });
+        click(widget<QPushButton>(&app.window, u"organization-button"_s));
+        QCOMPARE(app.window.windowTitle(), u"Velmora - Arcieri del Lago"_s);
+        QCOMPARE(app.home().topBar().title(), u"Velmora - Arcieri del Lago"_s);
+        QCOMPARE(SettingsRepository().read(u"branding_organization"_s), u"Arcieri del Lago"_s);
+    }
+
+    void logo_isCheckedWhenPicked_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal"); // empty: accepted
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        QTest::newRow("a picture") << png << QString();
+        QTest::newRow("not a picture") << QByteArray("solo testo") << u"non è un’immagine leggibile"_s;
+        QTest::newRow("too large") << QByteArray(6 * 1024 * 1024, 'x') << u"troppo grande"_s;
+    }
+    void logo_isCheckedWhenPicked()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        App app;
+        app.start();
+        app.platform.fileToOpen = OpenedFile { u"logo.png"_s, bytes };
+        click(widget<QPushButton>(&app.window, u"logo-button"_s));
+        QCOMPARE(app.platform.openCalls.first(),
+            (QStringList { u"bmp"_s, u"gif"_s, u"jpeg"_s, u"jpg"_s, u"png"_s, u"webp"_s }));
+        if (refusal.isEmpty()) {
+            QCOMPARE(app.window.root().branding().logoBytes(), bytes);
+            QCOMPARE(SettingsRepository().read(u"branding_logo"_s), QString::fromLatin1(bytes.toBase64()));
+        } else {
+            QVERIFY2(app.message().contains(refusal), qPrintable(app.message()));
+            QCOMPARE(app.window.root().branding().logoBytes(), std::nullopt);
+        }
+    }
+
+    void damagedStoredLogo_keepsTheOrganization()
+    {
+        App app;
+        SettingsRepository().write(u"branding_organization"_s, u"Arcieri del Lago"_s);
+        SettingsRepository().write(u"branding_logo"_s, u"***"_s);
+        app.start();
+        QCOMPARE(app.window.windowTitle(), u"Velmora - Arcieri del Lago"_s);
+        QCOMPARE(app.window.root().branding().logoBytes(), std::nullopt);
+        QCOMPARE(SettingsRepository().read(u"branding_logo"_s), u"***"_s);
+    }
+
+    // ---- The window
+
+    void menu_actionsWorkOnlyWhereTheyApply()
+    {
+        App app;
+        app.start();
+        QTest::keyClick(&app.window, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(app.window.pages().top()->objectName(), u"athlete-form-page"_s);
+        // Not over the editor: Ctrl+N there would stack sheets on sheets.
+        QTest::keyClick(&app.window, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(AthleteRepository().summaries().size(), 1);
+    }
+
+    void closingTheWindow_storesTheOpenSheet()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        app.clickCard(u"1"_s);
+        click(widget<SheetCard>(app.window.pages().top(), u"sheet-card-1"_s));
+        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        QVERIFY(editor);
+        editor->session().setField(keys::nome, u"Maria"_s);
+        QVERIFY(app.window.close());
+        QCOMPARE(AthleteRepository().find(u"1"_s)->f(keys::nome), u"Maria"_s);
+        // the card shows the edit too
+        QCOMPARE(app.home().library().find(u"1"_s)->displayName(), u"Rossi Maria"_s);
+    }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "tst_home_screen.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+namespace velmora::testing {
+
+// The widget called `name` under `root`; fails the test when there is none.
+template<typename T = QWidget> T *widget(const QObject *root, const QString &name)
+{
+    T *found = root->findChild<T *>(name);
+    if (!found)
+        qFatal("no widget named %s", qPrintable(name));
+    return found;
+}
+
+// Runs `action` on the next modal dialog that opens, from inside its event loop: a test
+// can then answer a dialog that a flow opens and waits for.
+void onNextDialog(std::function<void(QDialog *)> action);
+
+// Clicks a widget in its middle, as the mouse would.
+void click(QWidget *widget);
+
+// Types text into the focused widget, accented letters included.
+void type(QWidget *widget, const QString &text);
+
+// Lets queued work run: posted events, timers due now.
+void settle(int milliseconds = 20);
+
+} // namespace velmora::testing
