@@ -283,22 +283,23 @@ private Q_SLOTS:
         }
     }
 
-    void build_rejectsLogoThatIsNotAnImage_data()
+    // A stored logo that does not decode must not make every report fail: its box stays
+    // empty, as without a logo.
+    void build_leavesOutLogoThatIsNotAnImage_data()
     {
         QTest::addColumn<QByteArray>("logo");
         QTest::newRow("text") << QByteArray("questo non è un logo");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("truncated png") << pngLogo(QSize(32, 32)).left(40);
     }
-    void build_rejectsLogoThatIsNotAnImage()
+    void build_leavesOutLogoThatIsNotAnImage()
     {
         QFETCH(QByteArray, logo);
-        try {
-            PdfExportService().build(emptySheet(), logo);
-            QFAIL("a logo that is not an image was accepted");
-        } catch (const FormatError &error) {
-            QCOMPARE(error.message(), u"Il logo dell’organizzazione non è un’immagine leggibile"_s);
-        }
+        const PdfReader report(PdfExportService().build(emptySheet(), logo));
+        const PdfReader plain(PdfExportService().build(emptySheet(), std::nullopt));
+        QCOMPARE(report.pageCount(), plain.pageCount());
+        const QString images = runTool(u"pdfimages"_s, { u"-list"_s, report.path() });
+        QCOMPARE(images, runTool(u"pdfimages"_s, { u"-list"_s, plain.path() }));
     }
 };
 

@@ -20,7 +20,8 @@ namespace {
 // report down and swell the file.
 constexpr double imagePixelsPerPoint = 300.0 / 72.0;
 
-QImage decodeImage(const QByteArray &bytes, QSizeF box, const QString &failure)
+// The image scaled down to what print needs; a null image when the bytes are no picture.
+QImage decodeImage(const QByteArray &bytes, QSizeF box)
 {
     // Reports made one after the other carry the same logo: decoding a large one costs more than
     // laying out the whole report, so the last few decoded images are kept, like the faces.
@@ -38,7 +39,7 @@ QImage decodeImage(const QByteArray &bytes, QSizeF box, const QString &failure)
     }
     QImage image = QImage::fromData(bytes);
     if (image.isNull())
-        throw FormatError(failure);
+        return image;
     const QSize limit = (box * imagePixelsPerPoint).toSize();
     if (image.width() > limit.width() || image.height() > limit.height())
         image = image.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -79,26 +80,27 @@ PageFormat PdfDocumentTheme::pageFormat()
 
 const QImage &PdfDocumentTheme::logoImage() const
 {
-    if (!m_images->logo) {
-        m_images->logo = decodeImage(
-            *m_logo, QSizeF(logoSide, logoSide), u"Il logo dell’organizzazione non è un’immagine leggibile"_s);
-    }
+    if (!m_images->logo)
+        m_images->logo = m_logo ? decodeImage(*m_logo, QSizeF(logoSide, logoSide)) : QImage();
     return *m_images->logo;
 }
 
 const QImage &PdfDocumentTheme::appLogoImage() const
 {
     if (!m_images->appLogo) {
-        m_images->appLogo = decodeImage(m_appLogo, QSizeF(pageFormat().size.width(), 60),
-            u"Il marchio dell’applicazione non è un’immagine leggibile"_s);
+        m_images->appLogo = decodeImage(m_appLogo, QSizeF(pageFormat().size.width(), 60));
+        if (m_images->appLogo->isNull())
+            throw FormatError(u"Il marchio dell’applicazione non è un’immagine leggibile"_s);
     }
     return *m_images->appLogo;
 }
 
 BlockPtr PdfDocumentTheme::header() const
 {
-    const BlockPtr logoBox
-        = m_logo ? imageBox(QSizeF(logoSide, logoSide), logoImage()) : box({ .width = logoSide, .height = logoSide });
+    // A stored logo that is no picture leaves the box empty, as no logo does, rather than
+    // failing every report until another logo is chosen.
+    const BlockPtr logoBox = !logoImage().isNull() ? imageBox(QSizeF(logoSide, logoSide), logoImage())
+                                                   : box({ .width = logoSide, .height = logoSide });
     const BlockPtr season = box({ .width = seasonWidth },
         text(m_theme, u"Stagione: "_s + m_season, { .size = 9, .align = Qt::AlignRight, .maxLines = 3 }));
     const BlockPtr row = std::make_shared<RowBlock>(
