@@ -47,6 +47,18 @@ QString AppDatabase::path() const
     return m_path;
 }
 
+void AppDatabase::releaseMappedPages()
+{
+    if (!m_connection)
+        return;
+    try {
+        m_connection->exec("PRAGMA mmap_size = 0");
+        m_connection->exec(mmapPragma);
+    } catch (const std::exception &) {
+        // Memory is only released later, by the system.
+    }
+}
+
 void AppDatabase::setFactory(DatabaseFactory factory)
 {
     m_factory = std::move(factory);

@@ -26,6 +26,10 @@ public:
     // The file of the open connection, empty before the first opening.
     QString path() const;
 
+    // Lists are read through a memory map, which leaves every page they touched resident.
+    // This drops them; later reads map the file again as they go.
+    void releaseMappedPages();
+
     // Where to look for the database: the platform's directories unless told otherwise.
     void setFactory(DatabaseFactory factory);
     // Work on this file instead of the located one (command line `--db`, tests). Closes an

@@ -1,5 +1,6 @@
 #include "services/sheet_library.h"
 
+#include "database/app_database.h"
 #include "models/clock.h"
 #include "models/error.h"
 
@@ -23,6 +24,8 @@ bool SheetLibrary::reload()
         Q_EMIT failed(errorMessage(error));
         return false;
     }
+    // The list touched most of the file; the coach's work from here on touches little.
+    AppDatabase::instance().releaseMappedPages();
     reindex();
     Q_EMIT reset();
     return true;
