@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QSet>
 
 namespace velmora::cli {
@@ -28,7 +29,11 @@ std::optional<QByteArray> logoFor(const Invocation &invocation)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw Error(u"Impossibile leggere il logo %1: %2"_s.arg(path, file.errorString()));
-        return file.readAll();
+        QByteArray logo = file.readAll();
+        // A logo named on the command line is checked; one stored is left out when broken.
+        if (QImage::fromData(logo).isNull())
+            throw Error(u"Il logo dell’organizzazione non è un’immagine leggibile"_s);
+        return logo;
     }
     // As the application: a stored logo that cannot be read leaves the report without one.
     try {

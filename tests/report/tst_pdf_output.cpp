@@ -56,14 +56,15 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
-    void savePdf_rejectsLogoThatIsNotAnImage()
+    // A stored logo that does not decode costs the report its logo, not the report.
+    void savePdf_leavesOutLogoThatIsNotAnImage()
     {
         QTemporaryDir dir;
         FakePlatform platform;
         platform.savePath = dir.filePath(u"scelto.pdf"_s);
-        QVERIFY_THROWS_EXCEPTION(FormatError, PdfOutputService(platform).savePdf(namedSheet(), QByteArray("GIF89a?")));
-        QVERIFY(platform.saveCalls.isEmpty());
-        QVERIFY(!QFile::exists(*platform.savePath));
+        QCOMPARE(PdfOutputService(platform).savePdf(namedSheet(), QByteArray("GIF89a?")), platform.savePath);
+        QCOMPARE(platform.saveCalls.size(), 1);
+        QVERIFY(platform.saveCalls.first().bytes.startsWith("%PDF"));
     }
 
     void savePdf_failedWriteIsReported()
