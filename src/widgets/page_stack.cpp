@@ -13,12 +13,32 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A title that gives way when the bar is narrow: it ends in an ellipsis instead of being
+// cut mid-letter.
+class ElidingLabel final : public QLabel {
+public:
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(
+            contentsRect(), int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+    }
+};
+
+} // namespace
+
 TopBar::TopBar(QWidget *parent) :
     QWidget(parent),
     m_layout(new QHBoxLayout(this)),
     m_back(buttons::icon(u"arrow_back"_s, u"Indietro"_s)),
-    m_title(new QLabel),
-    m_subtitle(new QLabel)
+    m_title(new ElidingLabel),
+    m_subtitle(new ElidingLabel)
 {
     setObjectName(u"top-bar"_s);
     m_layout->setContentsMargins(12, 8, 16, 8);
@@ -35,14 +55,13 @@ TopBar::TopBar(QWidget *parent) :
     m_title->setFont(titleFont);
     m_title->setObjectName(u"page-title"_s);
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setMinimumWidth(40);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     QFont subtitleFont = m_subtitle->font();
     subtitleFont.setPixelSize(12);
     m_subtitle->setFont(subtitleFont);
     m_subtitle->setObjectName(u"page-subtitle"_s);
     m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_subtitle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_subtitle->setVisible(false);
     titles->addStretch();
     titles->addWidget(m_title);

@@ -75,18 +75,20 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     logo->setAccessibleName(u"Velmora"_s);
     m_bar->setLeading(logo);
     m_title = m_bar->titleLabel();
-    QPushButton *logoButton = buttons::text(u"Logo"_s, u"image"_s);
-    logoButton->setObjectName(u"logo-button"_s);
-    logoButton->setToolTip(u"Scegli il logo dell’organizzazione, stampato nei report"_s);
-    QPushButton *organizationButton = buttons::text(u"Organizzazione"_s, u"business"_s);
-    organizationButton->setObjectName(u"organization-button"_s);
-    organizationButton->setToolTip(u"Nome dell’organizzazione, nel titolo della finestra"_s);
+    m_logoButton = buttons::text(u"Logo"_s, u"image"_s);
+    m_logoButton->setObjectName(u"logo-button"_s);
+    m_logoButton->setToolTip(u"Scegli il logo dell’organizzazione, stampato nei report"_s);
+    m_logoButton->setAccessibleName(u"Logo"_s);
+    m_organizationButton = buttons::text(u"Organizzazione"_s, u"business"_s);
+    m_organizationButton->setObjectName(u"organization-button"_s);
+    m_organizationButton->setToolTip(u"Nome dell’organizzazione, nel titolo della finestra"_s);
+    m_organizationButton->setAccessibleName(u"Organizzazione"_s);
     m_bar->addAction(m_themeToggle);
-    m_bar->addAction(logoButton);
-    m_bar->addAction(organizationButton);
+    m_bar->addAction(m_logoButton);
+    m_bar->addAction(m_organizationButton);
     connect(m_themeToggle, &ThemeToggle::changeRequested, this, &HomeScreen::themeChangeRequested);
-    connect(logoButton, &QPushButton::clicked, this, &HomeScreen::pickLogo);
-    connect(organizationButton, &QPushButton::clicked, this, &HomeScreen::editOrganization);
+    connect(m_logoButton, &QPushButton::clicked, this, &HomeScreen::pickLogo);
+    connect(m_organizationButton, &QPushButton::clicked, this, &HomeScreen::editOrganization);
 
     // Body: the loading ring, a failure with a way to try again, or the grid.
     auto *loadingLayout = new QVBoxLayout(m_loading);
@@ -145,6 +147,15 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
 }
 
 HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::resizeEvent(QResizeEvent *event)
+{
+    // On a narrow window the branding buttons keep their icons and give the title room.
+    const bool narrow = width() < 640;
+    m_logoButton->setText(narrow ? QString() : u"Logo"_s);
+    m_organizationButton->setText(narrow ? QString() : u"Organizzazione"_s);
+    QWidget::resizeEvent(event);
+}
 
 void HomeScreen::start()
 {

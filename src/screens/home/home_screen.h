@@ -76,6 +76,9 @@ Q_SIGNALS:
     void transientMessage(const QString &text);
     void readyChanged();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void initialize();
     void askTechnician();
@@ -96,6 +99,8 @@ private:
     HomeDatabaseActions *m_database;
     TopBar *m_bar;
     QLabel *m_title;
+    QPushButton *m_logoButton;
+    QPushButton *m_organizationButton;
     ThemeToggle *m_themeToggle;
     QStackedWidget *m_body;
     QWidget *m_loading;
