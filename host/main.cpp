@@ -17,7 +17,8 @@ int main(int argc, char *argv[])
     velmora::QtPlatform platform;
     const velmora::SystemClock clock;
     velmora::AppWindow window(platform, clock);
-    window.show();
+    // The stored theme and geometry apply before the window first shows.
     window.start();
+    window.show();
     return QApplication::exec();
 }

@@ -150,8 +150,8 @@ int firstPaint(int argc, char **argv, bool reportMemory)
     watcher.window = &window;
     watcher.reportMemory = reportMemory;
     viewport->installEventFilter(&watcher);
-    window.show();
     window.start();
+    window.show();
     return QApplication::exec();
 }
 

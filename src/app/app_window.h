@@ -26,8 +26,8 @@ public:
     AppWindow(Platform &platform, const Clock &clock, QWidget *parent = nullptr);
     ~AppWindow() override;
 
-    // Loads the stored theme and branding, restores the window's geometry, then starts the
-    // home screen (the technician check, then the list of sheets).
+    // Loads the stored theme and branding and restores the window's geometry; once the
+    // window shows, the home screen starts (the technician check, then the list of sheets).
     void start();
 
     // Stores every pending edit. False when something could not be stored.
