@@ -7,12 +7,12 @@
 #include "app/app_window.h"
 #include "database/app_database.h"
 #include "models/clock.h"
-#include "platform/platform.h"
 #include "repositories/athlete_repository.h"
 #include "repositories/technician_repository.h"
 #include "screens/home/athlete_grid.h"
 #include "screens/home/athlete_model.h"
 #include "screens/home/home_screen.h"
+#include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "widgets/search_field.h"
 
@@ -39,16 +39,6 @@ using namespace velmora;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class NoDialogs final : public Platform {
-public:
-    std::optional<OpenedFile> openFile(const QStringList &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const QString &, const QString &, const QStringList &, const QByteArray &) override
-    {
-        return std::nullopt;
-    }
-    bool printPdf(const QString &, const QByteArray &) override { return false; }
-};
 
 // A phone-like photo of about 100 KB: noise does not compress, so the size is real.
 QByteArray photoBytes(int seed)
@@ -113,7 +103,7 @@ int firstPaint(int argc, char **argv, bool reportMemory)
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Velmora"_s);
     appTheme::useBundledFonts(app);
-    NoDialogs platform;
+    testing::FakePlatform platform;
     const SystemClock clock;
     AppWindow window(platform, clock);
     window.resize(1280, 860);
@@ -218,7 +208,7 @@ void BM_SearchKeystroke(benchmark::State &state)
     const QString copy = dir.filePath(u"copy.sqlite"_s);
     QFile::copy(database, copy);
     AppDatabase::instance().useFile(copy);
-    NoDialogs platform;
+    testing::FakePlatform platform;
     const SystemClock clock;
     {
         AppWindow window(platform, clock);
