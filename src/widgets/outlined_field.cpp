@@ -215,7 +215,8 @@ void OutlinedField::paintEvent(QPaintEvent *)
         painter.setFont(font());
         painter.setPen(scheme.onSurfaceVariant);
         const QRect editorRect = m_editor->geometry();
-        const QRect line(editorRect.left(), editorRect.top(), editorRect.width(), editorHeight());
+        // On the first line, also in a box of several.
+        const QRect line(editorRect.left(), editorRect.top(), editorRect.width(), fontMetrics().height() + 4);
         painter.drawText(
             line, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_label, Qt::ElideRight, line.width()));
     }

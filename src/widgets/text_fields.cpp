@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Frameless and see-through: the box around it is the field.
@@ -25,6 +27,9 @@ TextField::TextField(const QString &label, QWidget *parent) : OutlinedField(labe
     m_edit->setFrame(false);
     m_edit->setTextMargins(0, 0, 0, 0);
     makePlain(m_edit);
+    // Under the application's style sheet a line edit paints its own background over the
+    // resting label, whatever its palette says.
+    m_edit->setStyleSheet(u"QLineEdit { background: transparent; border: none; padding: 0; }"_s);
     setEditor(m_edit, [this] { return m_edit->text().isEmpty(); });
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
         contentChanged();
@@ -89,10 +94,24 @@ void TextArea::fitLines()
 {
     if (m_minLines == m_maxLines)
         return;
-    // Lines as laid out at the current width, wrapped lines included.
+    // Lines as the text wraps at the editor's width, counted here: the editor lays its text
+    // out only once it is shown, which may come long after the text and the width are known.
+    const int width = std::max(1, m_edit->width() - m_edit->cursorWidth());
+    QTextOption option = m_edit->document()->defaultTextOption();
+    option.setWrapMode(m_edit->wordWrapMode());
     int lines = 0;
-    for (QTextBlock block = m_edit->document()->begin(); block.isValid(); block = block.next())
-        lines += block.layout() && block.layout()->lineCount() > 0 ? block.layout()->lineCount() : 1;
+    for (QTextBlock block = m_edit->document()->begin(); block.isValid() && lines <= m_maxLines; block = block.next()) {
+        QTextLayout layout(block.text(), m_edit->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int blockLines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++blockLines;
+        }
+        layout.endLayout();
+        lines += std::max(blockLines, 1);
+    }
     const int wanted = std::clamp(lines, m_minLines, m_maxLines);
     if (wanted != m_lines) {
         m_lines = wanted;

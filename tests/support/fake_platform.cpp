@@ -1,5 +1,6 @@
 #include "support/fake_platform.h"
 
+#include "models/error.h"
 #include "platform/atomic_file.h"
 
 namespace velmora::testing {
@@ -23,6 +24,8 @@ std::optional<QString> FakePlatform::saveFile(
 bool FakePlatform::printPdf(const QString &documentName, const QByteArray &pdfBytes)
 {
     printCalls.append({ documentName, pdfBytes });
+    if (printFailure)
+        throw Error(*printFailure);
     return printAccepted;
 }
 

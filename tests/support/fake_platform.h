@@ -18,6 +18,8 @@ public:
     std::optional<QString> savePath;
     // What printPdf answers.
     bool printAccepted = true;
+    // When set, printPdf fails with this message, as a printer that cannot be reached.
+    std::optional<QString> printFailure;
 
     struct SaveCall {
         QString title;

@@ -1,34 +1,374 @@
 #include "screens/editor/athlete_form_page.h"
 
+#include "data/assessment_definitions.h"
+#include "screens/editor/assessment_extras.h"
+#include "screens/editor/assessment_section.h"
+#include "screens/editor/header_band.h"
+#include "screens/editor/identity_section.h"
+#include "screens/editor/pdf_actions.h"
+#include "screens/editor/plan_section.h"
+#include "screens/editor/save_indicator.h"
+#include "screens/editor/section_navigation.h"
 #include "services/sheet_session.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/buttons.h"
 #include "widgets/page_stack.h"
 
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-AthleteFormPage::AthleteFormPage(
-    AthleteSheet sheet, const BrandingSettings &branding, Platform &, const Clock &clock, QWidget *parent) :
-    QWidget(parent), m_session(new SheetSession(std::move(sheet), clock, this)), m_bar(new TopBar)
+namespace {
+
+constexpr int maxColumnWidth = 1250;
+constexpr QMargins columnMargins(20, 16, 20, 60);
+// Below this width the top bar's buttons show their icons only.
+constexpr int textButtonsFrom = 640;
+
+const QList<SectionNavigation::Destination> &destinations()
 {
-    setObjectName(u"athlete-form-page"_s);
-    m_bar->setBackVisible(true);
-    m_bar->setTitle(branding.title().toUpper());
-    m_bar->setSubtitle(m_session->sheet().displayName());
-    connect(m_bar, &TopBar::backRequested, this, &AthleteFormPage::backRequested);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_bar);
-    layout->addStretch(1);
+    static const QList<SectionNavigation::Destination> list {
+        { u"person"_s, u"Anagrafica"_s },
+        { u"architecture"_s, u"Fondamentali"_s },
+        { u"track_changes"_s, u"Esecuzione"_s },
+        { u"psychology"_s, u"Mentale"_s },
+        { u"flag"_s, u"Piano"_s },
+    };
+    return list;
 }
 
-AthleteFormPage::~AthleteFormPage() = default;
+// One section in a column at most 1250 wide, centred, with margins of 20 at the sides, 16
+// above and 60 below.
+class ColumnLayout final : public QLayout {
+public:
+    explicit ColumnLayout(QWidget *parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~ColumnLayout() override { delete m_item; }
+
+    void addItem(QLayoutItem *item) override
+    {
+        delete m_item;
+        m_item = item;
+    }
+    int count() const override { return m_item ? 1 : 0; }
+    QLayoutItem *itemAt(int index) const override { return index == 0 ? m_item : nullptr; }
+    QLayoutItem *takeAt(int index) override
+    {
+        if (index != 0)
+            return nullptr;
+        return std::exchange(m_item, nullptr);
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int column = columnWidth(width);
+        const int content = !m_item       ? 0
+            : m_item->hasHeightForWidth() ? m_item->heightForWidth(column)
+                                          : m_item->sizeHint().height();
+        return content + columnMargins.top() + columnMargins.bottom();
+    }
+    QSize sizeHint() const override { return QSize(maxColumnWidth, heightForWidth(maxColumnWidth)); }
+    QSize minimumSize() const override { return QSize(200, 0); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        if (!m_item)
+            return;
+        const int column = columnWidth(rect.width());
+        const int x = rect.x() + (rect.width() - column) / 2;
+        m_item->setGeometry(QRect(x, rect.y() + columnMargins.top(), column,
+            heightForWidth(rect.width()) - columnMargins.top() - columnMargins.bottom()));
+    }
+
+private:
+    static int columnWidth(int width)
+    {
+        return std::max(1, std::min(maxColumnWidth, width - columnMargins.left() - columnMargins.right()));
+    }
+
+    QLayoutItem *m_item = nullptr;
+};
+
+// The last widget of `root` that Tab reaches.
+QWidget *lastInFocusChain(QWidget *root)
+{
+    QWidget *last = nullptr;
+    for (QWidget *widget = root->nextInFocusChain(); widget != root && root->isAncestorOf(widget);
+         widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            last = widget;
+    }
+    return last;
+}
+
+} // namespace
+
+AthleteFormPage::AthleteFormPage(
+    AthleteSheet sheet, const BrandingSettings &branding, Platform &platform, const Clock &clock, QWidget *parent) :
+    QWidget(parent),
+    m_session(new SheetSession(std::move(sheet), clock, this)),
+    m_platform(platform),
+    m_clock(clock),
+    m_logo(branding.logoBytes()),
+    m_bar(new TopBar),
+    m_saveState(new SaveIndicator(*m_session)),
+    m_busy(new BusyIndicator(20)),
+    m_saveButton(buttons::icon(u"save"_s, u"Salva (Ctrl+S)"_s)),
+    m_printButton(buttons::outlined(u"Stampa"_s, u"print"_s)),
+    m_savePdfButton(buttons::filled(u"Salva PDF"_s, u"download"_s)),
+    m_rail(new SectionNavigation(SectionNavigation::Kind::Rail, destinations())),
+    m_navigationBar(new SectionNavigation(SectionNavigation::Kind::Bar, destinations())),
+    m_header(new HeaderBand(*m_session, m_logo, clock)),
+    m_sections(new QStackedWidget),
+    m_pdf(new PdfActions(platform, m_logo, this))
+{
+    setObjectName(u"athlete-form-page"_s);
+
+    m_bar->setBackVisible(true);
+    QFont titleFont = m_bar->titleLabel()->font();
+    titleFont.setPixelSize(16);
+    titleFont.setBold(true);
+    m_bar->titleLabel()->setFont(titleFont);
+    m_bar->setTitle(branding.title().toUpper());
+    m_bar->setSubtitle(m_session->sheet().displayName());
+    m_saveButton->setObjectName(u"save-button"_s);
+    m_printButton->setObjectName(u"print-button"_s);
+    m_printButton->setToolTip(u"Stampa il report della scheda (Ctrl+P)"_s);
+    m_savePdfButton->setObjectName(u"save-pdf-button"_s);
+    m_savePdfButton->setToolTip(u"Salva il report della scheda in un file PDF (Ctrl+Maiusc+S)"_s);
+    m_busy->setObjectName(u"pdf-busy"_s);
+    m_busy->setToolTip(u"Preparazione del PDF…"_s);
+    m_busy->hide();
+    m_bar->addAction(m_saveState);
+    m_bar->addAction(m_busy);
+    m_bar->addAction(m_saveButton);
+    m_bar->addAction(m_printButton);
+    m_bar->addAction(m_savePdfButton);
+    connect(m_bar, &TopBar::backRequested, this, &AthleteFormPage::backRequested);
+    connect(m_saveButton, &QToolButton::clicked, this, &AthleteFormPage::save);
+    connect(m_printButton, &QPushButton::clicked, this, &AthleteFormPage::printPdf);
+    connect(m_savePdfButton, &QPushButton::clicked, this, &AthleteFormPage::savePdf);
+
+    for (int i = 0; i < sectionCount; ++i) {
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(u"section-scroll-%1"_s.arg(i));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AthleteFormPage::alignHeader);
+        m_scrolls[i] = scroll;
+        m_sections->addWidget(scroll);
+    }
+    m_rail->setCurrent(0);
+    m_navigationBar->setCurrent(0);
+    connect(m_rail, &SectionNavigation::chosen, this, &AthleteFormPage::setCurrentSection);
+    connect(m_navigationBar, &SectionNavigation::chosen, this, &AthleteFormPage::setCurrentSection);
+
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_header);
+    body->addWidget(m_sections, 1);
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    middle->addWidget(m_rail);
+    middle->addLayout(body, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addLayout(middle, 1);
+    layout->addWidget(m_navigationBar);
+
+    connect(m_session, &SheetSession::fieldChanged, this, [this](const QString &key) {
+        if (key == keys::nome || key == keys::cognome)
+            m_bar->setSubtitle(m_session->sheet().displayName());
+    });
+    connect(m_session, &SheetSession::saveFailed, this, [this](const QString &message) {
+        m_lastSaveFailure = message;
+        m_failureShown = true;
+        Q_EMIT transientMessage(u"Operazione non riuscita: "_s + message);
+    });
+    connect(m_pdf, &PdfActions::failed, this, &AthleteFormPage::transientMessage);
+    connect(m_pdf, &PdfActions::runningChanged, this, [this](PdfActions::Operation operation, bool running) {
+        (operation == PdfActions::Operation::Save ? m_savePdfButton : m_printButton)->setEnabled(!running);
+        m_busy->setVisible(m_pdf->isBusy());
+    });
+    addShortcuts();
+
+    setCurrentSection(0);
+    placeNavigation();
+}
+
+AthleteFormPage::~AthleteFormPage()
+{
+    // The opener flushes before it lets the page go; this covers any other way out.
+    m_session->flush();
+    // A report still being made finishes; its failure then shows on the page below.
+    if (m_pdf->isBusy())
+        m_pdf->outliveEditor(window() != this ? window() : nullptr);
+}
+
+void AthleteFormPage::addShortcuts()
+{
+    const auto shortcut = [this](const QKeySequence &keys, auto slot) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence::Save, &AthleteFormPage::save);
+    shortcut(QKeySequence::Print, &AthleteFormPage::printPdf);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &AthleteFormPage::savePdf);
+    for (int i = 0; i < sectionCount; ++i)
+        shortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), [this, i] { setCurrentSection(i); });
+}
 
 bool AthleteFormPage::flush()
 {
     return m_session->flush();
+}
+
+void AthleteFormPage::save()
+{
+    m_failureShown = false;
+    // A failure is announced once per run of failures; asked to save, the user hears again.
+    if (!m_session->save() && !m_failureShown && !m_lastSaveFailure.isEmpty())
+        Q_EMIT transientMessage(u"Operazione non riuscita: "_s + m_lastSaveFailure);
+}
+
+void AthleteFormPage::savePdf()
+{
+    if (!m_pdf->isRunning(PdfActions::Operation::Save))
+        m_pdf->run(PdfActions::Operation::Save, m_session->sheet());
+}
+
+void AthleteFormPage::printPdf()
+{
+    if (!m_pdf->isRunning(PdfActions::Operation::Print))
+        m_pdf->run(PdfActions::Operation::Print, m_session->sheet());
+}
+
+int AthleteFormPage::currentSection() const
+{
+    return m_sections->currentIndex();
+}
+
+void AthleteFormPage::setCurrentSection(int index)
+{
+    if (index < 0 || index >= sectionCount)
+        return;
+    section(index);
+    m_sections->setCurrentIndex(index);
+    m_rail->setCurrent(index);
+    m_navigationBar->setCurrent(index);
+    alignHeader();
+}
+
+void AthleteFormPage::alignHeader()
+{
+    const QScrollBar *bar = m_scrolls[m_sections->currentIndex()]->verticalScrollBar();
+    m_header->setTrailingInset(bar->maximum() > 0 ? bar->sizeHint().width() : 0);
+}
+
+QWidget &AthleteFormPage::section(int index)
+{
+    Q_ASSERT(index >= 0 && index < sectionCount);
+    if (!m_built[index]) {
+        QWidget *content = buildSection(index);
+        auto *column = new QWidget;
+        column->setObjectName(u"section-%1"_s.arg(index));
+        auto *layout = new ColumnLayout(column);
+        layout->addWidget(content);
+        m_scrolls[index]->setWidget(column);
+        m_built[index] = content;
+        keepBarLastInTabOrder(column);
+    }
+    return *m_built[index];
+}
+
+QWidget *AthleteFormPage::buildSection(int index)
+{
+    const QList<AssessedSection> &assessed = assessedSections();
+    switch (index) {
+    case 0: {
+        auto *identity = new IdentitySection(*m_session, m_platform);
+        connect(identity, &IdentitySection::message, this, &AthleteFormPage::transientMessage);
+        return identity;
+    }
+    case 1:
+        return new AssessmentSection(
+            *m_session, assessed[0], u"Assetto, costruzione del tiro e continuità"_s, extras::fundamentals(*m_session));
+    case 2:
+        return new AssessmentSection(
+            *m_session, assessed[1], u"Dalla fase di espansione al follow-through"_s, extras::performance(*m_session));
+    case 3:
+        return new AssessmentSection(
+            *m_session, assessed[2], u"Allenamento, gara, gestione emotiva e attenzione"_s, extras::mental(*m_session));
+    default:
+        return new PlanSection(*m_session);
+    }
+}
+
+void AthleteFormPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The other sections are built while the user reads the first, one per turn of the
+    // event loop, so that switching to them later takes no time.
+    if (!m_prebuildStarted) {
+        m_prebuildStarted = true;
+        QTimer::singleShot(0, this, &AthleteFormPage::buildNextSection);
+    }
+}
+
+void AthleteFormPage::buildNextSection()
+{
+    for (int i = 0; i < sectionCount; ++i) {
+        if (!m_built[i]) {
+            section(i);
+            QTimer::singleShot(0, this, &AthleteFormPage::buildNextSection);
+            return;
+        }
+    }
+}
+
+void AthleteFormPage::keepBarLastInTabOrder(QWidget *section)
+{
+    QWidget *previous = lastInFocusChain(section);
+    if (!previous)
+        return;
+    for (QAbstractButton *item : m_navigationBar->items()) {
+        QWidget::setTabOrder(previous, item);
+        previous = item;
+    }
+}
+
+void AthleteFormPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeNavigation();
+}
+
+void AthleteFormPage::placeNavigation()
+{
+    const bool rail = width() >= railFrom;
+    m_rail->setVisible(rail);
+    m_navigationBar->setVisible(!rail);
+    const bool texts = width() >= textButtonsFrom;
+    m_printButton->setText(texts ? u"Stampa"_s : QString());
+    m_savePdfButton->setText(texts ? u"Salva PDF"_s : QString());
+    m_saveState->setVisible(width() >= textButtonsFrom);
 }
 
 } // namespace velmora

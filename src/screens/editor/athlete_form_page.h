@@ -6,18 +6,38 @@
 
 #include <QWidget>
 
+#include <array>
+
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
 namespace velmora {
 
+class BusyIndicator;
 class Clock;
+class HeaderBand;
+class PdfActions;
 class Platform;
+class SaveIndicator;
+class SectionNavigation;
 class SheetSession;
 class TopBar;
 
 // The page on which one sheet is edited, over a SheetSession that holds it, announces its
-// changes and stores it.
+// changes and stores it: the top bar (title, save state, "Salva", "Stampa", "Salva PDF"),
+// the navigation between the five sections (a rail from a width of 900, a bar at the bottom
+// below), the header band with the sheet date and season, and the selected section in a
+// centred scroll area. Each section is built once and keeps its widgets; every control
+// follows its own value, so nothing the user is typing is ever replaced.
 class VELMORA_EXPORT AthleteFormPage final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int sectionCount = 5;
+    // The window width from which the navigation is a rail at the left.
+    static constexpr int railFrom = 900;
+
     AthleteFormPage(AthleteSheet sheet, const BrandingSettings &branding, Platform &platform, const Clock &clock,
         QWidget *parent = nullptr);
     ~AthleteFormPage() override;
@@ -26,13 +46,52 @@ public:
     // Stores what is not stored yet: when the page closes and when the application quits.
     bool flush();
 
+    int currentSection() const;
+    void setCurrentSection(int index);
+    // The section's content, built on first use.
+    QWidget &section(int index);
+
+    // "Salva": stores the sheet now.
+    void save();
+    void savePdf();
+    void printPdf();
+
 Q_SIGNALS:
     void backRequested();
     void transientMessage(const QString &text);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    QWidget *buildSection(int index);
+    void buildNextSection();
+    void placeNavigation();
+    void alignHeader();
+    void keepBarLastInTabOrder(QWidget *section);
+    void addShortcuts();
+
     SheetSession *m_session;
+    Platform &m_platform;
+    const Clock &m_clock;
+    std::optional<QByteArray> m_logo;
     TopBar *m_bar;
+    SaveIndicator *m_saveState;
+    BusyIndicator *m_busy;
+    QToolButton *m_saveButton;
+    QPushButton *m_printButton;
+    QPushButton *m_savePdfButton;
+    SectionNavigation *m_rail;
+    SectionNavigation *m_navigationBar;
+    HeaderBand *m_header;
+    QStackedWidget *m_sections;
+    std::array<QScrollArea *, sectionCount> m_scrolls {};
+    std::array<QWidget *, sectionCount> m_built {};
+    PdfActions *m_pdf;
+    QString m_lastSaveFailure;
+    bool m_failureShown = false;
+    bool m_prebuildStarted = false;
 };
 
 } // namespace velmora

@@ -8,33 +8,37 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A dialog given no bytes writes nothing and reports nothing: that must not pass for a save.
-QByteArray buildReport(const AthleteSheet &sheet, const std::optional<QByteArray> &logo)
+QByteArray PdfOutputService::buildReport(const AthleteSheet &sheet, const std::optional<QByteArray> &logo)
 {
     QByteArray bytes = PdfExportService().build(sheet, logo);
+    // A dialog given no bytes writes nothing and reports nothing: that must not pass for a save.
     if (bytes.isEmpty())
         throw Error(u"il documento generato è vuoto"_s);
     return bytes;
 }
 
-} // namespace
+std::optional<QString> PdfOutputService::saveReport(const AthleteSheet &sheet, const QByteArray &report) const
+{
+    return m_platform.saveFile(u"Salva scheda atleta"_s, pdfExportFileName(sheet), { u"pdf"_s }, report);
+}
+
+std::optional<QString> PdfOutputService::printReport(const AthleteSheet &sheet, const QByteArray &report) const
+{
+    const QString name = pdfExportFileName(sheet);
+    if (!m_platform.printPdf(name, report))
+        return std::nullopt;
+    return name;
+}
 
 std::optional<QString> PdfOutputService::savePdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const
 {
-    const QByteArray bytes = buildReport(sheet, logo);
-    return m_platform.saveFile(u"Salva scheda atleta"_s, pdfExportFileName(sheet), { u"pdf"_s }, bytes);
+    return saveReport(sheet, buildReport(sheet, logo));
 }
 
 std::optional<QString> PdfOutputService::printPdf(
     const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const
 {
-    const QByteArray bytes = buildReport(sheet, logo);
-    const QString name = pdfExportFileName(sheet);
-    if (!m_platform.printPdf(name, bytes))
-        return std::nullopt;
-    return name;
+    return printReport(sheet, buildReport(sheet, logo));
 }
 
 } // namespace velmora

@@ -21,6 +21,14 @@ public:
     // name of the printed document, or nothing when the user cancelled.
     std::optional<QString> printPdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
 
+    // The two halves of each operation, so that the report can be built away from the
+    // dialogs: the report's bytes (a failure, an empty document included, is thrown; no
+    // dialog is involved, so it may run on a worker thread)...
+    static QByteArray buildReport(const AthleteSheet &sheet, const std::optional<QByteArray> &logo);
+    // ...then the save or print dialog with them, on the user-interface thread.
+    std::optional<QString> saveReport(const AthleteSheet &sheet, const QByteArray &report) const;
+    std::optional<QString> printReport(const AthleteSheet &sheet, const QByteArray &report) const;
+
 private:
     Platform &m_platform;
 };

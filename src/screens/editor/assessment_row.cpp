@@ -1,0 +1,190 @@
+#include "screens/editor/assessment_row.h"
+
+#include "services/sheet_session.h"
+#include "widgets/choice_field.h"
+#include "widgets/text_fields.h"
+
+#include <QLabel>
+#include <QLayout>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+RowColumns RowColumns::forInnerWidth(int inner)
+{
+    const int fixed = scoreWidth + priorityWidth + 3 * gap;
+    const int shared = std::max(0, inner - fixed);
+    RowColumns columns {};
+    columns.itemX = 0;
+    columns.itemWidth = shared / 2;
+    columns.scoreX = columns.itemWidth + gap;
+    columns.priorityX = columns.scoreX + scoreWidth + gap;
+    columns.notesX = columns.priorityX + priorityWidth + gap;
+    columns.notesWidth = shared - columns.itemWidth;
+    return columns;
+}
+
+namespace {
+
+constexpr int compactScoreWidth = 88;
+
+// Wide: text, score, priority and notes on one line, top-aligned. Compact (a section
+// narrower than 760): the text, 10 below it the two selectors side by side, 8 below them
+// the notes at full width, each control with its own label.
+class RowLayout final : public QLayout {
+public:
+    RowLayout(QWidget *parent, QLabel *text, OutlinedField *score, OutlinedField *priority, OutlinedField *notes) :
+        QLayout(parent), m_text(text), m_score(score), m_priority(priority), m_notes(notes)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        // In this order, which is also the Tab order.
+        for (QWidget *widget : { static_cast<QWidget *>(text), static_cast<QWidget *>(score),
+                 static_cast<QWidget *>(priority), static_cast<QWidget *>(notes) }) {
+            addChildWidget(widget);
+            m_items.append(new QWidgetItem(widget));
+        }
+    }
+    ~RowLayout() override { qDeleteAll(m_items); }
+
+    static bool compactFor(int inner) { return inner + 2 * RowColumns::inset < RowColumns::wideFrom; }
+
+    void addItem(QLayoutItem *item) override { delete item; }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int) override { return nullptr; }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override { return QSize(600, heightForWidth(600)); }
+    QSize minimumSize() const override { return QSize(120, 0); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    // Keeps the text's first line level with the selectors' values.
+    static int textOffset() { return OutlinedField::labelBand + OutlinedField::verticalPadding + 2; }
+
+    int arrange(const QRect &rect, bool apply) const
+    {
+        const int inner = rect.width();
+        const bool compact = compactFor(inner);
+        if (apply) {
+            for (OutlinedField *field : { m_score, m_priority, m_notes })
+                field->setLabelShown(compact);
+        }
+        const auto place = [&](QWidget *widget, int x, int y, int width, int height) {
+            if (apply)
+                widget->setGeometry(rect.x() + x, rect.y() + y, width, height);
+        };
+        const int selectorHeight = m_score->sizeHint().height();
+        if (!compact) {
+            const RowColumns columns = RowColumns::forInnerWidth(inner);
+            const int textHeight = m_text->heightForWidth(columns.itemWidth);
+            const int notesHeight = m_notes->sizeHint().height();
+            place(m_text, columns.itemX, textOffset(), columns.itemWidth, textHeight);
+            place(m_score, columns.scoreX, 0, RowColumns::scoreWidth, selectorHeight);
+            place(m_priority, columns.priorityX, 0, RowColumns::priorityWidth, selectorHeight);
+            place(m_notes, columns.notesX, 0, columns.notesWidth, notesHeight);
+            return std::max({ textOffset() + textHeight, selectorHeight, notesHeight });
+        }
+        int y = 0;
+        const int textHeight = m_text->heightForWidth(inner);
+        place(m_text, 0, y, inner, textHeight);
+        y += textHeight + 10;
+        const int scoreWidth = std::min(compactScoreWidth, inner);
+        const int priorityWidth = std::min(RowColumns::priorityWidth, inner);
+        place(m_score, 0, y, scoreWidth, selectorHeight);
+        if (scoreWidth + RowColumns::gap + priorityWidth <= inner) {
+            place(m_priority, scoreWidth + RowColumns::gap, y, priorityWidth, selectorHeight);
+        } else {
+            y += selectorHeight + RowColumns::gap;
+            place(m_priority, 0, y, priorityWidth, selectorHeight);
+        }
+        y += selectorHeight + 8;
+        // The notes grow with their text: their height at this width.
+        const int notesHeight = m_notes->sizeHint().height();
+        place(m_notes, 0, y, inner, notesHeight);
+        return y + notesHeight;
+    }
+
+    QList<QLayoutItem *> m_items;
+    QLabel *m_text;
+    OutlinedField *m_score;
+    OutlinedField *m_priority;
+    OutlinedField *m_notes;
+};
+
+} // namespace
+
+AssessmentRow::AssessmentRow(SheetSession &session, int position, const AssessmentDefinition &item, QWidget *parent) :
+    Card(parent, RowColumns::inset),
+    m_session(session),
+    m_itemId(item.id),
+    m_text(new QLabel(numberedLabel(position + 1, item))),
+    m_score(new ChoiceField(u"Val. 1–5"_s)),
+    m_priority(new ChoiceField(u"Priorità"_s)),
+    m_notes(new TextArea(u"Osservazioni / correzioni"_s, 1, 3))
+{
+    setObjectName(u"row-"_s + item.id);
+    QFont semiBold = m_text->font();
+    semiBold.setWeight(QFont::DemiBold);
+    m_text->setFont(semiBold);
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setObjectName(u"item-"_s + item.id);
+
+    m_score->setObjectName(u"score-"_s + item.id);
+    for (int score = 1; score <= 5; ++score)
+        m_score->addEntry(QString::number(score), score);
+    m_priority->setObjectName(u"priority-"_s + item.id);
+    m_priority->addEntry(u"A - Alta"_s, u"A"_s);
+    m_priority->addEntry(u"M - Media"_s, u"M"_s);
+    m_priority->addEntry(u"B - Bassa"_s, u"B"_s);
+    m_notes->setObjectName(u"assessment-notes-"_s + item.id);
+    // Each control is named after the item for whoever reads it aloud.
+    const QString name = numberedLabel(position + 1, item);
+    m_score->comboBox()->setAccessibleName(u"Valutazione 1–5: "_s + name);
+    m_priority->comboBox()->setAccessibleName(u"Priorità: "_s + name);
+    m_notes->textEdit()->setAccessibleName(u"Osservazioni: "_s + name);
+
+    new RowLayout(this, m_text, m_score, m_priority, m_notes);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    showEntry();
+    connect(m_score, &ChoiceField::chosen, this, [this](const QVariant &value) {
+        // Choosing the entry already shown changes nothing.
+        if (value.toInt() != m_session.sheet().entry(m_itemId).score)
+            m_session.setScore(m_itemId, value.toInt());
+    });
+    connect(m_priority, &ChoiceField::chosen, this, [this](const QVariant &value) {
+        if (value.toString() != m_session.sheet().entry(m_itemId).priority)
+            m_session.setPriority(m_itemId, value.toString());
+    });
+    connect(m_notes, &TextArea::edited, this, [this](const QString &text) { m_session.setNotes(m_itemId, text); });
+    connect(&session, &SheetSession::entryChanged, this, [this](const QString &itemId) {
+        if (itemId == m_itemId)
+            showEntry();
+    });
+}
+
+bool AssessmentRow::isCompact() const
+{
+    return RowLayout::compactFor(contentsRect().width());
+}
+
+void AssessmentRow::showEntry()
+{
+    const AssessmentEntry entry = m_session.sheet().entry(m_itemId);
+    if (m_score->value().toInt() != entry.score)
+        m_score->setValue(entry.score);
+    if (m_priority->value().toString() != entry.priority)
+        m_priority->setValue(entry.priority);
+    m_notes->setText(entry.notes);
+}
+
+} // namespace velmora

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/assessment_definitions.h"
+#include "widgets/card.h"
+
+class QLabel;
+
+namespace velmora {
+
+class ChoiceField;
+class SheetSession;
+class TextArea;
+
+// Where the four columns of an assessment row stand, for the rows and their headings.
+struct RowColumns {
+    // The section width from which a row stands on one line under column headings.
+    static constexpr int wideFrom = 760;
+    // The inner margin of a row's card.
+    static constexpr int inset = 12;
+    static constexpr int scoreWidth = 72;
+    static constexpr int priorityWidth = 140;
+    static constexpr int gap = 8;
+
+    int itemX, itemWidth, scoreX, priorityX, notesX, notesWidth;
+    // For the width inside a row's card.
+    static RowColumns forInnerWidth(int inner);
+};
+
+// One assessed item: its number and text, the score (1 to 5) and priority (A, M, B)
+// selectors, which offer no empty entry, and the notes, one line growing to three. Bound
+// to its own item for its whole life: object names "score-", "priority-" and
+// "assessment-notes-" followed by the item id.
+class AssessmentRow final : public Card {
+    Q_OBJECT
+public:
+    AssessmentRow(SheetSession &session, int position, const AssessmentDefinition &item, QWidget *parent = nullptr);
+
+    const QString &itemId() const { return m_itemId; }
+    ChoiceField &score() const { return *m_score; }
+    ChoiceField &priority() const { return *m_priority; }
+    TextArea &notes() const { return *m_notes; }
+    // Whether the row lays its controls out below the text, each with its own label.
+    bool isCompact() const;
+
+private:
+    void showEntry();
+
+    SheetSession &m_session;
+    QString m_itemId;
+    QLabel *m_text;
+    ChoiceField *m_score;
+    ChoiceField *m_priority;
+    TextArea *m_notes;
+};
+
+} // namespace velmora

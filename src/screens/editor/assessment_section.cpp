@@ -1,0 +1,145 @@
+#include "screens/editor/assessment_section.h"
+
+#include "screens/editor/assessment_row.h"
+#include "services/sheet_session.h"
+#include "widgets/card.h"
+#include "widgets/color_scheme.h"
+#include "widgets/headings.h"
+#include "widgets/radar_chart.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The four headings above the rows' columns, 12 in from both sides; nothing (and no
+// height) when the section is too narrow for rows on one line.
+class ColumnHeadings final : public QWidget {
+public:
+    ColumnHeadings()
+    {
+        setObjectName(u"column-headings"_s);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool shown() const { return width() >= RowColumns::wideFrom; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return width >= RowColumns::wideFrom ? QFontMetrics(headingFont()).height() + 6 : 0;
+    }
+    QSize sizeHint() const override { return QSize(RowColumns::wideFrom, heightForWidth(RowColumns::wideFrom)); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!shown())
+            return;
+        QPainter painter(this);
+        painter.setFont(headingFont());
+        painter.setPen(ColorScheme::current().onSurfaceVariant);
+        const RowColumns columns = RowColumns::forInnerWidth(width() - 2 * RowColumns::inset);
+        const int height = QFontMetrics(headingFont()).height();
+        const auto heading = [&](int x, int width, const QString &text) {
+            const QRect box(RowColumns::inset + x, 0, width, height);
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(headingFont()).elidedText(text, Qt::ElideRight, width));
+        };
+        heading(columns.itemX, columns.itemWidth, u"FONDAMENTALE"_s);
+        heading(columns.scoreX, RowColumns::scoreWidth + RowColumns::gap, u"VAL. 1–5"_s);
+        heading(columns.priorityX, RowColumns::priorityWidth, u"PRIORITÀ"_s);
+        heading(columns.notesX, columns.notesWidth, u"OSSERVAZIONI / CORREZIONI"_s);
+    }
+
+private:
+    QFont headingFont() const
+    {
+        QFont font = this->font();
+        font.setPixelSize(12);
+        font.setBold(true);
+        return font;
+    }
+};
+
+} // namespace
+
+AssessmentSection::AssessmentSection(
+    SheetSession &session, const AssessedSection &section, const QString &subtitle, QWidget *extras, QWidget *parent) :
+    QWidget(parent), m_session(session), m_section(section), m_headings(new ColumnHeadings), m_radar(new RadarChart)
+{
+    setObjectName(u"assessment-section-"_s + QString::number(section.number));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new SectionHeader(section.title, subtitle));
+    layout->addSpacing(12);
+    layout->addWidget(m_headings);
+    int position = 0;
+    for (const AssessmentDefinition &item : *section.items) {
+        auto *row = new AssessmentRow(session, position++, item);
+        m_rows.append(row);
+        layout->addWidget(row);
+        layout->addSpacing(8);
+    }
+    if (extras)
+        layout->addWidget(extras);
+    layout->addSpacing(20);
+
+    auto *card = new Card(nullptr, 16);
+    card->setObjectName(u"radar-card"_s);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->setSpacing(0);
+    auto *title = new QLabel(section.radarTitle);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(16);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    auto *caption = new QLabel(u"Assi numerati come le righe della tabella · scala 1–5"_s);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setWordWrap(true);
+    m_radar->setObjectName(u"radar-"_s + QString::number(section.number));
+    m_radar->setAccessibleName(section.radarTitle);
+    cardLayout->addWidget(title);
+    cardLayout->addSpacing(4);
+    cardLayout->addWidget(caption);
+    cardLayout->addSpacing(8);
+    cardLayout->addWidget(m_radar, 0, Qt::AlignHCenter);
+    layout->addWidget(card);
+
+    m_radar->setValues(scores());
+    connect(&session, &SheetSession::entryChanged, this, [this](const QString &itemId) {
+        for (const AssessmentDefinition &item : *m_section.items) {
+            if (item.id == itemId) {
+                m_radar->setValues(scores());
+                return;
+            }
+        }
+    });
+}
+
+bool AssessmentSection::showsColumnHeadings() const
+{
+    return m_headings->height() > 0 && m_headings->isVisible();
+}
+
+QList<int> AssessmentSection::scores() const
+{
+    QList<int> scores;
+    scores.reserve(m_section.items->size());
+    for (const AssessmentDefinition &item : *m_section.items)
+        scores.append(m_session.sheet().entry(item.id).score);
+    return scores;
+}
+
+} // namespace velmora

@@ -1,0 +1,98 @@
+#include "screens/editor/header_band.h"
+
+#include "data/assessment_definitions.h"
+#include "screens/editor/date_field.h"
+#include "screens/editor/field_controls.h"
+#include "widgets/color_scheme.h"
+#include "widgets/text_fields.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int logoSide = 58;
+constexpr int groupWidth = 390;
+constexpr int maxContentWidth = 1250;
+constexpr int sideMargin = 20;
+
+} // namespace
+
+HeaderBand::HeaderBand(
+    SheetSession &session, const std::optional<QByteArray> &logo, const Clock &clock, QWidget *parent) :
+    QWidget(parent),
+    m_date(new DateField(session, keys::dataScheda, clock)),
+    m_season(fields::line(session, keys::stagione, u"Stagione"_s))
+{
+    setObjectName(u"header-band"_s);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(sideMargin, 8, sideMargin, 8);
+    layout->setSpacing(12);
+
+    auto *logoBox = new QLabel;
+    logoBox->setObjectName(u"header-logo"_s);
+    logoBox->setFixedSize(logoSide, logoSide);
+    logoBox->setAlignment(Qt::AlignCenter);
+    if (logo) {
+        const QImage image = QImage::fromData(*logo);
+        if (!image.isNull()) {
+            const qreal ratio = devicePixelRatioF();
+            QPixmap pixmap = QPixmap::fromImage(
+                image.scaled(QSize(logoSide, logoSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            pixmap.setDevicePixelRatio(ratio);
+            logoBox->setPixmap(pixmap);
+            logoBox->setAccessibleName(u"Logo dell’organizzazione"_s);
+        }
+    }
+    layout->addWidget(logoBox, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+
+    auto *group = new QWidget;
+    auto *groupLayout = new QHBoxLayout(group);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    groupLayout->setSpacing(10);
+    groupLayout->addWidget(m_date, 1);
+    groupLayout->addWidget(m_season, 1);
+    group->setMaximumWidth(groupWidth);
+    group->setMinimumWidth(200);
+    group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(group, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void HeaderBand::setTrailingInset(int inset)
+{
+    if (inset == m_inset)
+        return;
+    m_inset = inset;
+    placeContent();
+}
+
+void HeaderBand::resizeEvent(QResizeEvent *event)
+{
+    placeContent();
+    QWidget::resizeEvent(event);
+}
+
+void HeaderBand::placeContent()
+{
+    // Centred and at most as wide as the sections below, as they are.
+    const int side = std::max(sideMargin, (width() - m_inset - maxContentWidth) / 2);
+    layout()->setContentsMargins(side, 8, side + m_inset, 8);
+}
+
+void HeaderBand::paintEvent(QPaintEvent *)
+{
+    const ColorScheme &scheme = ColorScheme::current();
+    QPainter painter(this);
+    painter.fillRect(rect(), scheme.surface);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), scheme.outlineVariant);
+}
+
+} // namespace velmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <optional>
+
+namespace velmora {
+
+class Clock;
+class DateField;
+class SheetSession;
+class TextField;
+
+// The band above every section: the organization's logo in a 58 × 58 box (empty without
+// one), and at the right the sheet date and the season, 390 wide together.
+class HeaderBand final : public QWidget {
+    Q_OBJECT
+public:
+    HeaderBand(
+        SheetSession &session, const std::optional<QByteArray> &logo, const Clock &clock, QWidget *parent = nullptr);
+
+    DateField &dateField() const { return *m_date; }
+    TextField &seasonField() const { return *m_season; }
+    // Width taken at the right of the sections below (their scroll bar): the band's content
+    // lines up with theirs.
+    void setTrailingInset(int inset);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeContent();
+
+    DateField *m_date;
+    TextField *m_season;
+    int m_inset = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+namespace velmora {
+
+class Platform;
+class SheetSession;
+
+namespace photos {
+
+// A photo up to this size is stored byte for byte as chosen.
+constexpr qsizetype maxStoredBytes = 4 * 1024 * 1024;
+constexpr int maxStoredSide = 4096;
+// A larger one is stored scaled to this long side.
+constexpr int scaledSide = 2048;
+
+// What a chosen file becomes: the bytes to store and, when they are not the file's own, the
+// message that says why; or only a message when the file cannot be used.
+struct Choice {
+    std::optional<QByteArray> bytes;
+    QString message;
+};
+Choice prepare(const QString &fileName, const QByteArray &fileBytes);
+
+// The photo decoded upright (EXIF orientation applied), scaled to cover `side` × `side`
+// and cropped to it; a null image when the bytes are no picture.
+QImage cover(const QByteArray &bytes, int side);
+
+} // namespace photos
+
+// The athlete's photo, 218 × 218: a click (or Space) chooses one in the open dialog; the
+// round button at its corner ("Rimuovi foto") removes it. It shows the sheet's photo
+// whenever that changes.
+class PhotoTile final : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int side = 218;
+
+    PhotoTile(SheetSession &session, Platform &platform, QWidget *parent = nullptr);
+
+    // Asks for a file and stores what it becomes; a message when it is changed or refused.
+    void pickPhoto();
+    void removePhoto();
+    bool showsPhoto() const { return !m_image.isNull(); }
+
+    QSize sizeHint() const override { return QSize(side, side); }
+
+Q_SIGNALS:
+    void message(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showPhoto();
+
+    SheetSession &m_session;
+    Platform &m_platform;
+    QAbstractButton *m_remove;
+    QImage m_image;
+    bool m_unreadable = false;
+};
+
+} // namespace velmora

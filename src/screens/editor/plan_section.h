@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+namespace velmora {
+
+class SheetSession;
+
+// Section 5, the synthesis and development plan: three priorities, three SMART goals, four
+// periodic verifications, the final notes, the signatures and the legend of the scales.
+class PlanSection final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlanSection(SheetSession &session, QWidget *parent = nullptr);
+};
+
+} // namespace velmora

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace velmora {
+
+class SheetSession;
+
+// A quiet word in the top bar on whether the database holds every edit: "Salvato",
+// "Salvataggio…" while a save is pending, "Non salvato" (in the error colour, the cause in
+// its tooltip) after a save failed, until one succeeds.
+class SaveIndicator final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SaveIndicator(SheetSession &session, QWidget *parent = nullptr);
+    QString text() const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    enum class State { Saved, Pending, Failed };
+    void display(State state);
+
+    QLabel *m_icon;
+    QLabel *m_text;
+    State m_state = State::Saved;
+};
+
+} // namespace velmora

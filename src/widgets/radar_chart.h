@@ -1,0 +1,44 @@
+#pragma once
+
+#include "velmora_export.h"
+#include "widgets/color_scheme.h"
+
+#include <QList>
+#include <QWidget>
+
+class QPainter;
+
+namespace velmora {
+
+// Draws a radar of `values` (scores 0 to `maximum`) into `area`: five polygon rings, one
+// numbered spoke per value clockwise from straight up, the filled score area with a dot on
+// each value, and the ring values. Nothing for fewer than three values.
+VELMORA_EXPORT void paintRadar(
+    QPainter &painter, const QRectF &area, const QList<int> &values, int maximum, const ColorScheme &scheme);
+
+// The on-screen radar of one assessed section: a square of 360 (smaller only when the
+// width runs out). It repaints when its values or the theme change, never otherwise.
+class VELMORA_EXPORT RadarChart final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int side = 360;
+
+    explicit RadarChart(QWidget *parent = nullptr);
+
+    const QList<int> &values() const { return m_values; }
+    void setValues(const QList<int> &values);
+
+    QSize sizeHint() const override { return QSize(side, side); }
+    QSize minimumSizeHint() const override { return QSize(200, 200); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return std::min(width, int(side)); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QList<int> m_values;
+};
+
+} // namespace velmora

@@ -1,0 +1,62 @@
+#include "editor_driver.h"
+
+#include "database/app_database.h"
+#include "screens/editor/athlete_form_page.h"
+#include "widgets/outlined_field.h"
+
+#include <QTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace velmora::testing {
+
+using namespace Qt::StringLiterals;
+
+QWidget *editorIn(const QWidget &root, const QString &name)
+{
+    const auto *field = root.findChild<OutlinedField *>(name);
+    return field ? field->editor() : nullptr;
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80 && c != u'\n')
+            QTest::keyClick(widget, c.toLatin1());
+        else if (c == u'\n')
+            QTest::keyClick(widget, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), {});
+    }
+}
+
+int sectionOf(AthleteFormPage &page, const QString &key)
+{
+    const QString name = u"field-"_s + key;
+    for (int i = 0; i < AthleteFormPage::sectionCount; ++i) {
+        if (page.section(i).findChild<OutlinedField *>(name))
+            return i;
+    }
+    return -1;
+}
+
+QWidget *fieldEditor(AthleteFormPage &page, const QString &key)
+{
+    const int section = sectionOf(page, key);
+    if (section >= 0)
+        page.setCurrentSection(section);
+    return editorIn(page, u"field-"_s + key);
+}
+
+void breakSaves()
+{
+    AppDatabase::instance().connection().exec("CREATE TRIGGER fail BEFORE INSERT ON athlete_sheets "
+                                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+}
+
+void repairSaves()
+{
+    AppDatabase::instance().connection().exec("DROP TRIGGER fail");
+}
+
+} // namespace velmora::testing

@@ -1,0 +1,549 @@
+// The editor page driven through its real widgets: what typing writes, when it is stored,
+// what a refresh leaves alone, sections, failures and the PDF actions.
+#include "data/assessment_definitions.h"
+#include "editor_driver.h"
+#include "repositories/athlete_repository.h"
+#include "screens/editor/assessment_row.h"
+#include "screens/editor/assessment_section.h"
+#include "screens/editor/athlete_form_page.h"
+#include "screens/editor/pdf_actions.h"
+#include "services/pdf/pdf_file_name.h"
+#include "services/sheet_session.h"
+#include "support/fake_clock.h"
+#include "support/fake_platform.h"
+#include "support/sheet_fixture.h"
+#include "support/test_database.h"
+#include "widgets/choice_field.h"
+#include "widgets/page_stack.h"
+#include "widgets/radar_chart.h"
+#include "widgets/text_fields.h"
+#include "widgets/transient_message.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+
+using namespace velmora;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString storedField(const QString &id, const QString &key)
+{
+    const auto sheet = AthleteRepository().find(id);
+    return sheet ? sheet->f(key) : u"(nessuna scheda)"_s;
+}
+
+// The keys whose values differ between two sheets, in fields, checks and entries.
+QStringList differences(const AthleteSheet &before, const AthleteSheet &after)
+{
+    QStringList keys;
+    const auto collect = [&keys](const auto &a, const auto &b) {
+        for (auto it = b.begin(); it != b.end(); ++it) {
+            if (!a.contains(it.key()) || a.value(it.key()) != it.value())
+                keys << it.key();
+        }
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            if (!b.contains(it.key()))
+                keys << it.key();
+        }
+    };
+    collect(before.fields(), after.fields());
+    collect(before.checks(), after.checks());
+    collect(before.assessments(), after.assessments());
+    return keys;
+}
+
+} // namespace
+
+class TestEditorPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_database = std::make_unique<testing::TestDatabase>();
+        m_platform = std::make_unique<testing::FakePlatform>();
+    }
+    void cleanup()
+    {
+        m_page.reset();
+        m_database.reset();
+    }
+
+    // Every field of the five sections and the header writes its own key and nothing else.
+    void typing_writesOnlyTheFieldsOwnKey()
+    {
+        open(testing::emptySheet());
+        const QString typed = u"é’x"_s;
+        for (const QString &key : allEditorFieldKeys()) {
+            if (key == keys::dataScheda)
+                continue;
+            QWidget *editor = testing::fieldEditor(*m_page, key);
+            QVERIFY2(editor, qPrintable(key));
+            const AthleteSheet before = session().sheet();
+            testing::typeText(editor, typed);
+            QCOMPARE(session().sheet().f(key), typed);
+            QCOMPARE(differences(before, session().sheet()), QStringList { key });
+        }
+    }
+
+    void fields_showTheirLabelsWhereTheSheetHasThem_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("met2Target") << u"met2Target"_s << 2 << u"Target"_s;
+        QTest::newRow("met1Data") << u"met1Data"_s << 2 << u"Data verifica"_s;
+        QTest::newRow("sec3Azioni") << u"sec3Azioni"_s << 2
+                                    << u"Azioni tecniche prioritarie (massimo 3) / esercizi proposti"_s;
+        QTest::newRow("smart2Misura") << u"smart2Misura"_s << 4 << u"Misura"_s;
+        QTest::newRow("ver4Prossima") << u"ver4Prossima"_s << 4 << u"Prossima verifica"_s;
+        QTest::newRow("plan1Area") << u"plan1Area"_s << 4 << u"Area"_s;
+        QTest::newRow("firmaAtleta") << u"firmaAtleta"_s << 4 << u"Firma atleta"_s;
+        QTest::newRow("mentalReset") << u"mentalReset"_s << 3 << u"STRATEGIA DI RESET PREFERITA"_s;
+        QTest::newRow("sec2Errori") << u"sec2Errori"_s << 1
+                                    << u"Errori ricorrenti / cause probabili / verifica video"_s;
+        QTest::newRow("notePreliminari") << u"notePreliminari"_s << 0
+                                         << u"Note preliminari / limitazioni / elementi da tenere sotto osservazione"_s;
+        QTest::newRow("oreSett") << u"oreSett"_s << 0 << u"Ore / sett."_s;
+        QTest::newRow("accessori") << u"accessori"_s << 0 << u"Patella / Sgancio / Accessori"_s;
+        QTest::newRow("stagione") << u"stagione"_s << -1 << u"Stagione"_s;
+    }
+
+    void fields_showTheirLabelsWhereTheSheetHasThem()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, section);
+        QFETCH(QString, label);
+        open(testing::fullSheet(1));
+        QCOMPARE(testing::sectionOf(*m_page, key), section);
+        const auto *field = m_page->findChild<OutlinedField *>(u"field-"_s + key);
+        QVERIFY(field);
+        QCOMPARE(field->label(), label);
+        const QWidget *editor = field->editor();
+        const QString shown = qobject_cast<const QLineEdit *>(editor)
+            ? qobject_cast<const QLineEdit *>(editor)->text()
+            : qobject_cast<const QPlainTextEdit *>(editor)->toPlainText();
+        QCOMPARE(shown, session().sheet().f(key));
+    }
+
+    void burstOfKeystrokes_givesOneSaveAfterTheLast()
+    {
+        const AthleteSheet sheet = testing::emptySheet();
+        AthleteRepository().save(sheet);
+        open(sheet);
+        QSignalSpy saves(&session(), &SheetSession::saved);
+        QWidget *editor = testing::fieldEditor(*m_page, keys::cognome);
+        for (const char c : { 'R', 'o', 's', 's', 'i' }) {
+            QTest::keyClick(editor, c);
+            m_clock.advance(100ms);
+        }
+        m_clock.advance(349ms);
+        QCOMPARE(saves.size(), 0);
+        QCOMPARE(storedField(sheet.id(), keys::cognome), QString());
+        m_clock.advance(1ms);
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(storedField(sheet.id(), keys::cognome), u"Rossi"_s);
+        m_clock.advance(10s);
+        QCOMPARE(saves.size(), 1);
+    }
+
+    void closingWithinTheDelay_storesTheKeystroke_data()
+    {
+        QTest::addColumn<bool>("throughTheStack");
+        QTest::newRow("back arrow") << true;
+        QTest::newRow("page dropped") << false;
+    }
+
+    void closingWithinTheDelay_storesTheKeystroke()
+    {
+        QFETCH(bool, throughTheStack);
+        const AthleteSheet sheet = testing::emptySheet();
+        AthleteRepository().save(sheet);
+        PageStack stack;
+        stack.push(new QWidget);
+        auto *page = new AthleteFormPage(sheet, BrandingSettings(), *m_platform, m_clock);
+        stack.push(page);
+        // The opener's part: it flushes the page as it leaves.
+        connect(&stack, &PageStack::leaving, page, [page] { page->flush(); });
+        connect(page, &AthleteFormPage::backRequested, &stack, &PageStack::pop);
+        QTest::keyClick(testing::fieldEditor(*page, keys::nome), 'A');
+        m_clock.advance(200ms);
+        if (throughTheStack) {
+            QTest::mouseClick(page->findChild<QToolButton *>(u"back-button"_s), Qt::LeftButton);
+            QCOMPARE(stack.depth(), 1);
+        } else {
+            delete page;
+        }
+        QCOMPARE(storedField(sheet.id(), keys::nome), u"A"_s);
+        QCOMPARE(m_clock.pendingTimers(), 0);
+    }
+
+    void saveButton_storesAtOnceAndLeavesTheTimer()
+    {
+        open(testing::emptySheet());
+        QSignalSpy saves(&session(), &SheetSession::saved);
+        QTest::keyClick(testing::fieldEditor(*m_page, keys::nome), 'A');
+        auto *save = m_page->findChild<QToolButton *>(u"save-button"_s);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(saves.size(), 2);
+        QCOMPARE(storedField(session().sheet().id(), keys::nome), u"A"_s);
+        m_clock.advance(450ms);
+        QCOMPARE(saves.size(), 3);
+    }
+
+    void failingSave_isShownOnceAndRetried()
+    {
+        const AthleteSheet sheet = testing::emptySheet();
+        AthleteRepository().save(sheet);
+        open(sheet);
+        QSignalSpy messages(m_page.get(), &AthleteFormPage::transientMessage);
+        const auto *state = m_page->findChild<QWidget *>(u"save-state"_s);
+        QWidget *editor = testing::fieldEditor(*m_page, keys::nome);
+        testing::breakSaves();
+
+        QTest::keyClick(editor, 'A');
+        m_clock.advance(450ms);
+        QTest::keyClick(editor, 'n');
+        m_clock.advance(450ms);
+        QCOMPARE(messages.size(), 1);
+        const QString message = messages.first().first().toString();
+        QVERIFY2(message.startsWith(u"Operazione non riuscita: "_s) && message.contains(u"disk is full"_s),
+            qPrintable(message));
+        QVERIFY(state->findChild<QLabel *>());
+        QCOMPARE(stateText(), u"Non salvato"_s);
+        QVERIFY(session().isModified());
+        QCOMPARE(session().sheet().f(keys::nome), u"An"_s);
+        // Asked to save, the user hears it again.
+        QTest::mouseClick(m_page->findChild<QToolButton *>(u"save-button"_s), Qt::LeftButton);
+        QCOMPARE(messages.size(), 2);
+        QVERIFY(!m_page->flush());
+
+        testing::repairSaves();
+        QTest::keyClick(editor, 'n');
+        m_clock.advance(450ms);
+        QCOMPARE(storedField(sheet.id(), keys::nome), u"Ann"_s);
+        QCOMPARE(stateText(), u"Salvato"_s);
+        QCOMPARE(messages.size(), 2);
+    }
+
+    void saveState_followsTheSession()
+    {
+        open(testing::emptySheet());
+        QCOMPARE(stateText(), u"Salvato"_s);
+        QTest::keyClick(testing::fieldEditor(*m_page, keys::nome), 'A');
+        QCOMPARE(stateText(), u"Salvataggio…"_s);
+        m_clock.advance(450ms);
+        QCOMPARE(stateText(), u"Salvato"_s);
+    }
+
+    void title_followsTheNameFields()
+    {
+        open(testing::emptySheet(), BrandingSettings(u"Arcieri del Lago"_s, std::nullopt));
+        const auto *bar = m_page->findChild<TopBar *>();
+        QCOMPARE(bar->title(), u"VELMORA - ARCIERI DEL LAGO"_s);
+        QCOMPARE(bar->subtitle(), u"Nuovo atleta"_s);
+        testing::typeText(testing::fieldEditor(*m_page, keys::cognome), u"Rossi"_s);
+        QCOMPARE(bar->subtitle(), u"Rossi"_s);
+        testing::typeText(testing::fieldEditor(*m_page, keys::nome), u"Anna"_s);
+        QCOMPARE(bar->subtitle(), u"Rossi Anna"_s);
+    }
+
+    // Other changes and section switches leave the field being typed in as it is, and
+    // build nothing anew.
+    void refresh_leavesTheTypistAlone()
+    {
+        open(testing::fullSheet(2));
+        for (int i = 0; i < AthleteFormPage::sectionCount; ++i)
+            m_page->section(i);
+        QList<QPointer<QWidget>> controls;
+        for (auto *field : m_page->findChildren<OutlinedField *>())
+            controls << field;
+        auto *edit = qobject_cast<QLineEdit *>(testing::fieldEditor(*m_page, keys::nome));
+        edit->setFocus();
+        edit->setCursorPosition(0);
+        testing::typeText(edit, u"Ma"_s);
+        edit->setSelection(1, 3);
+        const QString text = edit->text();
+        const QString selected = edit->selectedText();
+
+        session().setField(keys::cognome, u"Verdi"_s);
+        session().setScore(u"sec2_03"_s, 4);
+        session().setNotes(u"sec4_16"_s, u"altrove"_s);
+        session().setCheck(u"manoDx"_s, true);
+        session().setPhoto(std::nullopt);
+        m_page->setCurrentSection(3);
+        m_page->setCurrentSection(0);
+        m_clock.advance(450ms);
+
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->selectedText(), selected);
+        QVERIFY(edit->isUndoAvailable());
+        QCOMPARE(m_page->findChildren<OutlinedField *>().size(), controls.size());
+        for (const auto &control : std::as_const(controls))
+            QVERIFY(control);
+        QCOMPARE(m_page->findChild<TopBar *>()->subtitle(), u"Verdi %1"_s.arg(text));
+        QCOMPARE(editorText(u"assessment-notes-sec4_16"_s), u"altrove"_s);
+        QCOMPARE(m_page->findChild<ChoiceField *>(u"score-sec2_03"_s)->value().toInt(), 4);
+    }
+
+    void undoAndRedo_writeWhatTheyRestore_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("one line") << keys::luogoNascita;
+        QTest::newRow("several lines") << keys::noteFinali;
+    }
+
+    void undoAndRedo_writeWhatTheyRestore()
+    {
+        QFETCH(QString, key);
+        open(testing::emptySheet());
+        QWidget *editor = testing::fieldEditor(*m_page, key);
+        testing::typeText(editor, u"Como"_s);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(session().sheet().f(key), QString());
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(session().sheet().f(key), u"Como"_s);
+    }
+
+    // Rows belong to their items: notes, scores and priorities never pass from one section
+    // to another, also after typing in the same position of another section.
+    void switchingSections_showsEachItemsOwnValues()
+    {
+        open(testing::fullSheet(3));
+        m_page->setCurrentSection(1);
+        testing::typeText(editorIn(u"assessment-notes-sec2_01"_s), u" visto"_s);
+        for (const int section : { 2, 3, 1, 3, 2 }) {
+            m_page->setCurrentSection(section);
+            const auto &table = static_cast<AssessmentSection &>(m_page->section(section));
+            const QList<AssessmentDefinition> &items = *assessedSections()[section - 1].items;
+            QCOMPARE(table.rows().size(), items.size());
+            for (int i = 0; i < items.size(); ++i) {
+                const AssessmentRow *row = table.rows()[i];
+                const AssessmentEntry entry = session().sheet().entry(items[i].id);
+                QCOMPARE(row->itemId(), items[i].id);
+                QCOMPARE(row->notes().text(), entry.notes);
+                QCOMPARE(row->score().value().toInt(), entry.score);
+                QCOMPARE(row->priority().value().toString(), entry.priority);
+            }
+        }
+        QVERIFY(session().sheet().entry(u"sec3_01"_s).notes.indexOf(u" visto"_s) < 0);
+    }
+
+    void choosingAScore_movesTheRadarAtOnce()
+    {
+        open(testing::emptySheet());
+        m_page->setCurrentSection(1);
+        auto *score = m_page->findChild<ChoiceField *>(u"score-sec2_03"_s);
+        score->comboBox()->setFocus();
+        QTest::keyClick(score->comboBox(), Qt::Key_Down);
+        QTest::keyClick(score->comboBox(), Qt::Key_Down);
+        QTest::keyClick(score->comboBox(), Qt::Key_Down);
+        QTest::keyClick(score->comboBox(), Qt::Key_Down);
+        QCOMPARE(session().sheet().entry(u"sec2_03"_s).score, 4);
+        QList<int> expected(12, 0);
+        expected[2] = 4;
+        QCOMPARE(m_page->findChild<RadarChart *>(u"radar-2"_s)->values(), expected);
+
+        auto *priority = m_page->findChild<ChoiceField *>(u"priority-sec2_03"_s);
+        priority->comboBox()->setFocus();
+        QTest::keyClick(priority->comboBox(), Qt::Key_Down);
+        QCOMPARE(session().sheet().entry(u"sec2_03"_s).priority, u"A"_s);
+        QCOMPARE(m_page->findChild<RadarChart *>(u"radar-2"_s)->values(), expected);
+    }
+
+    void selectors_offerNoEmptyEntry()
+    {
+        open(testing::emptySheet());
+        m_page->setCurrentSection(3);
+        auto *score = m_page->findChild<ChoiceField *>(u"score-sec4_09"_s);
+        auto *priority = m_page->findChild<ChoiceField *>(u"priority-sec4_09"_s);
+        QVERIFY(!score->value().isValid());
+        QVERIFY(!priority->value().isValid());
+        QStringList entries;
+        for (const auto *choice : { score, priority }) {
+            for (int i = 0; i < choice->comboBox()->count(); ++i)
+                entries << choice->comboBox()->itemText(i);
+        }
+        QCOMPARE(entries,
+            (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"A - Alta"_s, u"M - Media"_s, u"B - Bassa"_s }));
+    }
+
+    // The wheel over a selector that has no focus scrolls the page and changes no value.
+    void wheelOverAnUnfocusedSelector_scrollsThePage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("section");
+        QTest::newRow("score") << u"score-sec2_06"_s << 1;
+        QTest::newRow("priority") << u"priority-sec3_04"_s << 2;
+        // The header band does not scroll.
+        QTest::newRow("sheet date") << u"field-dataScheda"_s << -1;
+    }
+
+    void wheelOverAnUnfocusedSelector_scrollsThePage()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, section);
+        open(testing::fullSheet(4));
+        m_page->resize(1000, 700);
+        m_page->setCurrentSection(std::max(section, 1));
+        QTest::qWait(20);
+        auto *field = m_page->findChild<OutlinedField *>(name);
+        const AthleteSheet sheet = session().sheet();
+        auto *scroll = m_page->findChild<QScrollArea *>(u"section-scroll-%1"_s.arg(std::max(section, 1)));
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        QWidget *target = field->editor();
+        QVERIFY(!target->hasFocus());
+        const QPoint centre = target->rect().center();
+        QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        // Only a wheel event from the system travels on to the parents; sendEvent() would
+        // make it a synthesized one.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(target, &wheel);
+        QCOMPARE(session().sheet(), sheet);
+        QCOMPARE(scroll->verticalScrollBar()->value() > 0, section > 0);
+    }
+
+    void savePdf_writesTheReportOfTheSheetAsItIsNow()
+    {
+        open(testing::emptySheet());
+        QTemporaryDir dir;
+        m_platform->savePath = dir.filePath(u"scheda.pdf"_s);
+        testing::typeText(testing::fieldEditor(*m_page, keys::cognome), u"Neri"_s);
+        QSignalSpy messages(m_page.get(), &AthleteFormPage::transientMessage);
+        auto *button = m_page->findChild<QPushButton *>(u"save-pdf-button"_s);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 30000);
+        QCOMPARE(messages.size(), 0);
+        QCOMPARE(m_platform->saveCalls.size(), 1);
+        QCOMPARE(m_platform->saveCalls.first().proposedName, pdfExportFileName(session().sheet()));
+        QVERIFY(m_platform->saveCalls.first().proposedName.startsWith(u"Neri_"_s));
+        QFile file(*m_platform->savePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+    }
+
+    void pdfFailure_isShownWithTheOperationsName_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("save") << u"save-pdf-button"_s << u"Errore durante il salvataggio del PDF: "_s;
+        QTest::newRow("print") << u"print-button"_s << u"Errore durante la stampa del PDF: "_s;
+    }
+
+    void pdfFailure_isShownWithTheOperationsName()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, prefix);
+        open(testing::emptySheet());
+        // A folder that does not exist cannot take the file; a printer that fails, the same.
+        m_platform->savePath = u"/nonexistent-folder/scheda.pdf"_s;
+        m_platform->printFailure = u"stampante non raggiungibile"_s;
+        QSignalSpy messages(m_page.get(), &AthleteFormPage::transientMessage);
+        QTest::mouseClick(m_page->findChild<QPushButton *>(button), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 30000);
+        const QString message = messages.first().first().toString();
+        QVERIFY2(message.startsWith(prefix) && message.size() > prefix.size(), qPrintable(message));
+        QVERIFY(m_page->findChild<QPushButton *>(button)->isEnabled());
+    }
+
+    void pdfFailureAfterTheEditorClosed_isShownBelow()
+    {
+        QWidget window;
+        auto *messages = new TransientMessage(&window);
+        window.resize(900, 700);
+        m_platform->savePath = u"/nonexistent-folder/scheda.pdf"_s;
+        auto *page = new AthleteFormPage(testing::emptySheet(), BrandingSettings(), *m_platform, m_clock, &window);
+        window.show();
+        QTest::mouseClick(page->findChild<QPushButton *>(u"save-pdf-button"_s), Qt::LeftButton);
+        delete page;
+        QTRY_VERIFY_WITH_TIMEOUT(messages->text().startsWith(u"Errore durante il salvataggio del PDF: "_s), 30000);
+    }
+
+    void photo_pickCancelRemove()
+    {
+        const AthleteSheet sheet = testing::emptySheet();
+        AthleteRepository().save(sheet);
+        open(sheet);
+        auto *tile = m_page->findChild<QAbstractButton *>(u"photo-tile"_s);
+        QSignalSpy messages(m_page.get(), &AthleteFormPage::transientMessage);
+
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QCOMPARE(m_platform->openCalls.size(), 1);
+        QCOMPARE(m_platform->openCalls.first(),
+            (QStringList { u"bmp"_s, u"gif"_s, u"jpeg"_s, u"jpg"_s, u"png"_s, u"webp"_s }));
+        QVERIFY(!session().sheet().photoBytes());
+        QVERIFY(!session().isModified());
+        QCOMPARE(m_clock.pendingTimers(), 0);
+
+        const QByteArray png = imageFile(QSize(300, 200), "png");
+        m_platform->fileToOpen = OpenedFile { u"atleta.png"_s, png };
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QCOMPARE(session().sheet().photoBytes(), std::optional(png));
+        auto *remove = m_page->findChild<QAbstractButton *>(u"photo-remove"_s);
+        QVERIFY(remove->isVisibleTo(tile));
+        m_clock.advance(450ms);
+        QCOMPARE(AthleteRepository().find(sheet.id())->photoBytes(), std::optional(png));
+
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(m_platform->openCalls.size(), 2);
+        QVERIFY(!session().sheet().photoBytes());
+        QVERIFY(!remove->isVisibleTo(tile));
+        m_clock.advance(450ms);
+        QVERIFY(!AthleteRepository().find(sheet.id())->photoBytes());
+        QCOMPARE(messages.size(), 0);
+    }
+
+private:
+    void open(const AthleteSheet &sheet, const BrandingSettings &branding = {})
+    {
+        m_page = std::make_unique<AthleteFormPage>(sheet, branding, *m_platform, m_clock);
+        m_page->resize(1280, 860);
+        m_page->show();
+    }
+    SheetSession &session() const { return m_page->session(); }
+    QWidget *editorIn(const QString &name) const { return testing::editorIn(*m_page, name); }
+    QString editorText(const QString &name) const { return m_page->findChild<TextArea *>(name)->text(); }
+    QString stateText() const
+    {
+        const auto labels = m_page->findChild<QWidget *>(u"save-state"_s)->findChildren<QLabel *>();
+        return labels.isEmpty() ? QString() : labels.last()->text();
+    }
+    static QByteArray imageFile(QSize size, const char *format)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    }
+
+    testing::FakeClock m_clock;
+    std::unique_ptr<testing::TestDatabase> m_database;
+    std::unique_ptr<testing::FakePlatform> m_platform;
+    std::unique_ptr<AthleteFormPage> m_page;
+};
+
+QTEST_MAIN(TestEditorPage)
+#include "tst_editor_page.moc"
