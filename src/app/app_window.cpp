@@ -103,6 +103,11 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
     connect(m_pages, &PageStack::topChanged, this, [this] { updateActions(); });
     connect(m_home, &HomeScreen::readyChanged, this, [this] { updateActions(); });
 
+    // Ending the desktop session may end the process without closing this window, and a
+    // quit may come from elsewhere than the window: the open sheet is stored first.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { flushEdits(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { flushEdits(); });
+
     auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
     connect(back, &QShortcut::activated, m_pages, &PageStack::pop);
 
@@ -129,7 +134,12 @@ void AppWindow::buildMenus()
         = file->addAction(icons::icon(u"download"_s), u"&Importa database…"_s, m_home, &HomeScreen::importDatabase);
     m_export = file->addAction(icons::icon(u"upload"_s), u"&Esporta database…"_s, m_home, &HomeScreen::exportDatabase);
     file->addSeparator();
-    QAction *quit = file->addAction(u"&Esci"_s, QKeySequence::Quit, this, &QWidget::close);
+    QAction *quit = file->addAction(u"&Esci"_s, this, &QWidget::close);
+    // The platform's quit keys, and Ctrl+Q where it has none (Windows).
+    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcuts(quitKeys);
     quit->setMenuRole(QAction::QuitRole);
 
     QMenu *edit = menuBar()->addMenu(u"&Modifica"_s);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/assessment_definitions.h"
+#include "velmora_export.h"
 #include "widgets/card.h"
 
 class QLabel;
@@ -12,7 +13,7 @@ class SheetSession;
 class TextArea;
 
 // Where the four columns of an assessment row stand, for the rows and their headings.
-struct RowColumns {
+struct VELMORA_EXPORT RowColumns {
     // The section width from which a row stands on one line under column headings.
     static constexpr int wideFrom = 760;
     // The inner margin of a row's card.
@@ -30,7 +31,7 @@ struct RowColumns {
 // selectors, which offer no empty entry, and the notes, one line growing to three. Bound
 // to its own item for its whole life: object names "score-", "priority-" and
 // "assessment-notes-" followed by the item id.
-class AssessmentRow final : public Card {
+class VELMORA_EXPORT AssessmentRow final : public Card {
     Q_OBJECT
 public:
     AssessmentRow(SheetSession &session, int position, const AssessmentDefinition &item, QWidget *parent = nullptr);

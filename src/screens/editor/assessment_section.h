@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/assessment_definitions.h"
+#include "velmora_export.h"
 
 #include <QWidget>
 
@@ -13,7 +14,7 @@ class SheetSession;
 // One of the three assessed sections: its heading bar, the column headings (from a section
 // width of 760), one row per item, the section's further fields, and the radar of its
 // scores, which follows every score as it is chosen.
-class AssessmentSection final : public QWidget {
+class VELMORA_EXPORT AssessmentSection final : public QWidget {
     Q_OBJECT
 public:
     AssessmentSection(SheetSession &session, const AssessedSection &section, const QString &subtitle, QWidget *extras,

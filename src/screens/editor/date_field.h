@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmora_export.h"
 #include "widgets/dialogs.h"
 #include "widgets/outlined_field.h"
 
@@ -19,26 +20,26 @@ namespace dates {
 
 // The date part of a stored ISO 8601 date or date-time, as written ("2024-03-05",
 // "2024-03-05T10:20:30.000", "20240305"); nothing for anything else.
-std::optional<QDate> parseStored(const QString &text);
+VELMORA_EXPORT std::optional<QDate> parseStored(const QString &text);
 // 07/01/2025.
-QString display(QDate date);
+VELMORA_EXPORT QString display(QDate date);
 // 2025-01-07.
-QString stored(QDate date);
+VELMORA_EXPORT QString stored(QDate date);
 
 // What the picker offers: 1 January 1900 to 31 December twenty years after `today`.
 struct Range {
     QDate first;
     QDate last;
 };
-Range pickerRange(QDate today);
+VELMORA_EXPORT Range pickerRange(QDate today);
 // Where the picker opens: the stored date, or today; always inside the range.
-QDate pickerStart(std::optional<QDate> stored, QDate today);
+VELMORA_EXPORT QDate pickerStart(std::optional<QDate> stored, QDate today);
 
 } // namespace dates
 
 // The picker: a month calendar bounded by dates::pickerRange, "Annulla" and "Scegli".
 // A double click or Return on a day chooses it.
-class DatePickerDialog final : public Dialog {
+class VELMORA_EXPORT DatePickerDialog final : public Dialog {
     Q_OBJECT
 public:
     DatePickerDialog(QDate start, const dates::Range &range, QWidget *parent = nullptr);
@@ -52,7 +53,7 @@ private:
 // The sheet date: a field framed like the others ("Data scheda") showing the stored date
 // as day/month/year, or "Seleziona data"; a click, Space or Return opens the picker, and a
 // chosen date is stored as year-month-day.
-class DateField final : public OutlinedField {
+class VELMORA_EXPORT DateField final : public OutlinedField {
     Q_OBJECT
 public:
     DateField(SheetSession &session, const QString &key, const Clock &clock, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/assessment_definitions.h"
+#include "velmora_export.h"
 #include "widgets/card.h"
 #include "widgets/outlined_field.h"
 
@@ -24,24 +25,24 @@ class TextField;
 namespace fields {
 
 // One line of text under `key`.
-TextField *line(SheetSession &session, const QString &key, const QString &label);
+VELMORA_EXPORT TextField *line(SheetSession &session, const QString &key, const QString &label);
 // Text under `key`, `lines` high (Return breaks lines; longer text scrolls inside).
-TextArea *area(SheetSession &session, const QString &key, const QString &label, int lines);
+VELMORA_EXPORT TextArea *area(SheetSession &session, const QString &key, const QString &label, int lines);
 
 // An empty widget whose layout flows what is added to it, 10 apart both ways, each item
 // as wide as `rule` says for the width available.
-QWidget *flowing(std::function<int(int)> rule);
+VELMORA_EXPORT QWidget *flowing(std::function<int(int)> rule);
 
 // Item width rules of the available width.
-int twoColumnsFrom760(int available);
-int threeColumnsFrom800(int available);
-int threeColumnsFrom700(int available);
+VELMORA_EXPORT int twoColumnsFrom760(int available);
+VELMORA_EXPORT int threeColumnsFrom800(int available);
+VELMORA_EXPORT int threeColumnsFrom700(int available);
 
 } // namespace fields
 
 // A card of five one-line fields, keys `prefix` + row + suffix, flowing three then two a
 // line when 800 or more are available inside it, one a line below.
-class FiveFieldsCard final : public Card {
+class VELMORA_EXPORT FiveFieldsCard final : public Card {
     Q_OBJECT
 public:
     FiveFieldsCard(SheetSession &session, const QString &prefix, int row, const QList<FieldLabel> &columns,
@@ -50,7 +51,7 @@ public:
 
 // A framed group of options bound to the sheet's checks, the group's label floating on its
 // frame; the options flow and wrap. Object names of the boxes are "check-" + key.
-class CheckGroupField final : public OutlinedField {
+class VELMORA_EXPORT CheckGroupField final : public OutlinedField {
     Q_OBJECT
 public:
     CheckGroupField(SheetSession &session, const CheckGroup &group, QWidget *parent = nullptr);

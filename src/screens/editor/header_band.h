@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmora_export.h"
 #include <QByteArray>
 #include <QWidget>
 
@@ -14,7 +15,7 @@ class TextField;
 
 // The band above every section: the organization's logo in a 58 × 58 box (empty without
 // one), and at the right the sheet date and the season, 390 wide together.
-class HeaderBand final : public QWidget {
+class VELMORA_EXPORT HeaderBand final : public QWidget {
     Q_OBJECT
 public:
     HeaderBand(

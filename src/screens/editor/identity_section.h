@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmora_export.h"
 #include <QWidget>
 
 namespace velmora {
@@ -11,7 +12,7 @@ class SheetSession;
 // Section 1: the athlete's identity beside (from a section width of 800) or above the photo
 // tile, the sports profile with its four option groups, the equipment and the preliminary
 // notes.
-class IdentitySection final : public QWidget {
+class VELMORA_EXPORT IdentitySection final : public QWidget {
     Q_OBJECT
 public:
     IdentitySection(SheetSession &session, Platform &platform, QWidget *parent = nullptr);

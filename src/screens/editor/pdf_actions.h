@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/athlete_sheet.h"
+#include "velmora_export.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,7 @@ class Platform;
 // worker thread, then handed to the save or print dialog on this thread. A failure, an
 // empty report included, becomes one message: "Errore durante il salvataggio del PDF: …"
 // or "Errore durante la stampa del PDF: …". Cancelling a dialog is no failure.
-class PdfActions final : public QObject {
+class VELMORA_EXPORT PdfActions final : public QObject {
     Q_OBJECT
 public:
     enum class Operation { Save, Print };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmora_export.h"
 #include <QAbstractButton>
 #include <QByteArray>
 #include <QImage>
@@ -25,18 +26,18 @@ struct Choice {
     std::optional<QByteArray> bytes;
     QString message;
 };
-Choice prepare(const QString &fileName, const QByteArray &fileBytes);
+VELMORA_EXPORT Choice prepare(const QString &fileName, const QByteArray &fileBytes);
 
 // The photo decoded upright (EXIF orientation applied), scaled to cover `side` × `side`
 // and cropped to it; a null image when the bytes are no picture.
-QImage cover(const QByteArray &bytes, int side);
+VELMORA_EXPORT QImage cover(const QByteArray &bytes, int side);
 
 } // namespace photos
 
 // The athlete's photo, 218 × 218: a click (or Space) chooses one in the open dialog; the
 // round button at its corner ("Rimuovi foto") removes it. It shows the sheet's photo
 // whenever that changes.
-class PhotoTile final : public QAbstractButton {
+class VELMORA_EXPORT PhotoTile final : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int side = 218;

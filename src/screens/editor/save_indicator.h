@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmora_export.h"
 #include <QWidget>
 
 class QLabel;
@@ -11,7 +12,7 @@ class SheetSession;
 // A quiet word in the top bar on whether the database holds every edit: "Salvato",
 // "Salvataggio…" while a save is pending, "Non salvato" (in the error colour, the cause in
 // its tooltip) after a save failed, until one succeeds.
-class SaveIndicator final : public QWidget {
+class VELMORA_EXPORT SaveIndicator final : public QWidget {
     Q_OBJECT
 public:
     explicit SaveIndicator(SheetSession &session, QWidget *parent = nullptr);

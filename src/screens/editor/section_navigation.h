@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmora_export.h"
 #include <QAbstractButton>
 #include <QList>
 #include <QWidget>
@@ -11,7 +12,7 @@ namespace velmora {
 // The editor's five destinations, as a rail at the left (labels always shown) or a bar at
 // the bottom. The icon font has only filled glyphs, so the selected destination is told by
 // its indicator pill and colours rather than by a filled against an outlined icon.
-class SectionNavigation final : public QWidget {
+class VELMORA_EXPORT SectionNavigation final : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { Rail, Bar };

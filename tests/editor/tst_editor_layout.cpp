@@ -1,0 +1,224 @@
+// Where the editor's layouts switch: the rail at a window of 900, the photo beside the
+// identity at 800, rows under column headings at 760, three fields a line in a card from
+// 800 inside it, the signatures on one line from 700.
+#include "screens/editor/assessment_row.h"
+#include "screens/editor/assessment_section.h"
+#include "screens/editor/athlete_form_page.h"
+#include "screens/editor/field_controls.h"
+#include "screens/editor/identity_section.h"
+#include "screens/editor/photo_tile.h"
+#include "screens/editor/plan_section.h"
+#include "services/sheet_session.h"
+#include "support/fake_clock.h"
+#include "support/fake_platform.h"
+#include "support/sheet_fixture.h"
+#include "support/test_database.h"
+#include "widgets/choice_field.h"
+#include "widgets/text_fields.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace velmora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Lays `widget` out at `width` as a window of that width would.
+void layOut(QWidget &widget, int width)
+{
+    widget.show();
+    widget.resize(width, std::max(100, widget.heightForWidth(width)));
+    QApplication::processEvents();
+}
+
+// The distinct top edges of `widgets`, in the coordinates of `root`: one per line.
+int lines(const QWidget &root, const QList<QWidget *> &widgets)
+{
+    QSet<int> tops;
+    for (const QWidget *widget : widgets)
+        tops.insert(widget->mapTo(&root, QPoint(0, 0)).y());
+    return int(tops.size());
+}
+
+QList<QWidget *> fieldsNamed(const QWidget &root, const QStringList &keys)
+{
+    QList<QWidget *> found;
+    for (const QString &key : keys)
+        found << root.findChild<QWidget *>(u"field-"_s + key);
+    return found;
+}
+
+} // namespace
+
+class TestEditorLayout : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_database = std::make_unique<testing::TestDatabase>(); }
+    void cleanup() { m_database.reset(); }
+
+    void navigation_isARailFrom900_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("rail");
+        QTest::newRow("899") << 899 << false;
+        QTest::newRow("900") << 900 << true;
+    }
+
+    void navigation_isARailFrom900()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, rail);
+        testing::FakePlatform platform;
+        AthleteFormPage page(testing::emptySheet(), BrandingSettings(), platform, m_clock);
+        page.resize(rail ? 700 : 1200, 700);
+        page.show();
+        page.setCurrentSection(3);
+        page.resize(width, 700);
+        QApplication::processEvents();
+        QCOMPARE(page.findChild<QWidget *>(u"navigation-rail"_s)->isVisible(), rail);
+        QCOMPARE(page.findChild<QWidget *>(u"navigation-bar"_s)->isVisible(), !rail);
+        QCOMPARE(page.currentSection(), 3);
+        const QString chosen = (rail ? u"rail-3"_s : u"bar-3"_s);
+        QVERIFY(page.findChild<QAbstractButton *>(chosen)->isChecked());
+    }
+
+    void identity_putsThePhotoBesideFrom800_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("799") << 799 << false;
+        QTest::newRow("800") << 800 << true;
+    }
+
+    void identity_putsThePhotoBesideFrom800()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, beside);
+        testing::FakePlatform platform;
+        SheetSession session(testing::fullSheet(1), m_clock);
+        IdentitySection section(session, platform);
+        layOut(section, width);
+        const QWidget &block = *section.findChild<QWidget *>(u"identity-block"_s);
+        const QList<QWidget *> identity = fieldsNamed(block,
+            { keys::nome, keys::cognome, keys::dataNascita, keys::luogoNascita, keys::telefono, keys::email,
+                keys::societa, keys::idAtleta });
+        const QRect tile = section.photo().geometry();
+        QCOMPARE(tile.size(), QSize(PhotoTile::side, PhotoTile::side));
+        for (const QWidget *field : identity)
+            QCOMPARE(field->width(), beside ? (width - 230) / 2 - 8 : width);
+        QCOMPARE(lines(block, identity), beside ? 4 : 8);
+        if (beside) {
+            QCOMPARE(tile.topRight(), QPoint(width - 1, 0));
+            QVERIFY(identity[1]->geometry().right() + 12 <= tile.left());
+        } else {
+            QCOMPARE(tile.topLeft(), QPoint(0, identity.last()->geometry().bottom() + 1 + 12));
+        }
+    }
+
+    void profileGrids_takeTwoCellsALineFrom760_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("perLine");
+        QTest::newRow("759") << 759 << 1;
+        QTest::newRow("760") << 760 << 2;
+    }
+
+    void profileGrids_takeTwoCellsALineFrom760()
+    {
+        QFETCH(int, width);
+        QFETCH(int, perLine);
+        testing::FakePlatform platform;
+        SheetSession session(testing::emptySheet(), m_clock);
+        IdentitySection section(session, platform);
+        layOut(section, width);
+        const QWidget &equipment = *section.findChild<QWidget *>(u"equipment"_s);
+        QList<QWidget *> items;
+        for (const FieldLabel &item : equipmentItems())
+            items << equipment.findChild<QWidget *>(u"field-"_s + item.key);
+        QCOMPARE(lines(equipment, items), 12 / perLine);
+        QCOMPARE(items.first()->width(), perLine == 2 ? (width - 10) / 2 : width);
+        // The option groups share the grid's cells.
+        const auto *division = section.findChild<CheckGroupField *>(u"checks-divOlimpico"_s);
+        QCOMPARE(division->width(), items.first()->width());
+    }
+
+    void assessmentRows_standUnderHeadingsFrom760_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("759") << 759 << false;
+        QTest::newRow("760") << 760 << true;
+    }
+
+    void assessmentRows_standUnderHeadingsFrom760()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        SheetSession session(testing::fullSheet(2), m_clock);
+        // The mental section, with its 16 rows, shows the same headings.
+        AssessmentSection section(session, assessedSections()[2], u"sottotitolo"_s, nullptr);
+        layOut(section, width);
+        QCOMPARE(section.showsColumnHeadings(), wide);
+        for (const AssessmentRow *row : section.rows()) {
+            QCOMPARE(row->isCompact(), !wide);
+            QCOMPARE(row->score().isLabelShown(), !wide);
+            QCOMPARE(row->priority().isLabelShown(), !wide);
+            QCOMPARE(row->notes().isLabelShown(), !wide);
+            QCOMPARE(row->score().width(), wide ? 72 : 88);
+            QCOMPARE(row->priority().width(), 140);
+            const int notesTop = row->notes().geometry().top();
+            const int scoreTop = row->score().geometry().top();
+            QCOMPARE(notesTop == scoreTop, wide);
+        }
+    }
+
+    void fiveFieldsCard_takesThreeALineFrom800Inside_data()
+    {
+        QTest::addColumn<int>("inside");
+        QTest::addColumn<int>("lineCount");
+        QTest::newRow("799") << 799 << 5;
+        QTest::newRow("800") << 800 << 2;
+    }
+
+    void fiveFieldsCard_takesThreeALineFrom800Inside()
+    {
+        QFETCH(int, inside);
+        QFETCH(int, lineCount);
+        SheetSession session(testing::emptySheet(), m_clock);
+        FiveFieldsCard card(session, u"smart"_s, 2, smartColumns());
+        layOut(card, inside + 20);
+        const QList<QWidget *> cells = fieldsNamed(
+            card, { u"smart2Obiettivo"_s, u"smart2Misura"_s, u"smart2Scadenza"_s, u"smart2Stato"_s, u"smart2Note"_s });
+        QCOMPARE(lines(card, cells), lineCount);
+        QCOMPARE(cells.first()->width(), lineCount == 2 ? (inside - 20) / 3 : inside);
+    }
+
+    void signatures_shareALineFrom700_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lineCount");
+        QTest::newRow("699") << 699 << 3;
+        QTest::newRow("700") << 700 << 1;
+    }
+
+    void signatures_shareALineFrom700()
+    {
+        QFETCH(int, width);
+        QFETCH(int, lineCount);
+        SheetSession session(testing::emptySheet(), m_clock);
+        PlanSection section(session);
+        layOut(section, width);
+        const QList<QWidget *> signatures
+            = fieldsNamed(section, { keys::firmaData, keys::firmaTecnico, keys::firmaAtleta });
+        QCOMPARE(lines(section, signatures), lineCount);
+        QCOMPARE(signatures.first()->width(), lineCount == 1 ? (width - 20) / 3 : width);
+    }
+
+private:
+    testing::FakeClock m_clock;
+    std::unique_ptr<testing::TestDatabase> m_database;
+};
+
+QTEST_MAIN(TestEditorLayout)
+#include "tst_editor_layout.moc"
