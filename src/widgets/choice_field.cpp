@@ -1,55 +1,208 @@
 #include "widgets/choice_field.h"
 
+#include "widgets/icons.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
 #include <QWheelEvent>
 
 namespace velmora {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-// An ignored wheel event travels on to the parent, which scrolls.
-class QuietComboBox final : public QComboBox {
-protected:
-    void wheelEvent(QWheelEvent *event) override
-    {
-        if (hasFocus())
-            QComboBox::wheelEvent(event);
-        else
-            event->ignore();
-    }
-};
+constexpr int arrowSize = 20;
 
 } // namespace
 
+// Draws only its value and an arrow, as the box around it is the field.
+class ChoiceField::Selector final : public QAbstractButton {
+public:
+    struct Entry {
+        QString text;
+        QVariant value;
+    };
+
+    explicit Selector(ChoiceField &field) : m_field(field)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        connect(this, &QAbstractButton::clicked, this, &Selector::openList);
+    }
+
+    QList<Entry> entries;
+    int current = -1;
+
+    void show(int index)
+    {
+        current = index;
+        setAccessibleDescription(index >= 0 ? entries[index].text : QString());
+        update();
+        m_field.contentChanged();
+    }
+
+    QSize sizeHint() const override
+    {
+        int widest = 0;
+        for (const Entry &entry : entries)
+            widest = std::max(widest, fontMetrics().horizontalAdvance(entry.text));
+        return QSize(widest + arrowSize + 4, fontMetrics().height() + 4);
+    }
+    QSize minimumSizeHint() const override { return QSize(arrowSize + 8, fontMetrics().height() + 4); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect arrow(width() - arrowSize, (height() - arrowSize) / 2, arrowSize, arrowSize);
+        const QRect text = rect().adjusted(0, 0, -arrowSize - 2, 0);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        if (current >= 0) {
+            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                fontMetrics().elidedText(entries[current].text, Qt::ElideRight, text.width()));
+        }
+        icons::icon(u"arrow_drop_down"_s)
+            .paint(&painter, arrow, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int last = int(entries.size()) - 1;
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (event->modifiers() & Qt::AltModifier) {
+                openList();
+                return;
+            }
+            choose(event->key() == Qt::Key_Down ? std::min(current + 1, last) : std::max(current - 1, 0));
+            return;
+        case Qt::Key_Home:
+            choose(0);
+            return;
+        case Qt::Key_End:
+            choose(last);
+            return;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_F4:
+            openList();
+            return;
+        default:
+            break;
+        }
+        // A digit picks that score, a letter that priority.
+        const QString typed = event->text().trimmed();
+        if (!typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            for (int step = 1; step <= last + 1; ++step) {
+                const int index = (current + step) % (last + 1);
+                if (entries[index].text.startsWith(typed, Qt::CaseInsensitive)) {
+                    choose(index);
+                    return;
+                }
+            }
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+    void wheelEvent(QWheelEvent *event) override
+    {
+        // Without the focus the wheel scrolls the page: an ignored event goes to the parent.
+        if (!hasFocus() || entries.isEmpty() || event->angleDelta().y() == 0) {
+            event->ignore();
+            return;
+        }
+        const int last = int(entries.size()) - 1;
+        choose(event->angleDelta().y() < 0 ? std::min(current + 1, last) : std::max(current - 1, 0));
+    }
+
+private:
+    void choose(int index)
+    {
+        if (index < 0 || index >= entries.size() || index == current)
+            return;
+        show(index);
+        Q_EMIT m_field.chosen(entries[index].value);
+    }
+
+    void openList()
+    {
+        if (entries.isEmpty())
+            return;
+        QMenu menu(this);
+        menu.setObjectName(u"choice-list"_s);
+        menu.setMinimumWidth(m_field.width());
+        auto *group = new QActionGroup(&menu);
+        QAction *active = nullptr;
+        for (int i = 0; i < entries.size(); ++i) {
+            QAction *action = menu.addAction(entries[i].text);
+            action->setCheckable(true);
+            action->setChecked(i == current);
+            action->setData(i);
+            group->addAction(action);
+            if (i == current)
+                active = action;
+        }
+        if (active)
+            menu.setActiveAction(active);
+        const QPoint below = m_field.mapToGlobal(QPoint(0, m_field.height()));
+        if (const QAction *picked = menu.exec(below, active))
+            choose(picked->data().toInt());
+    }
+
+    ChoiceField &m_field;
+};
+
 ChoiceField::ChoiceField(const QString &label, QWidget *parent) :
-    OutlinedField(label, parent), m_combo(new QuietComboBox)
+    OutlinedField(label, parent), m_selector(new Selector(*this))
 {
-    m_combo->setFrame(false);
-    m_combo->setFocusPolicy(Qt::StrongFocus);
-    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_combo->setMinimumContentsLength(1);
-    m_combo->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; padding: 0; }"));
-    setEditor(m_combo, [this] { return m_combo->currentIndex() < 0; });
-    connect(m_combo, &QComboBox::activated, this, [this](int index) {
-        contentChanged();
-        Q_EMIT chosen(m_combo->itemData(index));
-    });
+    setEditor(m_selector, [this] { return m_selector->current < 0; });
 }
 
 void ChoiceField::addEntry(const QString &text, const QVariant &value)
 {
-    m_combo->addItem(text, value);
-    m_combo->setCurrentIndex(-1);
+    m_selector->entries.append({ text, value });
+    m_selector->updateGeometry();
 }
 
 void ChoiceField::setValue(const QVariant &value)
 {
-    m_combo->setCurrentIndex(m_combo->findData(value));
-    contentChanged();
+    int index = -1;
+    for (int i = 0; i < m_selector->entries.size(); ++i) {
+        if (m_selector->entries[i].value == value) {
+            index = i;
+            break;
+        }
+    }
+    m_selector->show(index);
 }
 
 QVariant ChoiceField::value() const
 {
-    return m_combo->currentData();
+    return m_selector->current >= 0 ? m_selector->entries[m_selector->current].value : QVariant();
+}
+
+QString ChoiceField::text() const
+{
+    return m_selector->current >= 0 ? m_selector->entries[m_selector->current].text : QString();
+}
+
+QStringList ChoiceField::entries() const
+{
+    QStringList texts;
+    for (const Selector::Entry &entry : std::as_const(m_selector->entries))
+        texts << entry.text;
+    return texts;
+}
+
+QAbstractButton *ChoiceField::selector() const
+{
+    return m_selector;
 }
 
 } // namespace velmora

@@ -22,7 +22,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
-#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -352,19 +351,19 @@ private Q_SLOTS:
         open(testing::emptySheet());
         m_page->setCurrentSection(1);
         auto *score = m_page->findChild<ChoiceField *>(u"score-sec2_03"_s);
-        score->comboBox()->setFocus();
-        QTest::keyClick(score->comboBox(), Qt::Key_Down);
-        QTest::keyClick(score->comboBox(), Qt::Key_Down);
-        QTest::keyClick(score->comboBox(), Qt::Key_Down);
-        QTest::keyClick(score->comboBox(), Qt::Key_Down);
+        score->selector()->setFocus();
+        QTest::keyClick(score->selector(), Qt::Key_Down);
+        QCOMPARE(session().sheet().entry(u"sec2_03"_s).score, 1);
+        // Typing the digit picks the score.
+        QTest::keyClick(score->selector(), '4');
         QCOMPARE(session().sheet().entry(u"sec2_03"_s).score, 4);
         QList<int> expected(12, 0);
         expected[2] = 4;
         QCOMPARE(m_page->findChild<RadarChart *>(u"radar-2"_s)->values(), expected);
 
         auto *priority = m_page->findChild<ChoiceField *>(u"priority-sec2_03"_s);
-        priority->comboBox()->setFocus();
-        QTest::keyClick(priority->comboBox(), Qt::Key_Down);
+        priority->selector()->setFocus();
+        QTest::keyClick(priority->selector(), 'a');
         QCOMPARE(session().sheet().entry(u"sec2_03"_s).priority, u"A"_s);
         QCOMPARE(m_page->findChild<RadarChart *>(u"radar-2"_s)->values(), expected);
     }
@@ -377,12 +376,7 @@ private Q_SLOTS:
         auto *priority = m_page->findChild<ChoiceField *>(u"priority-sec4_09"_s);
         QVERIFY(!score->value().isValid());
         QVERIFY(!priority->value().isValid());
-        QStringList entries;
-        for (const auto *choice : { score, priority }) {
-            for (int i = 0; i < choice->comboBox()->count(); ++i)
-                entries << choice->comboBox()->itemText(i);
-        }
-        QCOMPARE(entries,
+        QCOMPARE(score->entries() + priority->entries(),
             (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"A - Alta"_s, u"M - Media"_s, u"B - Bassa"_s }));
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmora_export.h"
+
 #include <QWidget>
 
 namespace velmora {
@@ -10,12 +12,12 @@ class SheetSession;
 namespace extras {
 
 // Section 2: the two three-line summaries, strengths and recurring errors.
-QWidget *fundamentals(SheetSession &session);
+VELMORA_EXPORT QWidget *fundamentals(SheetSession &session);
 // Section 3: one card per objective indicator (initial value, target, date of the check),
 // then the priority technical actions.
-QWidget *performance(SheetSession &session);
+VELMORA_EXPORT QWidget *performance(SheetSession &session);
 // Section 4: the mental profile in competition, six answers of two or three lines.
-QWidget *mental(SheetSession &session);
+VELMORA_EXPORT QWidget *mental(SheetSession &session);
 
 } // namespace extras
 

@@ -4,6 +4,7 @@
 #include "widgets/choice_field.h"
 #include "widgets/text_fields.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
 
@@ -147,8 +148,8 @@ AssessmentRow::AssessmentRow(SheetSession &session, int position, const Assessme
     m_notes->setObjectName(u"assessment-notes-"_s + item.id);
     // Each control is named after the item for whoever reads it aloud.
     const QString name = numberedLabel(position + 1, item);
-    m_score->comboBox()->setAccessibleName(u"Valutazione 1–5: "_s + name);
-    m_priority->comboBox()->setAccessibleName(u"Priorità: "_s + name);
+    m_score->selector()->setAccessibleName(u"Valutazione 1–5: "_s + name);
+    m_priority->selector()->setAccessibleName(u"Priorità: "_s + name);
     m_notes->textEdit()->setAccessibleName(u"Osservazioni: "_s + name);
 
     new RowLayout(this, m_text, m_score, m_priority, m_notes);

@@ -33,6 +33,8 @@ namespace {
 
 constexpr int maxColumnWidth = 1250;
 constexpr QMargins columnMargins(20, 16, 20, 60);
+// After the page shows, the sections not yet seen are built in the background from then on.
+constexpr std::chrono::milliseconds prebuildDelay(300);
 // Below this width the top bar's buttons show their icons only.
 constexpr int textButtonsFrom = 640;
 
@@ -325,10 +327,11 @@ void AthleteFormPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The other sections are built while the user reads the first, one per turn of the
-    // event loop, so that switching to them later takes no time.
+    // event loop, so that switching to them later takes no time; not before the page has
+    // been painted and looked at.
     if (!m_prebuildStarted) {
         m_prebuildStarted = true;
-        QTimer::singleShot(0, this, &AthleteFormPage::buildNextSection);
+        QTimer::singleShot(prebuildDelay, this, &AthleteFormPage::buildNextSection);
     }
 }
 
