@@ -161,7 +161,8 @@ private:
 ChoiceField::ChoiceField(const QString &label, QWidget *parent) :
     OutlinedField(label, parent), m_selector(new Selector(*this))
 {
-    setEditor(m_selector, [this] { return m_selector->current < 0; });
+    // The label stays on the frame: resting inside, it would run into the arrow.
+    setEditor(m_selector, [] { return false; });
 }
 
 void ChoiceField::addEntry(const QString &text, const QVariant &value)

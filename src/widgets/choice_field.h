@@ -9,7 +9,8 @@ class QAbstractButton;
 
 namespace velmora {
 
-// A drop-down list in an outlined box. It offers only its entries: while no entry is
+// A drop-down list in an outlined box, its label always on the frame. It offers only its
+// entries: while no entry is
 // chosen it shows nothing, and once one is chosen it can be changed but not cleared. The
 // mouse wheel scrolls the page around it unless the list has the keyboard focus, so that
 // scrolling never changes a value. With the focus, Up and Down step through the entries,

@@ -3,63 +3,96 @@
 #include "widgets/color_scheme.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace velmora {
 
-SectionHeader::SectionHeader(const QString &title, const QString &subtitle, Size size, QWidget *parent) :
-    QWidget(parent), m_title(new QLabel(title)), m_subtitle(new QLabel(subtitle))
+namespace {
+
+constexpr int titleGap = 12;
+
+int wrappedHeight(const QFont &font, int width, const QString &text)
 {
-    auto *layout = new QHBoxLayout(this);
-    if (size == Size::Section)
-        layout->setContentsMargins(16, 12, 16, 12);
-    else
-        layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(12);
-    QFont titleFont = m_title->font();
-    titleFont.setBold(true);
-    if (size == Size::Section)
-        titleFont.setPixelSize(16);
-    m_title->setFont(titleFont);
-    m_title->setWordWrap(true);
-    m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    QFont subtitleFont = m_subtitle->font();
-    subtitleFont.setPixelSize(12);
-    m_subtitle->setFont(subtitleFont);
-    m_subtitle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_subtitle->setWordWrap(true);
-    layout->addWidget(m_title, 1);
-    layout->addWidget(m_subtitle, 0);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    applyColors();
+    return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text).height();
 }
 
-void SectionHeader::applyColors()
+} // namespace
+
+SectionHeader::SectionHeader(const QString &title, const QString &subtitle, Size size, QWidget *parent) :
+    QWidget(parent),
+    m_title(title),
+    m_subtitle(subtitle),
+    m_margins(size == Size::Section ? QMargins(16, 12, 16, 12) : QMargins(12, 12, 12, 12)),
+    m_large(size == Size::Section)
 {
-    for (QLabel *label : { m_title, m_subtitle }) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, ColorScheme::current().onPrimaryContainer);
-        label->setPalette(palette);
-    }
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+}
+
+QFont SectionHeader::titleFont() const
+{
+    QFont font = this->font();
+    font.setBold(true);
+    if (m_large)
+        font.setPixelSize(16);
+    return font;
+}
+
+QFont SectionHeader::subtitleFont() const
+{
+    QFont font = this->font();
+    font.setPixelSize(12);
+    return font;
+}
+
+SectionHeader::Layout SectionHeader::layoutFor(int width) const
+{
+    const int available = std::max(1, width - m_margins.left() - m_margins.right());
+    const int natural = QFontMetrics(subtitleFont()).horizontalAdvance(m_subtitle) + 1;
+    const int subtitleWidth = m_subtitle.isEmpty() ? 0 : std::min(natural, available * 45 / 100);
+    const int titleWidth = std::max(1, available - subtitleWidth - (subtitleWidth > 0 ? titleGap : 0));
+    const int titleHeight = wrappedHeight(titleFont(), titleWidth, m_title);
+    const int subtitleHeight = subtitleWidth > 0 ? wrappedHeight(subtitleFont(), subtitleWidth, m_subtitle) : 0;
+    const int content = std::max(titleHeight, subtitleHeight);
+    const int top = m_margins.top();
+    return { QRect(m_margins.left(), top + (content - titleHeight) / 2, titleWidth, titleHeight),
+        QRect(m_margins.left() + available - subtitleWidth, top + (content - subtitleHeight) / 2, subtitleWidth,
+            subtitleHeight) };
+}
+
+int SectionHeader::heightForWidth(int width) const
+{
+    const Layout layout = layoutFor(width);
+    return std::max(layout.title.bottom(), layout.subtitle.bottom()) + 1 + m_margins.bottom();
 }
 
 void SectionHeader::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
-        applyColors();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        update();
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
     QWidget::changeEvent(event);
 }
 
 void SectionHeader::paintEvent(QPaintEvent *)
 {
+    const ColorScheme &scheme = ColorScheme::current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(path, ColorScheme::current().primaryContainer);
+    painter.fillPath(path, scheme.primaryContainer);
+    const Layout layout = layoutFor(width());
+    painter.setPen(scheme.onPrimaryContainer);
+    painter.setFont(titleFont());
+    painter.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_title);
+    painter.setFont(subtitleFont());
+    painter.drawText(layout.subtitle, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, m_subtitle);
 }
 
 SubHeading::SubHeading(const QString &title, QWidget *parent) : QWidget(parent), m_title(title)

@@ -4,27 +4,43 @@
 
 #include <QWidget>
 
-class QLabel;
-
 namespace velmora {
 
 // A full-width bar in the primary-container colour, radius 8: a bold title at the left
-// and a smaller subtitle at the right. The assessment sections use the larger form.
+// and a smaller subtitle at the right, which keeps to one line while it takes at most 45%
+// of the bar. The assessment sections use the larger form. It paints its texts itself, in
+// the current scheme's colours: labels given a palette of their own would be handed back
+// their old colours when the theme's style sheet is applied again.
 class VELMORA_EXPORT SectionHeader final : public QWidget {
     Q_OBJECT
 public:
     enum class Size { Section, Bar };
     SectionHeader(const QString &title, const QString &subtitle, Size size = Size::Section, QWidget *parent = nullptr);
 
+    QString title() const { return m_title; }
+    QString subtitle() const { return m_subtitle; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return QSize(600, heightForWidth(600)); }
+    QSize minimumSizeHint() const override { return QSize(120, heightForWidth(120)); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    void applyColors();
+    struct Layout {
+        QRect title;
+        QRect subtitle;
+    };
+    Layout layoutFor(int width) const;
+    QFont titleFont() const;
+    QFont subtitleFont() const;
 
-    QLabel *m_title;
-    QLabel *m_subtitle;
+    QString m_title;
+    QString m_subtitle;
+    QMargins m_margins;
+    bool m_large;
 };
 
 // A sub-heading: the title bold in the primary colour, underlined across the full width by

@@ -7,6 +7,7 @@
 #include "screens/editor/assessment_section.h"
 #include "screens/editor/athlete_form_page.h"
 #include "screens/editor/pdf_actions.h"
+#include "screens/editor/save_indicator.h"
 #include "services/pdf/pdf_file_name.h"
 #include "services/sheet_session.h"
 #include "support/fake_clock.h"
@@ -214,7 +215,6 @@ private Q_SLOTS:
         AthleteRepository().save(sheet);
         open(sheet);
         QSignalSpy messages(m_page.get(), &AthleteFormPage::transientMessage);
-        const auto *state = m_page->findChild<QWidget *>(u"save-state"_s);
         QWidget *editor = testing::fieldEditor(*m_page, keys::nome);
         testing::breakSaves();
 
@@ -226,7 +226,6 @@ private Q_SLOTS:
         const QString message = messages.first().first().toString();
         QVERIFY2(message.startsWith(u"Operazione non riuscita: "_s) && message.contains(u"disk is full"_s),
             qPrintable(message));
-        QVERIFY(state->findChild<QLabel *>());
         QCOMPARE(stateText(), u"Non salvato"_s);
         QVERIFY(session().isModified());
         QCOMPARE(session().sheet().f(keys::nome), u"An"_s);
@@ -344,6 +343,67 @@ private Q_SLOTS:
             }
         }
         QVERIFY(session().sheet().entry(u"sec3_01"_s).notes.indexOf(u" visto"_s) < 0);
+    }
+
+    // Switching from a field to another section leaves no control of the new one focused,
+    // so that the wheel cannot change a score there; Tab goes on into it.
+    void switchingSections_focusesNoControl()
+    {
+        open(testing::emptySheet());
+        QApplication::setActiveWindow(m_page.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+        testing::fieldEditor(*m_page, keys::nome)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(m_page->currentSection(), 1);
+        QCOMPARE(QApplication::focusWidget(), m_page->findChild<QWidget *>(u"section-1"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), m_page->findChild<ChoiceField *>(u"score-sec2_01"_s)->selector());
+    }
+
+    void tabOrder_followsTheVisualOrder_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QStringList>("expected");
+        QStringList identity;
+        for (const FieldLabel &field : identityFields())
+            identity << u"field-"_s + field.key;
+        identity << u"photo-tile"_s << u"field-tecnico"_s << u"field-categoria"_s;
+        const auto checks = [](int group) {
+            QStringList names;
+            for (const CheckOption &option : checkGroups()[group].options)
+                names << u"check-"_s + option.key;
+            return names;
+        };
+        identity << checks(0) << checks(1) << u"field-annoInizio"_s << checks(2) << checks(3);
+        for (const QString &key : { keys::sessioniSett, keys::oreSett, keys::volume, keys::obiettivoStagione })
+            identity << u"field-"_s + key;
+        for (const FieldLabel &item : equipmentItems())
+            identity << u"field-"_s + item.key;
+        identity << u"field-notePreliminari"_s;
+        QTest::newRow("identity") << 0 << identity;
+        QStringList fundamentals;
+        for (const AssessmentDefinition &item : fundamentalsDefinitions())
+            fundamentals << u"score-"_s + item.id << u"priority-"_s + item.id << u"assessment-notes-"_s + item.id;
+        fundamentals << u"field-sec2PuntiForza"_s << u"field-sec2Errori"_s;
+        QTest::newRow("fundamentals") << 1 << fundamentals;
+    }
+
+    void tabOrder_followsTheVisualOrder()
+    {
+        QFETCH(int, section);
+        QFETCH(QStringList, expected);
+        open(testing::emptySheet());
+        QApplication::setActiveWindow(m_page.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+        m_page->setCurrentSection(section);
+        m_page->findChild<QWidget *>(u"section-%1"_s.arg(section))->setFocus();
+        QStringList visited;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const QWidget *focus = QApplication::focusWidget();
+            visited << (focus->objectName().isEmpty() ? focus->parentWidget()->objectName() : focus->objectName());
+        }
+        QCOMPARE(visited, expected);
     }
 
     void choosingAScore_movesTheRadarAtOnce()
@@ -517,11 +577,7 @@ private:
     SheetSession &session() const { return m_page->session(); }
     QWidget *editorIn(const QString &name) const { return testing::editorIn(*m_page, name); }
     QString editorText(const QString &name) const { return m_page->findChild<TextArea *>(name)->text(); }
-    QString stateText() const
-    {
-        const auto labels = m_page->findChild<QWidget *>(u"save-state"_s)->findChildren<QLabel *>();
-        return labels.isEmpty() ? QString() : labels.last()->text();
-    }
+    QString stateText() const { return m_page->findChild<SaveIndicator *>(u"save-state"_s)->text(); }
     static QByteArray imageFile(QSize size, const char *format)
     {
         QImage image(size, QImage::Format_RGB32);

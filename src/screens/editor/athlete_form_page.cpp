@@ -12,8 +12,10 @@
 #include "services/sheet_session.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/buttons.h"
+#include "widgets/outlined_field.h"
 #include "widgets/page_stack.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -136,6 +138,7 @@ AthleteFormPage::AthleteFormPage(
     m_pdf(new PdfActions(platform, m_logo, this))
 {
     setObjectName(u"athlete-form-page"_s);
+    setFocusPolicy(Qt::ClickFocus);
 
     m_bar->setBackVisible(true);
     QFont titleFont = m_bar->titleLabel()->font();
@@ -272,7 +275,13 @@ void AthleteFormPage::setCurrentSection(int index)
     if (index < 0 || index >= sectionCount)
         return;
     section(index);
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusInSections = focus && m_sections->isAncestorOf(focus);
     m_sections->setCurrentIndex(index);
+    // The stack would hand the focus to the new section's first control, where the wheel
+    // would change a score: the section itself takes it, and Tab goes on from there.
+    if (focusInSections)
+        m_scrolls[index]->widget()->setFocus(Qt::OtherFocusReason);
     m_rail->setCurrent(index);
     m_navigationBar->setCurrent(index);
     alignHeader();
@@ -291,6 +300,8 @@ QWidget &AthleteFormPage::section(int index)
         QWidget *content = buildSection(index);
         auto *column = new QWidget;
         column->setObjectName(u"section-%1"_s.arg(index));
+        // A click beside the controls takes the focus away from them.
+        column->setFocusPolicy(Qt::ClickFocus);
         auto *layout = new ColumnLayout(column);
         layout->addWidget(content);
         m_scrolls[index]->setWidget(column);
@@ -332,6 +343,14 @@ void AthleteFormPage::showEvent(QShowEvent *event)
     if (!m_prebuildStarted) {
         m_prebuildStarted = true;
         QTimer::singleShot(prebuildDelay, this, &AthleteFormPage::buildNextSection);
+        // A new athlete starts with the name; an existing sheet with no control singled out.
+        const AthleteSheet &sheet = m_session->sheet();
+        if (sheet.f(keys::nome).trimmed().isEmpty() && sheet.f(keys::cognome).trimmed().isEmpty()) {
+            if (auto *name = section(0).findChild<OutlinedField *>(u"field-"_s + keys::nome))
+                name->setFocus(Qt::OtherFocusReason);
+        } else {
+            setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 #include "screens/editor/field_controls.h"
 
 #include "services/sheet_session.h"
+#include "widgets/color_scheme.h"
 #include "widgets/flow_layout.h"
+#include "widgets/icons.h"
 #include "widgets/text_fields.h"
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -85,6 +88,57 @@ namespace {
 
 constexpr int optionSpacing = 10;
 constexpr int optionLineSpacing = 4;
+constexpr int boxSide = 18;
+constexpr int boxGap = 8;
+
+// A tick box drawn in the theme's colours, which the style's own box does not follow in the
+// dark theme; a click anywhere on it, label included, toggles it.
+class OptionBox final : public QCheckBox {
+public:
+    explicit OptionBox(const QString &text) : QCheckBox(text) { setAttribute(Qt::WA_Hover); }
+
+    QSize sizeHint() const override
+    {
+        return QSize(boxSide + boxGap + fontMetrics().horizontalAdvance(text()) + 2,
+            std::max(boxSide, fontMetrics().height()) + 6);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme &scheme = ColorScheme::current();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(1, (height() - boxSide) / 2.0, boxSide, boxSide);
+        if (underMouse() || isDown() || hasFocus()) {
+            QColor layer = isChecked() ? scheme.primary : scheme.onSurface;
+            layer.setAlphaF(isDown() ? 0.16f : hasFocus() ? 0.12f : 0.08f);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(layer);
+            painter.drawEllipse(box.center(), boxSide * 0.9, boxSide * 0.9);
+        }
+        const QColor accent = isEnabled() ? scheme.primary : scheme.onSurfaceVariant;
+        if (isChecked()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(accent);
+            painter.drawRoundedRect(box, 2, 2);
+            painter.setFont(icons::font(boxSide - 2));
+            painter.setPen(scheme.onPrimary);
+            painter.drawText(box, Qt::AlignCenter, u"check"_s);
+        } else {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(scheme.onSurfaceVariant, 2));
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
+        }
+        painter.setPen(scheme.onSurface);
+        painter.setFont(font());
+        painter.drawText(QRect(int(box.right()) + boxGap, 0, width() - boxSide - boxGap, height()),
+            Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
 
 } // namespace
 
@@ -98,7 +152,7 @@ CheckGroupField::CheckGroupField(SheetSession &session, const CheckGroup &group,
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     for (const CheckOption &option : group.options) {
-        auto *box = new QCheckBox(option.editorLabel);
+        auto *box = new OptionBox(option.editorLabel);
         box->setObjectName(u"check-"_s + option.key);
         box->setChecked(session.sheet().c(option.key));
         box->setCursor(Qt::PointingHandCursor);

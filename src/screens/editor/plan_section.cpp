@@ -5,6 +5,7 @@
 #include "widgets/card.h"
 #include "widgets/color_scheme.h"
 #include "widgets/headings.h"
+#include "widgets/outlined_field.h"
 #include "widgets/text_fields.h"
 
 #include <QHBoxLayout>
@@ -56,7 +57,13 @@ QWidget *priorityCard(SheetSession &session, int rank)
     auto *line = new QHBoxLayout(card);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    line->addWidget(new RankBadge(rank), 0, Qt::AlignTop);
+    // Level with the middle of the first field's box.
+    auto *badge = new RankBadge(rank);
+    auto *badgeColumn = new QVBoxLayout;
+    badgeColumn->setContentsMargins(0, OutlinedField::labelBand + 5, 0, 0);
+    badgeColumn->addWidget(badge);
+    badgeColumn->addStretch(1);
+    line->addLayout(badgeColumn);
     auto *stack = new QVBoxLayout;
     stack->setSpacing(8);
     for (int i = 0; i < table.suffixes.size(); ++i)

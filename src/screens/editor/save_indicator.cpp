@@ -4,27 +4,22 @@
 #include "widgets/color_scheme.h"
 #include "widgets/icons.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
 
 namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-SaveIndicator::SaveIndicator(SheetSession &session, QWidget *parent) :
-    QWidget(parent), m_icon(new QLabel), m_text(new QLabel)
+namespace {
+
+constexpr int glyphSize = 16;
+constexpr int gap = 4;
+
+} // namespace
+
+SaveIndicator::SaveIndicator(SheetSession &session, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"save-state"_s);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 8, 0);
-    layout->setSpacing(4);
-    layout->addWidget(m_icon);
-    layout->addWidget(m_text);
-    QFont small = m_text->font();
-    small.setPixelSize(12);
-    m_text->setFont(small);
-    m_icon->setFixedSize(16, 16);
     connect(&session, &SheetSession::modifiedChanged, this, [this](bool modified) {
         // After a failure the edits stay unsaved until a save succeeds.
         if (modified && m_state != State::Failed)
@@ -40,44 +35,57 @@ SaveIndicator::SaveIndicator(SheetSession &session, QWidget *parent) :
 
 QString SaveIndicator::text() const
 {
-    return m_text->text();
+    switch (m_state) {
+    case State::Saved:
+        return u"Salvato"_s;
+    case State::Pending:
+        return u"Salvataggio…"_s;
+    case State::Failed:
+        break;
+    }
+    return u"Non salvato"_s;
+}
+
+QFont SaveIndicator::textFont() const
+{
+    QFont small = font();
+    small.setPixelSize(12);
+    return small;
+}
+
+QSize SaveIndicator::sizeHint() const
+{
+    // As wide as the widest of the three, so that the bar does not move as it changes.
+    const QFontMetrics metrics(textFont());
+    int widest = 0;
+    for (const QString &text : { u"Salvato"_s, u"Salvataggio…"_s, u"Non salvato"_s })
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return QSize(glyphSize + gap + widest + 8, std::max(glyphSize, metrics.height()));
 }
 
 void SaveIndicator::display(State state)
 {
     m_state = state;
-    const ColorScheme &scheme = ColorScheme::current();
-    QString glyph;
-    QColor color = scheme.onSurfaceVariant;
-    switch (state) {
-    case State::Saved:
-        m_text->setText(u"Salvato"_s);
-        glyph = u"check_circle"_s;
+    setAccessibleName(text());
+    if (state == State::Saved)
         setToolTip(u"Tutte le modifiche sono salvate"_s);
-        break;
-    case State::Pending:
-        m_text->setText(u"Salvataggio…"_s);
-        glyph = u"more_horiz"_s;
+    else if (state == State::Pending)
         setToolTip(u"Le modifiche vengono salvate a ogni pausa nella scrittura"_s);
-        break;
-    case State::Failed:
-        m_text->setText(u"Non salvato"_s);
-        glyph = u"error"_s;
-        color = scheme.error;
-        break;
-    }
-    m_icon->setPixmap(icons::icon(glyph, state == State::Failed ? icons::Tint::Error : icons::Tint::OnSurfaceVariant)
-                          .pixmap(QSize(16, 16), devicePixelRatioF()));
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, color);
-    m_text->setPalette(palette);
+    update();
 }
 
-void SaveIndicator::changeEvent(QEvent *event)
+void SaveIndicator::paintEvent(QPaintEvent *)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        display(m_state);
+    const ColorScheme &scheme = ColorScheme::current();
+    QPainter painter(this);
+    const bool failed = m_state == State::Failed;
+    const QString glyph = m_state == State::Saved ? u"check_circle"_s : failed ? u"error"_s : u"more_horiz"_s;
+    const QRect glyphBox(0, (height() - glyphSize) / 2, glyphSize, glyphSize);
+    icons::icon(glyph, failed ? icons::Tint::Error : icons::Tint::OnSurfaceVariant).paint(&painter, glyphBox);
+    painter.setFont(textFont());
+    painter.setPen(failed ? scheme.error : scheme.onSurfaceVariant);
+    painter.drawText(
+        QRect(glyphSize + gap, 0, width() - glyphSize - gap, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 } // namespace velmora

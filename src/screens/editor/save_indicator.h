@@ -1,9 +1,8 @@
 #pragma once
 
 #include "velmora_export.h"
-#include <QWidget>
 
-class QLabel;
+#include <QWidget>
 
 namespace velmora {
 
@@ -17,16 +16,16 @@ class VELMORA_EXPORT SaveIndicator final : public QWidget {
 public:
     explicit SaveIndicator(SheetSession &session, QWidget *parent = nullptr);
     QString text() const;
+    QSize sizeHint() const override;
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     enum class State { Saved, Pending, Failed };
     void display(State state);
+    QFont textFont() const;
 
-    QLabel *m_icon;
-    QLabel *m_text;
     State m_state = State::Saved;
 };
 

@@ -89,7 +89,7 @@ SectionNavigation::SectionNavigation(Kind kind, const QList<Destination> &destin
     const bool rail = kind == Kind::Rail;
     setObjectName(rail ? u"navigation-rail"_s : u"navigation-bar"_s);
     auto *layout = new QBoxLayout(rail ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
-    layout->setContentsMargins(rail ? QMargins(4, 12, 4, 12) : QMargins(8, 6, 8, 6));
+    layout->setContentsMargins(rail ? QMargins(4, 12, 4, 12) : QMargins(0, 6, 0, 6));
     layout->setSpacing(rail ? 12 : 0);
     m_group->setExclusive(true);
     int index = 0;
