@@ -3,6 +3,7 @@
 #include "widgets/color_scheme.h"
 #include "widgets/icons.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -122,7 +123,8 @@ void OutlinedField::resizeEvent(QResizeEvent *event)
 
 bool OutlinedField::hasFocusInside() const
 {
-    const QWidget *focus = focusWidget();
+    // Not focusWidget(): that is the last child that had the focus, also once it has gone.
+    const QWidget *focus = QApplication::focusWidget();
     return focus && (focus == m_editor || (m_editor && m_editor->isAncestorOf(focus)));
 }
 

@@ -11,6 +11,7 @@
 #include "support/test_database.h"
 #include "widgets/color_scheme.h"
 #include "widgets/radar_chart.h"
+#include "widgets/text_fields.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
@@ -98,6 +100,30 @@ private Q_SLOTS:
         // A change from elsewhere shows.
         session.setCheck(u"occhioSx"_s, true);
         QVERIFY(group.box(u"occhioSx"_s)->isChecked());
+    }
+
+    // The focus ring follows the focus: a field left for another is no longer marked.
+    void focusMark_followsTheFocus()
+    {
+        SheetSession session(testing::emptySheet(), m_clock);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        TextField *first = fields::line(session, keys::nome, u"Nome"_s);
+        TextField *second = fields::line(session, keys::cognome, u"Cognome"_s);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QRgb primary = ColorScheme::current().primary.rgb();
+        const auto edgeOf = [](QWidget *field) {
+            return field->grab().toImage().pixel(0, field->height() / 2 + OutlinedField::labelBand / 2);
+        };
+        first->lineEdit()->setFocus();
+        QCOMPARE(edgeOf(first), primary);
+        second->lineEdit()->setFocus();
+        QCOMPARE(edgeOf(second), primary);
+        QVERIFY(edgeOf(first) != primary);
     }
 
     void sheetDate_showsDayMonthYear_data()
