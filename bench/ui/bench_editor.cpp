@@ -109,13 +109,9 @@ struct Editor {
     }
 };
 
-// One character typed into a name field of a full sheet, and its removal: the sheet
-// written, stamped, the title following, the save timer restarted, the screen repainted.
-void BM_KeystrokeInName(benchmark::State &state)
+// A character typed into `field` and taken away again, each painted.
+void typeAndErase(benchmark::State &state, QWidget *field)
 {
-    Editor editor;
-    AthleteFormPage *page = editor.openSettled();
-    QWidget *field = page->findChild<OutlinedField *>(u"field-nome"_s)->editor();
     field->setFocus();
     PaintWatcher paints(*field);
     bool add = true;
@@ -128,6 +124,15 @@ void BM_KeystrokeInName(benchmark::State &state)
         paints.waitForPaint();
     }
 }
+
+// A keystroke in a name field of a full sheet: the sheet written, stamped, the title
+// following, the save timer restarted, the screen repainted.
+void BM_KeystrokeInName(benchmark::State &state)
+{
+    Editor editor;
+    AthleteFormPage *page = editor.openSettled();
+    typeAndErase(state, page->findChild<OutlinedField *>(u"field-nome"_s)->editor());
+}
 BENCHMARK(BM_KeystrokeInName)->Unit(benchmark::kMillisecond);
 
 // The same in an item's notes: the row's entry written, the radar's values compared.
@@ -136,18 +141,7 @@ void BM_KeystrokeInNotes(benchmark::State &state)
     Editor editor;
     AthleteFormPage *page = editor.openSettled();
     page->setCurrentSection(3);
-    QWidget *field = page->findChild<OutlinedField *>(u"assessment-notes-sec4_02"_s)->editor();
-    field->setFocus();
-    PaintWatcher paints(*field);
-    bool add = true;
-    for (auto _ : state) {
-        if (add)
-            QTest::keyClick(field, 'a');
-        else
-            QTest::keyClick(field, Qt::Key_Backspace);
-        add = !add;
-        paints.waitForPaint();
-    }
+    typeAndErase(state, page->findChild<OutlinedField *>(u"assessment-notes-sec4_02"_s)->editor());
 }
 BENCHMARK(BM_KeystrokeInNotes)->Unit(benchmark::kMillisecond);
 

@@ -1,12 +1,9 @@
 #include "editor_driver.h"
 
-#include "database/app_database.h"
 #include "screens/editor/athlete_form_page.h"
 #include "widgets/outlined_field.h"
 
 #include <QTest>
-
-#include <SQLiteCpp/SQLiteCpp.h>
 
 namespace velmora::testing {
 
@@ -46,17 +43,6 @@ QWidget *fieldEditor(AthleteFormPage &page, const QString &key)
     if (section >= 0)
         page.setCurrentSection(section);
     return editorIn(page, u"field-"_s + key);
-}
-
-void breakSaves()
-{
-    AppDatabase::instance().connection().exec("CREATE TRIGGER fail BEFORE INSERT ON athlete_sheets "
-                                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
-}
-
-void repairSaves()
-{
-    AppDatabase::instance().connection().exec("DROP TRIGGER fail");
 }
 
 } // namespace velmora::testing

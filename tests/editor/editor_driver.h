@@ -19,8 +19,4 @@ QWidget *fieldEditor(AthleteFormPage &page, const QString &key);
 // The section of the page that holds the field `key`; -1 for the header band.
 int sectionOf(AthleteFormPage &page, const QString &key);
 
-// Makes every save of the sheets table fail, as a full disk would, and undoes it.
-void breakSaves();
-void repairSaves();
-
 } // namespace velmora::testing

@@ -10,6 +10,7 @@
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
 #include "widgets/color_scheme.h"
+#include "widgets/photo_image.h"
 #include "widgets/radar_chart.h"
 #include "widgets/text_fields.h"
 
@@ -250,7 +251,7 @@ private Q_SLOTS:
         QImage landscape = filled({ 80, 40 }, Qt::blue);
         QPainter(&landscape).fillRect(0, 0, 40, 40, Qt::red);
         const QByteArray jpeg = encoded(landscape, "jpeg", QImageIOHandler::TransformationRotate90);
-        const QImage shown = photos::cover(jpeg, 100);
+        const QImage shown = coverSquare(jpeg, 100);
         QCOMPARE(shown.size(), QSize(100, 100));
         // Turned a quarter clockwise, the red left half is on top.
         QVERIFY(QColor(shown.pixel(50, 10)).red() > 200);

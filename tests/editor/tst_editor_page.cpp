@@ -44,12 +44,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString storedField(const QString &id, const QString &key)
-{
-    const auto sheet = AthleteRepository().find(id);
-    return sheet ? sheet->f(key) : u"(nessuna scheda)"_s;
-}
-
 // The keys whose values differ between two sheets, in fields, checks and entries.
 QStringList differences(const AthleteSheet &before, const AthleteSheet &after)
 {
@@ -156,10 +150,10 @@ private Q_SLOTS:
         }
         m_clock.advance(349ms);
         QCOMPARE(saves.size(), 0);
-        QCOMPARE(storedField(sheet.id(), keys::cognome), QString());
+        QCOMPARE(testing::storedField(sheet.id(), keys::cognome), QString());
         m_clock.advance(1ms);
         QCOMPARE(saves.size(), 1);
-        QCOMPARE(storedField(sheet.id(), keys::cognome), u"Rossi"_s);
+        QCOMPARE(testing::storedField(sheet.id(), keys::cognome), u"Rossi"_s);
         m_clock.advance(10s);
         QCOMPARE(saves.size(), 1);
     }
@@ -191,7 +185,7 @@ private Q_SLOTS:
         } else {
             delete page;
         }
-        QCOMPARE(storedField(sheet.id(), keys::nome), u"A"_s);
+        QCOMPARE(testing::storedField(sheet.id(), keys::nome), u"A"_s);
         QCOMPARE(m_clock.pendingTimers(), 0);
     }
 
@@ -204,7 +198,7 @@ private Q_SLOTS:
         QTest::mouseClick(save, Qt::LeftButton);
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(saves.size(), 2);
-        QCOMPARE(storedField(session().sheet().id(), keys::nome), u"A"_s);
+        QCOMPARE(testing::storedField(session().sheet().id(), keys::nome), u"A"_s);
         m_clock.advance(450ms);
         QCOMPARE(saves.size(), 3);
     }
@@ -216,7 +210,7 @@ private Q_SLOTS:
         open(sheet);
         QSignalSpy messages(m_page.get(), &AthleteFormPage::transientMessage);
         QWidget *editor = testing::fieldEditor(*m_page, keys::nome);
-        testing::breakSaves();
+        testing::breakSheetSaves();
 
         QTest::keyClick(editor, 'A');
         m_clock.advance(450ms);
@@ -234,10 +228,10 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 2);
         QVERIFY(!m_page->flush());
 
-        testing::repairSaves();
+        testing::repairSheetSaves();
         QTest::keyClick(editor, 'n');
         m_clock.advance(450ms);
-        QCOMPARE(storedField(sheet.id(), keys::nome), u"Ann"_s);
+        QCOMPARE(testing::storedField(sheet.id(), keys::nome), u"Ann"_s);
         QCOMPARE(stateText(), u"Salvato"_s);
         QCOMPARE(messages.size(), 2);
     }

@@ -1,5 +1,4 @@
 #include "data/assessment_definitions.h"
-#include "database/app_database.h"
 #include "repositories/athlete_repository.h"
 #include "services/sheet_session.h"
 #include "support/fake_clock.h"
@@ -9,33 +8,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 using namespace velmora;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-
-namespace {
-
-QString storedField(const QString &id, const QString &key)
-{
-    const auto sheet = AthleteRepository().find(id);
-    return sheet ? sheet->f(key) : u"(nessuna scheda)"_s;
-}
-
-// Makes every save of the sheets table fail, as a full disk would.
-void breakSaves()
-{
-    AppDatabase::instance().connection().exec("CREATE TRIGGER fail BEFORE INSERT ON athlete_sheets "
-                                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
-}
-
-void repairSaves()
-{
-    AppDatabase::instance().connection().exec("DROP TRIGGER fail");
-}
-
-} // namespace
 
 class TestSheetSession : public QObject {
     Q_OBJECT
@@ -57,12 +32,12 @@ private Q_SLOTS:
             clock.advance(100ms);
         }
         QCOMPARE(saves.size(), 0);
-        QCOMPARE(storedField(stored.id(), keys::cognome), QString());
+        QCOMPARE(testing::storedField(stored.id(), keys::cognome), QString());
         clock.advance(349ms);
         QCOMPARE(saves.size(), 0);
         clock.advance(1ms);
         QCOMPARE(saves.size(), 1);
-        QCOMPARE(storedField(stored.id(), keys::cognome), u"Rossi"_s);
+        QCOMPARE(testing::storedField(stored.id(), keys::cognome), u"Rossi"_s);
         QVERIFY(!session.isModified());
         clock.advance(10s);
         QCOMPARE(saves.size(), 1);
@@ -113,7 +88,7 @@ private Q_SLOTS:
         session.setField(keys::nome, u"Anna"_s);
         clock.advance(200ms);
         QVERIFY(session.flush());
-        QCOMPARE(storedField(stored.id(), keys::nome), u"Anna"_s);
+        QCOMPARE(testing::storedField(stored.id(), keys::nome), u"Anna"_s);
         QCOMPARE(clock.pendingTimers(), 0);
         // nothing new to store: no write at all
         QSignalSpy saves(&session, &SheetSession::saved);
@@ -143,7 +118,7 @@ private Q_SLOTS:
         QSignalSpy failures(&session, &SheetSession::saveFailed);
         QSignalSpy saves(&session, &SheetSession::saved);
         QSignalSpy modified(&session, &SheetSession::modifiedChanged);
-        breakSaves();
+        testing::breakSheetSaves();
 
         session.setField(keys::nome, u"A"_s);
         clock.advance(450ms);
@@ -156,19 +131,19 @@ private Q_SLOTS:
         QCOMPARE(saves.size(), 0);
         QVERIFY(session.isModified());
         QCOMPARE(session.sheet().f(keys::nome), u"An"_s);
-        QCOMPARE(storedField(stored.id(), keys::nome), QString());
+        QCOMPARE(testing::storedField(stored.id(), keys::nome), QString());
 
-        repairSaves();
+        testing::repairSheetSaves();
         session.setField(keys::nome, u"Ann"_s);
         clock.advance(450ms);
         QCOMPARE(saves.size(), 1);
-        QCOMPARE(storedField(stored.id(), keys::nome), u"Ann"_s);
+        QCOMPARE(testing::storedField(stored.id(), keys::nome), u"Ann"_s);
         QVERIFY(!session.isModified());
         QCOMPARE(modified.size(), 2);
         QCOMPARE(modified.last().first().toBool(), false);
 
         // a new run of failures is reported again
-        breakSaves();
+        testing::breakSheetSaves();
         session.setField(keys::nome, u"Anna"_s);
         QVERIFY(!session.flush());
         QCOMPARE(failures.size(), 2);

@@ -1,8 +1,11 @@
 #include "support/test_database.h"
 
 #include "database/app_database.h"
+#include "repositories/athlete_repository.h"
 
 #include <QStandardPaths>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 namespace velmora::testing {
 
@@ -15,6 +18,23 @@ TestDatabase::TestDatabase() : m_path(m_dir.filePath(QStringLiteral("velmora.sql
 TestDatabase::~TestDatabase()
 {
     AppDatabase::instance().useFile(std::nullopt);
+}
+
+QString storedField(const QString &id, const QString &key)
+{
+    const auto sheet = AthleteRepository().find(id);
+    return sheet ? sheet->f(key) : QStringLiteral("(nessuna scheda)");
+}
+
+void breakSheetSaves()
+{
+    AppDatabase::instance().connection().exec("CREATE TRIGGER fail BEFORE INSERT ON athlete_sheets "
+                                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+}
+
+void repairSheetSaves()
+{
+    AppDatabase::instance().connection().exec("DROP TRIGGER fail");
 }
 
 } // namespace velmora::testing

@@ -22,4 +22,12 @@ private:
     QString m_path;
 };
 
+// A field of the sheet `id` as the database holds it; "(nessuna scheda)" when it holds no
+// such sheet.
+QString storedField(const QString &id, const QString &key);
+
+// Makes every save of a sheet fail, as a full disk would; and undoes that.
+void breakSheetSaves();
+void repairSheetSaves();
+
 } // namespace velmora::testing

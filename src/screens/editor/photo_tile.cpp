@@ -5,6 +5,7 @@
 #include "services/sheet_session.h"
 #include "widgets/color_scheme.h"
 #include "widgets/icons.h"
+#include "widgets/photo_image.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -61,31 +62,6 @@ Choice prepare(const QString &fileName, const QByteArray &fileBytes)
         ? u"ne è stata salvata una copia compressa (%1 MB)."_s.arg(megabytes(scaled.size()))
         : u"è stata ridotta a %1 × %2 pixel."_s.arg(image.width()).arg(image.height());
     return { scaled, before + u": "_s + after };
-}
-
-QImage cover(const QByteArray &bytes, int side)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isValid()) {
-        // Decoding at the size shown keeps a large photo from costing its full size.
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            size.transpose();
-        QSize covering = size.scaled(side, side, Qt::KeepAspectRatioByExpanding);
-        if (covering.width() < size.width()) {
-            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-                covering.transpose();
-            reader.setScaledSize(covering);
-        }
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    image = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
 }
 
 } // namespace photos
@@ -183,7 +159,7 @@ void PhotoTile::showPhoto()
 {
     const std::optional<QByteArray> &bytes = m_session.sheet().photoBytes();
     const qreal ratio = devicePixelRatioF();
-    m_image = bytes ? photos::cover(*bytes, int(side * ratio)) : QImage();
+    m_image = bytes ? coverSquare(*bytes, int(side * ratio)) : QImage();
     m_image.setDevicePixelRatio(ratio);
     m_unreadable = bytes && m_image.isNull();
     m_remove->setVisible(bytes.has_value());

@@ -28,10 +28,6 @@ struct Choice {
 };
 VELMORA_EXPORT Choice prepare(const QString &fileName, const QByteArray &fileBytes);
 
-// The photo decoded upright (EXIF orientation applied), scaled to cover `side` × `side`
-// and cropped to it; a null image when the bytes are no picture.
-VELMORA_EXPORT QImage cover(const QByteArray &bytes, int side);
-
 } // namespace photos
 
 // The athlete's photo, 218 × 218: a click (or Space) chooses one in the open dialog; the

@@ -1,35 +1,10 @@
 #include "screens/home/thumbnail_cache.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "widgets/photo_image.h"
+
 #include <QPointer>
 
 namespace velmora {
-
-namespace {
-
-// The photo scaled to cover a square of `side`, centred; phone photos turned upright.
-QImage decodeSquare(const QByteArray &bytes, int side)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && !size.isEmpty()) {
-        // Large photos decode at a fraction of their size where the format allows it.
-        const QSize covering = size.scaled(side, side, Qt::KeepAspectRatioByExpanding);
-        if (covering.width() < size.width())
-            reader.setScaledSize(covering);
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    image = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
-}
-
-} // namespace
 
 ThumbnailCache::ThumbnailCache(PhotoSource source, int side, QObject *parent) :
     QObject(parent), m_source(std::move(source)), m_side(side)
@@ -61,7 +36,7 @@ QImage ThumbnailCache::thumbnail(const QString &sheetId, const QString &version)
     QPointer<ThumbnailCache> self(this);
     const int side = m_side;
     m_pool.start([self, key, sheetId, bytes = *bytes, side] {
-        const QImage image = decodeSquare(bytes, side);
+        const QImage image = coverSquare(bytes, side);
         QMetaObject::invokeMethod(
             self.data(),
             [self, key, sheetId, image] {
