@@ -48,6 +48,8 @@ AthleteSheet filledSheet()
     const QString notes = u"Perde tensione dorsale nelle ultime frecce; lavorare sul ritmo. "_s.repeated(2);
     for (auto &entry : sheet.assessments())
         entry.notes = notes;
+    // One short note, where a keystroke does not wrap the line.
+    sheet.a(u"sec4_02"_s).notes = u"Da consolidare"_s;
     for (const auto &key : { keys::notePreliminari, keys::sec2PuntiForza, keys::noteFinali })
         sheet.fields().insert(key, notes.repeated(3));
     return sheet;
@@ -135,15 +137,64 @@ void BM_KeystrokeInName(benchmark::State &state)
 }
 BENCHMARK(BM_KeystrokeInName)->Unit(benchmark::kMillisecond);
 
-// The same in an item's notes: the row's entry written, the radar's values compared.
+// The same at the end of an item's notes: the row's entry written, the radars' values
+// compared.
 void BM_KeystrokeInNotes(benchmark::State &state)
 {
     Editor editor;
     AthleteFormPage *page = editor.openSettled();
     page->setCurrentSection(3);
-    typeAndErase(state, page->findChild<OutlinedField *>(u"assessment-notes-sec4_02"_s)->editor());
+    QWidget *field = page->findChild<OutlinedField *>(u"assessment-notes-sec4_02"_s)->editor();
+    QTest::keyClick(field, Qt::Key_End, Qt::ControlModifier);
+    typeAndErase(state, field);
 }
 BENCHMARK(BM_KeystrokeInNotes)->Unit(benchmark::kMillisecond);
+
+// A keystroke that wraps the notes onto a new line, and its removal: the row grows, the
+// section below it moves down, painted and settled. Happens twice per item at most (the
+// notes grow from one line to three).
+void BM_KeystrokeWrappingNotes(benchmark::State &state)
+{
+    Editor editor;
+    AthleteFormPage *page = editor.openSettled();
+    page->setCurrentSection(3);
+    auto *notes = page->findChild<OutlinedField *>(u"assessment-notes-sec4_02"_s);
+    QWidget *field = notes->editor();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    // Words until one more character wraps.
+    const int oneLine = notes->height();
+    while (notes->height() == oneLine) {
+        QTest::keyClicks(field, u"mano "_s);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    QTest::keyClick(field, Qt::Key_Backspace);
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    QTest::keyClick(field, 'o');
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    if (notes->height() == oneLine)
+        state.SkipWithError("the keystroke does not wrap");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    for (int i = 0; i < 4; ++i)
+        QApplication::processEvents();
+    PaintWatcher paints(*field);
+    const auto settle = [&paints] {
+        paints.waitForPaint();
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+    };
+    for (auto _ : state) {
+        QTest::keyClick(field, 'o');
+        settle();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        settle();
+    }
+}
+BENCHMARK(BM_KeystrokeWrappingNotes)->Unit(benchmark::kMillisecond);
 
 // From one assessed section to another, painted.
 void BM_SwitchSection(benchmark::State &state)

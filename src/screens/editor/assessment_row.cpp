@@ -5,8 +5,8 @@
 #include "widgets/text_fields.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QLayout>
+#include <QPainter>
 
 namespace velmora {
 
@@ -30,18 +30,20 @@ namespace {
 
 constexpr int compactScoreWidth = 88;
 
+} // namespace
+
 // Wide: text, score, priority and notes on one line, top-aligned. Compact (a section
 // narrower than 760): the text, 10 below it the two selectors side by side, 8 below them
 // the notes at full width, each control with its own label.
 class RowLayout final : public QLayout {
 public:
-    RowLayout(QWidget *parent, QLabel *text, OutlinedField *score, OutlinedField *priority, OutlinedField *notes) :
-        QLayout(parent), m_text(text), m_score(score), m_priority(priority), m_notes(notes)
+    RowLayout(AssessmentRow *row, OutlinedField *score, OutlinedField *priority, OutlinedField *notes) :
+        QLayout(row), m_row(row), m_score(score), m_priority(priority), m_notes(notes)
     {
         setContentsMargins(0, 0, 0, 0);
         // In this order, which is also the Tab order.
-        for (QWidget *widget : { static_cast<QWidget *>(text), static_cast<QWidget *>(score),
-                 static_cast<QWidget *>(priority), static_cast<QWidget *>(notes) }) {
+        for (QWidget *widget :
+            { static_cast<QWidget *>(score), static_cast<QWidget *>(priority), static_cast<QWidget *>(notes) }) {
             addChildWidget(widget);
             m_items.append(new QWidgetItem(widget));
         }
@@ -81,20 +83,24 @@ private:
             if (apply)
                 widget->setGeometry(rect.x() + x, rect.y() + y, width, height);
         };
+        const auto placeText = [&](int x, int y, int width, int height) {
+            if (apply)
+                m_row->m_textRect = QRect(rect.x() + x, rect.y() + y, width, height);
+        };
         const int selectorHeight = m_score->sizeHint().height();
         if (!compact) {
             const RowColumns columns = RowColumns::forInnerWidth(inner);
-            const int textHeight = m_text->heightForWidth(columns.itemWidth);
+            const int textHeight = m_row->textHeight(columns.itemWidth);
             const int notesHeight = m_notes->sizeHint().height();
-            place(m_text, columns.itemX, textOffset(), columns.itemWidth, textHeight);
+            placeText(columns.itemX, textOffset(), columns.itemWidth, textHeight);
             place(m_score, columns.scoreX, 0, RowColumns::scoreWidth, selectorHeight);
             place(m_priority, columns.priorityX, 0, RowColumns::priorityWidth, selectorHeight);
             place(m_notes, columns.notesX, 0, columns.notesWidth, notesHeight);
             return std::max({ textOffset() + textHeight, selectorHeight, notesHeight });
         }
         int y = 0;
-        const int textHeight = m_text->heightForWidth(inner);
-        place(m_text, 0, y, inner, textHeight);
+        const int textHeight = m_row->textHeight(inner);
+        placeText(0, y, inner, textHeight);
         y += textHeight + 10;
         const int scoreWidth = std::min(compactScoreWidth, inner);
         const int priorityWidth = std::min(RowColumns::priorityWidth, inner);
@@ -113,31 +119,23 @@ private:
     }
 
     QList<QLayoutItem *> m_items;
-    QLabel *m_text;
+    AssessmentRow *m_row;
     OutlinedField *m_score;
     OutlinedField *m_priority;
     OutlinedField *m_notes;
 };
 
-} // namespace
-
 AssessmentRow::AssessmentRow(SheetSession &session, int position, const AssessmentDefinition &item, QWidget *parent) :
     Card(parent, RowColumns::inset),
     m_session(session),
     m_itemId(item.id),
-    m_text(new QLabel(numberedLabel(position + 1, item))),
-    m_score(new ChoiceField(u"Val. 1–5"_s)),
-    m_priority(new ChoiceField(u"Priorità"_s)),
-    m_notes(new TextArea(u"Osservazioni / correzioni"_s, 1, 3))
+    m_text(numberedLabel(position + 1, item)),
+    m_score(new ChoiceField(u"Val. 1–5"_s, this)),
+    m_priority(new ChoiceField(u"Priorità"_s, this)),
+    m_notes(new TextArea(u"Osservazioni / correzioni"_s, 1, 3, this))
 {
     setObjectName(u"row-"_s + item.id);
-    QFont semiBold = m_text->font();
-    semiBold.setWeight(QFont::DemiBold);
-    m_text->setFont(semiBold);
-    m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setObjectName(u"item-"_s + item.id);
-
+    setAccessibleName(m_text);
     m_score->setObjectName(u"score-"_s + item.id);
     for (int score = 1; score <= 5; ++score)
         m_score->addEntry(QString::number(score), score);
@@ -152,7 +150,7 @@ AssessmentRow::AssessmentRow(SheetSession &session, int position, const Assessme
     m_priority->selector()->setAccessibleName(u"Priorità: "_s + name);
     m_notes->textEdit()->setAccessibleName(u"Osservazioni: "_s + name);
 
-    new RowLayout(this, m_text, m_score, m_priority, m_notes);
+    new RowLayout(this, m_score, m_priority, m_notes);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -171,6 +169,29 @@ AssessmentRow::AssessmentRow(SheetSession &session, int position, const Assessme
         if (itemId == m_itemId)
             showEntry();
     });
+}
+
+QFont AssessmentRow::textFont() const
+{
+    QFont semiBold = font();
+    semiBold.setWeight(QFont::DemiBold);
+    return semiBold;
+}
+
+int AssessmentRow::textHeight(int width) const
+{
+    return QFontMetrics(textFont())
+        .boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, m_text)
+        .height();
+}
+
+void AssessmentRow::paintEvent(QPaintEvent *event)
+{
+    Card::paintEvent(event);
+    QPainter painter(this);
+    painter.setFont(textFont());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(m_textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_text);
 }
 
 bool AssessmentRow::isCompact() const

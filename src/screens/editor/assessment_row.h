@@ -4,8 +4,6 @@
 #include "velmora_export.h"
 #include "widgets/card.h"
 
-class QLabel;
-
 namespace velmora {
 
 class ChoiceField;
@@ -42,13 +40,23 @@ public:
     TextArea &notes() const { return *m_notes; }
     // Whether the row lays its controls out below the text, each with its own label.
     bool isCompact() const;
+    const QString &text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend class RowLayout;
     void showEntry();
+    QFont textFont() const;
+    int textHeight(int width) const;
 
     SheetSession &m_session;
     QString m_itemId;
-    QLabel *m_text;
+    // The item's number and wording, painted by the row: a label apiece would cost sixteen
+    // widgets a section.
+    QString m_text;
+    QRect m_textRect;
     ChoiceField *m_score;
     ChoiceField *m_priority;
     TextArea *m_notes;

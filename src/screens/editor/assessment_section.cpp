@@ -84,7 +84,7 @@ AssessmentSection::AssessmentSection(
     layout->addWidget(m_headings);
     int position = 0;
     for (const AssessmentDefinition &item : *section.items) {
-        auto *row = new AssessmentRow(session, position++, item);
+        auto *row = new AssessmentRow(session, position++, item, this);
         m_rows.append(row);
         layout->addWidget(row);
         layout->addSpacing(8);

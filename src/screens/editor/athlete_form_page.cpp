@@ -16,13 +16,13 @@
 #include "widgets/page_stack.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -134,7 +134,7 @@ AthleteFormPage::AthleteFormPage(
     m_rail(new SectionNavigation(SectionNavigation::Kind::Rail, destinations())),
     m_navigationBar(new SectionNavigation(SectionNavigation::Kind::Bar, destinations())),
     m_header(new HeaderBand(*m_session, m_logo, clock)),
-    m_sections(new QStackedWidget),
+    m_sections(new QWidget),
     m_pdf(new PdfActions(platform, m_logo, this))
 {
     setObjectName(u"athlete-form-page"_s);
@@ -165,6 +165,8 @@ AthleteFormPage::AthleteFormPage(
     connect(m_printButton, &QPushButton::clicked, this, &AthleteFormPage::printPdf);
     connect(m_savePdfButton, &QPushButton::clicked, this, &AthleteFormPage::savePdf);
 
+    auto *sectionsLayout = new QGridLayout(m_sections);
+    sectionsLayout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < sectionCount; ++i) {
         auto *scroll = new QScrollArea;
         scroll->setObjectName(u"section-scroll-%1"_s.arg(i));
@@ -173,7 +175,10 @@ AthleteFormPage::AthleteFormPage(
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AthleteFormPage::alignHeader);
         m_scrolls[i] = scroll;
-        m_sections->addWidget(scroll);
+        // One cell for all, only the current one shown: a stacked widget would switch
+        // updates off and on again across every section's widgets at each switch.
+        sectionsLayout->addWidget(scroll, 0, 0);
+        scroll->setVisible(i == 0);
     }
     m_rail->setCurrent(0);
     m_navigationBar->setCurrent(0);
@@ -267,7 +272,7 @@ void AthleteFormPage::printPdf()
 
 int AthleteFormPage::currentSection() const
 {
-    return m_sections->currentIndex();
+    return m_current;
 }
 
 void AthleteFormPage::setCurrentSection(int index)
@@ -277,7 +282,11 @@ void AthleteFormPage::setCurrentSection(int index)
     section(index);
     const QWidget *focus = QApplication::focusWidget();
     const bool focusInSections = focus && m_sections->isAncestorOf(focus);
-    m_sections->setCurrentIndex(index);
+    if (index != m_current) {
+        m_scrolls[index]->show();
+        m_scrolls[m_current]->hide();
+        m_current = index;
+    }
     // The stack would hand the focus to the new section's first control, where the wheel
     // would change a score: the section itself takes it, and Tab goes on from there.
     if (focusInSections)
@@ -289,7 +298,7 @@ void AthleteFormPage::setCurrentSection(int index)
 
 void AthleteFormPage::alignHeader()
 {
-    const QScrollBar *bar = m_scrolls[m_sections->currentIndex()]->verticalScrollBar();
+    const QScrollBar *bar = m_scrolls[m_current]->verticalScrollBar();
     m_header->setTrailingInset(bar->maximum() > 0 ? bar->sizeHint().width() : 0);
 }
 
@@ -297,40 +306,41 @@ QWidget &AthleteFormPage::section(int index)
 {
     Q_ASSERT(index >= 0 && index < sectionCount);
     if (!m_built[index]) {
-        QWidget *content = buildSection(index);
         auto *column = new QWidget;
         column->setObjectName(u"section-%1"_s.arg(index));
         // A click beside the controls takes the focus away from them.
         column->setFocusPolicy(Qt::ClickFocus);
         auto *layout = new ColumnLayout(column);
-        layout->addWidget(content);
         m_scrolls[index]->setWidget(column);
+        // Built in place, top down: each widget joins its final parent once.
+        QWidget *content = buildSection(index, column);
+        layout->addWidget(content);
         m_built[index] = content;
         keepBarLastInTabOrder(column);
     }
     return *m_built[index];
 }
 
-QWidget *AthleteFormPage::buildSection(int index)
+QWidget *AthleteFormPage::buildSection(int index, QWidget *parent)
 {
     const QList<AssessedSection> &assessed = assessedSections();
     switch (index) {
     case 0: {
-        auto *identity = new IdentitySection(*m_session, m_platform);
+        auto *identity = new IdentitySection(*m_session, m_platform, parent);
         connect(identity, &IdentitySection::message, this, &AthleteFormPage::transientMessage);
         return identity;
     }
     case 1:
-        return new AssessmentSection(
-            *m_session, assessed[0], u"Assetto, costruzione del tiro e continuità"_s, extras::fundamentals(*m_session));
+        return new AssessmentSection(*m_session, assessed[0], u"Assetto, costruzione del tiro e continuità"_s,
+            extras::fundamentals(*m_session), parent);
     case 2:
-        return new AssessmentSection(
-            *m_session, assessed[1], u"Dalla fase di espansione al follow-through"_s, extras::performance(*m_session));
+        return new AssessmentSection(*m_session, assessed[1], u"Dalla fase di espansione al follow-through"_s,
+            extras::performance(*m_session), parent);
     case 3:
-        return new AssessmentSection(
-            *m_session, assessed[2], u"Allenamento, gara, gestione emotiva e attenzione"_s, extras::mental(*m_session));
+        return new AssessmentSection(*m_session, assessed[2], u"Allenamento, gara, gestione emotiva e attenzione"_s,
+            extras::mental(*m_session), parent);
     default:
-        return new PlanSection(*m_session);
+        return new PlanSection(*m_session, parent);
     }
 }
 

@@ -10,7 +10,6 @@
 
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 
 namespace velmora {
@@ -65,7 +64,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *buildSection(int index);
+    QWidget *buildSection(int index, QWidget *parent);
     void buildNextSection();
     void placeNavigation();
     void alignHeader();
@@ -85,7 +84,8 @@ private:
     SectionNavigation *m_rail;
     SectionNavigation *m_navigationBar;
     HeaderBand *m_header;
-    QStackedWidget *m_sections;
+    QWidget *m_sections;
+    int m_current = 0;
     std::array<QScrollArea *, sectionCount> m_scrolls {};
     std::array<QWidget *, sectionCount> m_built {};
     PdfActions *m_pdf;
