@@ -400,6 +400,39 @@ private Q_SLOTS:
         QCOMPARE(visited, expected);
     }
 
+    void shortcuts_saveAndMakeTheReport_data()
+    {
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<int>("fileDialogs");
+        QTest::addColumn<int>("printDialogs");
+        QTest::newRow("Ctrl+S") << (Qt::CTRL | Qt::Key_S) << 1 << 0 << 0;
+        QTest::newRow("Ctrl+Shift+S") << (Qt::CTRL | Qt::SHIFT | Qt::Key_S) << 0 << 1 << 0;
+        QTest::newRow("Ctrl+P") << (Qt::CTRL | Qt::Key_P) << 0 << 0 << 1;
+    }
+
+    void shortcuts_saveAndMakeTheReport()
+    {
+        QFETCH(QKeyCombination, keys);
+        QFETCH(int, saves);
+        QFETCH(int, fileDialogs);
+        QFETCH(int, printDialogs);
+        open(testing::emptySheet());
+        QApplication::setActiveWindow(m_page.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+        QWidget *editor = testing::fieldEditor(*m_page, keys::nome);
+        editor->setFocus();
+        QSignalSpy saved(&session(), &SheetSession::saved);
+        QTest::keyClick(editor, keys.key(), keys.keyboardModifiers());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_platform->saveCalls.size() + m_platform->printCalls.size(), fileDialogs + printDialogs, 30000);
+        QCOMPARE(saved.size(), saves);
+        QCOMPARE(m_platform->saveCalls.size(), fileDialogs);
+        QCOMPARE(m_platform->printCalls.size(), printDialogs);
+        QTRY_VERIFY(m_page->findChild<QPushButton *>(u"save-pdf-button"_s)->isEnabled());
+        QTRY_VERIFY(m_page->findChild<QPushButton *>(u"print-button"_s)->isEnabled());
+    }
+
     void choosingAScore_movesTheRadarAtOnce()
     {
         open(testing::emptySheet());

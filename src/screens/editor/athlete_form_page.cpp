@@ -128,7 +128,7 @@ AthleteFormPage::AthleteFormPage(
     m_bar(new TopBar),
     m_saveState(new SaveIndicator(*m_session)),
     m_busy(new BusyIndicator(20)),
-    m_saveButton(buttons::icon(u"save"_s, u"Salva (Ctrl+S)"_s)),
+    m_saveButton(buttons::icon(u"save"_s, u"Salva"_s)),
     m_printButton(buttons::outlined(u"Stampa"_s, u"print"_s)),
     m_savePdfButton(buttons::filled(u"Salva PDF"_s, u"download"_s)),
     m_rail(new SectionNavigation(SectionNavigation::Kind::Rail, destinations())),
