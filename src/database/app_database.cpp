@@ -2,11 +2,19 @@
 
 #include "database/database_error.h"
 #include "database/schema.h"
+#include "platform/database_files.h"
+#include "platform/file_access.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace velmora {
 
@@ -19,6 +27,41 @@ constexpr int busyTimeoutMs = 2000;
 const int connectionFlags = SQLite::OPEN_NOMUTEX;
 // Reading through a memory map saves a copy of every page on large loads.
 const char *const mmapPragma = "PRAGMA mmap_size = 1073741824";
+
+std::string nativePath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// What makes `path` unusable as a database before SQLite gets to say it less clearly.
+std::optional<QString> fileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return u"è una cartella"_s;
+    if (info.exists() && !info.isFile())
+        return u"non è un file normale"_s;
+    if (!info.exists() && !QFileInfo(info.absolutePath()).isDir())
+        return u"la cartella %1 non esiste"_s.arg(QDir::toNativeSeparators(info.absolutePath()));
+    if (info.exists() && ::access(QFile::encodeName(path).constData(), R_OK) != 0)
+        return fileErrorCause(errno);
+    return std::nullopt;
+}
+
+// Why the database cannot be written: the file itself, or its folder, where SQLite keeps the
+// write-ahead log beside it. Nothing when both can be.
+std::optional<QString> writeProblem(const QString &path)
+{
+    const auto cause = [](const QString &where) {
+        return errno == EROFS ? u"il database è di sola lettura: si trova su un disco di sola lettura"_s
+                              : u"il database è di sola lettura: %1 non consente di scrivere"_s.arg(where);
+    };
+    if (QFileInfo::exists(path) && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return cause(u"il file"_s);
+    if (::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0)
+        return cause(u"la sua cartella"_s);
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -39,6 +82,7 @@ SQLite::Database &AppDatabase::connection()
     const QString path = m_fileOverride ? *m_fileOverride : resolveDatabasePath(m_factory);
     m_connection = open(path);
     m_path = path;
+    protectDatabaseFile(path);
     return *m_connection;
 }
 
@@ -71,22 +115,50 @@ void AppDatabase::useFile(std::optional<QString> path)
     close();
 }
 
+void AppDatabase::setReadOnlyAllowed(bool allowed)
+{
+    m_readOnlyAllowed = allowed;
+    close();
+}
+
+bool AppDatabase::isReadOnly() const
+{
+    return m_connection && m_readOnly;
+}
+
 void AppDatabase::close()
 {
     m_connection.reset();
+    if (!m_path.isEmpty())
+        releaseDatabaseFile(m_path);
     m_path.clear();
+    m_readOnly = false;
 }
 
 std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
 {
-    const QString context = u"Impossibile aprire il database %1"_s.arg(path);
-    return withDatabaseContext(context, [&] {
-        auto db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(),
-            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | connectionFlags, busyTimeoutMs);
+    const QString context = u"Impossibile aprire il database %1"_s.arg(QDir::toNativeSeparators(path));
+    if (const auto problem = fileProblem(path))
+        throw DatabaseError(context + u": "_s + *problem);
+    try {
+        return openForWriting(path, context);
+    } catch (const DatabaseError &) {
+        if (!m_readOnlyAllowed || !QFileInfo::exists(path) || !writeProblem(path))
+            throw;
+    }
+    m_readOnly = true;
+    return openForReading(path, context);
+}
+
+std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &path, const QString &context)
+{
+    try {
+        auto db = std::make_unique<SQLite::Database>(
+            nativePath(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | connectionFlags, busyTimeoutMs);
         // SQLite quietly falls back to reading only when the file is write-protected;
         // every save would then fail later, so say it now.
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
-            throw DatabaseError(context + u": il file è di sola lettura"_s);
+            throw DatabaseError(context + u": "_s + writeProblem(path).value_or(sqliteFailureCause(SQLITE_READONLY)));
         db->exec("PRAGMA foreign_keys = ON");
         db->exec(mmapPragma);
         // With a write-ahead log a save costs no disk flush of its own, only the periodic
@@ -103,6 +175,45 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
         if (version != schema::version)
             db->exec("PRAGMA user_version = " + std::to_string(schema::version));
         transaction.commit();
+        return db;
+    } catch (const SQLite::Exception &) {
+        // A folder that takes no write-ahead log fails as "cannot open"; name the real cause.
+        if (const auto problem = writeProblem(path))
+            throw DatabaseError(context + u": "_s + *problem);
+        rethrowWithContext(context);
+    }
+}
+
+std::unique_ptr<SQLite::Database> AppDatabase::openForReading(const QString &path, const QString &context)
+{
+    return withDatabaseContext(context, [&] {
+        auto db = std::make_unique<SQLite::Database>(
+            nativePath(path), SQLite::OPEN_READONLY | connectionFlags, busyTimeoutMs);
+        int version = 0;
+        try {
+            version = db->execAndGet("PRAGMA user_version").getInt();
+        } catch (const SQLite::Exception &e) {
+            // A database in write-ahead-log mode cannot be read where its shared-memory file
+            // cannot be made (read-only media) unless it is declared unchangeable, which skips
+            // the log: only right when the log holds nothing.
+            if (e.getErrorCode() != SQLITE_CANTOPEN)
+                throw;
+            if (QFileInfo(path + u"-wal"_s).size() > 0)
+                throw DatabaseError(context
+                    + u": il database è di sola lettura e le sue ultime modifiche, nel file -wal, non si possono "
+                      "leggere senza scrivere"_s);
+            const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+            db = std::make_unique<SQLite::Database>(
+                uri.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI | connectionFlags, busyTimeoutMs);
+            version = db->execAndGet("PRAGMA user_version").getInt();
+        }
+        if (version == 0)
+            throw DatabaseError(context + u": il database è di sola lettura e non è un database di Velmora"_s);
+        if (version < schema::version)
+            throw DatabaseError(context
+                + u": il database è di una versione precedente e, essendo di sola lettura, non si può aggiornare"_s);
+        db->exec("PRAGMA foreign_keys = ON");
+        db->exec(mmapPragma);
         return db;
     });
 }

@@ -35,6 +35,12 @@ public:
     // Work on this file instead of the located one (command line `--db`, tests). Closes an
     // open connection, so the next request opens the new file.
     void useFile(std::optional<QString> path);
+    // Whether an existing database that cannot be written (read-only media, a file or folder
+    // without write permission) is opened for reading only instead of failing. For those who
+    // only read it; off by default. Closes an open connection.
+    void setReadOnlyAllowed(bool allowed);
+    // Whether the open connection can only read.
+    bool isReadOnly() const;
 
     static void createSchema(SQLite::Database &db);
     static void upgradeSchema(SQLite::Database &db, int oldVersion, int newVersion);
@@ -45,12 +51,16 @@ private:
     Q_DISABLE_COPY_MOVE(AppDatabase)
 
     std::unique_ptr<SQLite::Database> open(const QString &path);
+    std::unique_ptr<SQLite::Database> openForWriting(const QString &path, const QString &context);
+    std::unique_ptr<SQLite::Database> openForReading(const QString &path, const QString &context);
     void close();
 
     DatabaseFactory m_factory;
     std::optional<QString> m_fileOverride;
     std::unique_ptr<SQLite::Database> m_connection;
     QString m_path;
+    bool m_readOnlyAllowed = false;
+    bool m_readOnly = false;
 };
 
 } // namespace velmora

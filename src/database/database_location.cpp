@@ -1,13 +1,13 @@
 #include "database/database_location.h"
 
 #include "database/database_error.h"
+#include "platform/database_files.h"
+#include "platform/file_access.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <array>
 
 namespace velmora {
 
@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString databaseFileName = u"velmora.sqlite"_s;
-const std::array<QString, 3> companionSuffixes { u"-wal"_s, u"-shm"_s, u"-journal"_s };
 
 QString normalized(const QString &path)
 {
@@ -38,6 +37,8 @@ void makeDirectory(const QString &path)
 // Copies into a temporary name beside the target; the caller renames it into place.
 QString copyToTemporary(const QString &source, const QString &target)
 {
+    if (const auto cause = databaseInUseCause(target))
+        throw DatabaseError(u"Impossibile copiare il database in %1: %2"_s.arg(target, *cause));
     const QString temporary = target + u".migrating"_s;
     QFile::remove(temporary);
     if (!QFile::copy(source, temporary)) {
@@ -70,7 +71,8 @@ void migrateLegacyDatabaseIfNeeded(const DatabaseFactory &factory, const QString
     if (legacyDirectory.isEmpty())
         return;
     const QString legacyPath = QDir(legacyDirectory).filePath(databaseFileName);
-    if (normalized(legacyPath) == normalized(targetPath))
+    // One file under two names (a linked folder) must not be copied onto itself.
+    if (isSameFile(legacyPath, targetPath))
         return;
     if (!fileExists(legacyPath))
         return;
@@ -79,7 +81,7 @@ void migrateLegacyDatabaseIfNeeded(const DatabaseFactory &factory, const QString
     QList<std::pair<QString, QString>> staged; // temporary, final
     try {
         staged.append({ copyToTemporary(legacyPath, targetPath), targetPath });
-        for (const auto &suffix : companionSuffixes) {
+        for (const auto &suffix : databaseCompanionSuffixes()) {
             if (fileExists(legacyPath + suffix))
                 staged.append({ copyToTemporary(legacyPath + suffix, targetPath + suffix), targetPath + suffix });
         }

@@ -1,24 +1,122 @@
 #include "platform/atomic_file.h"
 
 #include "models/error.h"
+#include "platform/database_files.h"
+#include "platform/file_access.h"
 
-#include <QSaveFile>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora {
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A file of our own beside the target, created exclusively so that nothing else is reused.
+int createTemporaryBeside(const QByteArray &folder, QByteArray &temporary)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + "/.velmora-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+Error writeFailure(const QString &path, const QString &cause)
+{
+    return Error(u"Impossibile scrivere il file %1: %2"_s.arg(QDir::toNativeSeparators(path), cause));
+}
+
+// Throws when the file `target` resolves to may not be replaced; what it is, if it exists.
+std::optional<struct stat> checkResolvedTarget(const QString &path, const QString &target)
+{
+    if (const auto cause = databaseInUseCause(target))
+        throw writeFailure(path, *cause);
+    struct stat existing { };
+    if (::stat(QFile::encodeName(target).constData(), &existing) != 0)
+        return std::nullopt;
+    if (!S_ISREG(existing.st_mode))
+        throw writeFailure(path, fileKindCause(existing.st_mode));
+    return existing;
+}
+
+} // namespace
+
+void checkWriteTarget(const QString &path)
+{
+    checkResolvedTarget(path, resolvedFilePath(path));
+}
+
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    // QSaveFile falls back to writing in place when it cannot create the temporary file;
-    // that would defeat the purpose.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, reason));
+    const auto failure = [&](const QString &cause) {
+        return writeFailure(path, cause);
+    };
+    // What is checked is what gets replaced: the file at the end of any links.
+    const QString target = resolvedFilePath(path);
+    const std::optional<struct stat> existing = checkResolvedTarget(path, target);
+    const QByteArray targetName = QFile::encodeName(target);
+
+    const QString folder = QFileInfo(target).absolutePath();
+    const QByteArray folderName = QFile::encodeName(folder);
+    struct stat folderInfo { };
+    if (::stat(folderName.constData(), &folderInfo) != 0) {
+        throw failure(errno == ENOENT ? u"la cartella %1 non esiste"_s.arg(QDir::toNativeSeparators(folder))
+                                      : fileErrorCause(errno));
     }
+    if (!S_ISDIR(folderInfo.st_mode))
+        throw failure(fileErrorCause(ENOTDIR));
+    // Said before the file is written rather than by the final rename.
+    const long nameMax = ::pathconf(folderName.constData(), _PC_NAME_MAX);
+    if (nameMax > 0 && QFile::encodeName(QFileInfo(target).fileName()).size() > nameMax)
+        throw failure(fileErrorCause(ENAMETOOLONG));
+
+    QByteArray temporary;
+    int fd = createTemporaryBeside(folderName, temporary);
+    if (fd < 0)
+        throw failure(fileErrorCause(errno));
+    const auto abandon = [&](int error) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return failure(fileErrorCause(error));
+    };
+    // A replaced file keeps who may read it.
+    if (existing && ::fchmod(fd, existing->st_mode & 07777) != 0)
+        throw abandon(errno);
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+        throw abandon(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        throw abandon(errno);
+    if (::rename(temporary.constData(), targetName.constData()) != 0)
+        throw abandon(errno);
 }
 
 } // namespace velmora

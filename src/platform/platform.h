@@ -23,9 +23,12 @@ public:
     virtual ~Platform();
 
     // Lets the user pick one file with one of `extensions` (without dots); nothing on cancel.
+    // The file is read with readWholeFile, which refuses what is not a regular file of a
+    // sensible size.
     virtual std::optional<OpenedFile> openFile(const QStringList &extensions) = 0;
 
     // Lets the user choose where to write `bytes`; returns the written path, nothing on cancel.
+    // The bytes are written with writeFileAtomically, which never replaces the database in use.
     // Throws when the file cannot be written.
     virtual std::optional<QString> saveFile(
         const QString &title, const QString &proposedName, const QStringList &extensions, const QByteArray &bytes)
