@@ -2,6 +2,8 @@
 
 #include "data/assessment_definitions.h"
 
+#include <QHash>
+
 namespace velmora {
 
 using namespace Qt::StringLiterals;
@@ -79,7 +81,10 @@ QString safeFilePart(const QString &text, const QString &fallback)
     return safe.isEmpty() ? fallback : safe;
 }
 
-QString pdfExportFileName(const AthleteSheet &sheet)
+namespace {
+
+// The name without ".pdf", before it is cut to length.
+QString fileStem(const AthleteSheet &sheet)
 {
     QString season = sheet.f(keys::stagione);
     if (!season.isEmpty() && (season[0] == u's' || season[0] == u'S')) {
@@ -88,8 +93,77 @@ QString pdfExportFileName(const AthleteSheet &sheet)
             ++end;
         season.remove(0, end);
     }
-    return safeFilePart(sheet.f(keys::cognome), u"Cognome"_s) + u'_' + safeFilePart(sheet.f(keys::nome), u"Nome"_s)
-        + u"_S"_s + safeFilePart(season, u"xxxx"_s) + u".pdf"_s;
+    // A leading dot hides the file, and "../x" would read as a path.
+    QString surname = safeFilePart(sheet.f(keys::cognome), u"Cognome"_s);
+    qsizetype hidden = 0;
+    while (hidden < surname.size() && (surname[hidden] == u'.' || surname[hidden] == u'_'))
+        ++hidden;
+    surname = hidden == surname.size() ? u"Cognome"_s : surname.mid(hidden);
+    return surname + u'_' + safeFilePart(sheet.f(keys::nome), u"Nome"_s) + u"_S"_s + safeFilePart(season, u"xxxx"_s);
+}
+
+// `stem`, cut between two characters where needed, then `suffix` and ".pdf", within the limit.
+QString fileName(const QString &stem, const QString &suffix)
+{
+    const QString ending = suffix + u".pdf"_s;
+    qsizetype room = maxFileNameBytes - ending.toUtf8().size();
+    qsizetype end = 0;
+    while (end < stem.size()) {
+        const qsizetype width = stem[end].isHighSurrogate() && end + 1 < stem.size() ? 2 : 1;
+        const qsizetype bytes = stem.mid(end, width).toUtf8().size();
+        if (bytes > room)
+            break;
+        room -= bytes;
+        end += width;
+    }
+    return stem.left(end) + ending;
+}
+
+} // namespace
+
+QString pdfExportFileName(const AthleteSheet &sheet)
+{
+    return fileName(fileStem(sheet), QString());
+}
+
+QStringList pdfExportFileNames(const QList<AthleteSheet> &sheets)
+{
+    // How much of its identity each sheet adds: nothing, its date, its date and its id.
+    QList<int> level(sheets.size(), 0);
+    QStringList stems;
+    for (const AthleteSheet &sheet : sheets)
+        stems.append(fileStem(sheet));
+    const auto nameAt = [&](qsizetype i) {
+        const AthleteSheet &sheet = sheets[i];
+        QString suffix;
+        if (level[i] >= 1)
+            suffix += u'_' + safeFilePart(sheet.f(keys::dataScheda), u"senza_data"_s);
+        if (level[i] >= 2)
+            suffix += u'_' + safeFilePart(sheet.id(), u"senza_id"_s);
+        return fileName(stems[i], suffix);
+    };
+    QStringList names(sheets.size());
+    // Names that still clash move up a level together, so no name depends on which of them
+    // came first; ids are unique, so this ends.
+    for (bool clashing = true; clashing;) {
+        QHash<QString, QList<qsizetype>> byName;
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            names[i] = nameAt(i);
+            byName[names[i].toCaseFolded()].append(i);
+        }
+        clashing = false;
+        for (const QList<qsizetype> &group : std::as_const(byName)) {
+            if (group.size() < 2)
+                continue;
+            for (qsizetype i : group) {
+                if (level[i] < 2) {
+                    ++level[i];
+                    clashing = true;
+                }
+            }
+        }
+    }
+    return names;
 }
 
 } // namespace velmora

@@ -3,10 +3,23 @@
 #include "models/athlete_sheet.h"
 #include "velmora_export.h"
 
+#include <QList>
+#include <QStringList>
+
 namespace velmora {
 
+// The longest file name, in UTF-8 bytes, that every usual file system takes.
+inline constexpr qsizetype maxFileNameBytes = 255;
+
 // "Cognome_Nome_S<stagione>.pdf" from the sheet's fields, each part made safe for a file name.
+// It never starts with a dot (a hidden file), and is cut to maxFileNameBytes.
 VELMORA_EXPORT QString pdfExportFileName(const AthleteSheet &sheet);
+
+// The names of the reports of `sheets` written into one folder, in the same order. Each sheet
+// has its own name unless another sheet of the set has the same one, letter case aside; then
+// each of them adds its sheet date, and those that still share a name their id as well:
+// "Rossi_Anna_S2025_2025-01-07.pdf". A name never depends on the order of the sheets.
+VELMORA_EXPORT QStringList pdfExportFileNames(const QList<AthleteSheet> &sheets);
 
 // `text` trimmed, every run of characters unsafe in a file name (\ / : * ? " < > | and white
 // space) turned into one "_", underscores at both ends removed; `fallback` when nothing is left.
