@@ -12,27 +12,40 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QString sheets(qsizetype count)
+{
+    return count == 1 ? u"1 scheda"_s : u"%1 schede"_s.arg(count);
+}
+
 void exportDatabase(const Invocation &invocation)
 {
-    CliPlatform platform(invocation.arguments.first());
+    CliPlatform platform(invocation.arguments.first(), invocation.options.contains(forceOption().name));
     const SystemClock clock;
-    DatabaseBackupService(VlmBackupCodec(), platform, clock).exportDatabase();
-    invocation.out << u"Database esportato"_s << Qt::endl;
+    const auto result = DatabaseBackupService(VlmBackupCodec(), platform, clock).exportDatabase();
+    invocation.out << u"Database esportato: %1"_s.arg(sheets(result ? result->sheetCount : 0)) << Qt::endl;
 }
 
 void importDatabase(const Invocation &invocation)
 {
     CliPlatform platform(invocation.arguments.first());
     const SystemClock clock;
-    DatabaseBackupService(VlmBackupCodec(), platform, clock).importDatabase();
-    invocation.out << u"Database importato"_s << Qt::endl;
+    const auto result = DatabaseBackupService(VlmBackupCodec(), platform, clock).importDatabase();
+    const qsizetype added = result ? result->inserted.size() : 0;
+    const qsizetype present = result ? result->skipped.size() : 0;
+    invocation.out << u"Database importato: %1 %2, %3 %4"_s.arg(sheets(added), added == 1 ? u"nuova"_s : u"nuove"_s)
+                          .arg(present)
+                          .arg(present == 1 ? u"già presente"_s : u"già presenti"_s)
+                   << Qt::endl;
 }
 
 const Registration exportRegistration { Command {
     .name = u"export"_s,
     .arguments = { u"FILE"_s },
-    .summary = u"Esporta l’intero database nel file di backup cifrato FILE (.vlm)"_s,
+    .options = { forceOption() },
+    .summary = u"Esporta l’intero database nel file di backup cifrato FILE (.vlm); un file esistente è sostituito "
+               u"solo se è un backup"_s,
     .run = exportDatabase,
+    .onlyReads = true,
 } };
 
 const Registration importRegistration { Command {

@@ -27,4 +27,11 @@ const std::vector<Command> &commands()
     return registry();
 }
 
+const Option &forceOption()
+{
+    static const Option option { QStringLiteral("--force"), QString(),
+        QStringLiteral("Sostituisce anche un file esistente di altro tipo") };
+    return option;
+}
+
 } // namespace velmora::cli

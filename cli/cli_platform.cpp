@@ -2,7 +2,10 @@
 
 #include "models/error.h"
 #include "platform/atomic_file.h"
+#include "platform/file_access.h"
+#include "services/backup/vlm_backup_codec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,22 +13,49 @@ namespace velmora::cli {
 
 using namespace Qt::StringLiterals;
 
-CliPlatform::CliPlatform(QString path) : m_path(std::move(path)) { }
+namespace {
+
+// Whether the file at `path` is one a write of `extension` may replace: a file of that kind,
+// or an empty one, which holds nothing to lose.
+bool isReplaceable(const QString &path, const QString &extension)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // the write itself will say why it cannot go there
+    const QByteArray head = file.read(16);
+    if (head.isEmpty())
+        return true;
+    if (extension == u"vlm"_s)
+        return VlmBackupCodec::hasBackupSignature(head);
+    if (extension == u"pdf"_s)
+        return head.startsWith("%PDF-");
+    return false;
+}
+
+QString kindName(const QString &extension)
+{
+    return extension == u"vlm"_s ? u"un backup VLM"_s : u"un file %1"_s.arg(extension.toUpper());
+}
+
+} // namespace
+
+CliPlatform::CliPlatform(QString path, bool force) : m_path(std::move(path)), m_force(force) { }
 
 std::optional<OpenedFile> CliPlatform::openFile(const QStringList &)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(u"Impossibile leggere il file %1: %2"_s.arg(m_path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(u"Impossibile leggere il file %1: %2"_s.arg(m_path, file.errorString()));
-    return OpenedFile { QFileInfo(m_path).fileName(), std::move(bytes) };
+    return readWholeFile(m_path);
 }
 
 std::optional<QString> CliPlatform::saveFile(
-    const QString &, const QString &, const QStringList &, const QByteArray &bytes)
+    const QString &, const QString &, const QStringList &extensions, const QByteArray &bytes)
 {
+    checkWriteTarget(m_path);
+    const QString target = resolvedFilePath(m_path);
+    const QString extension = extensions.value(0);
+    if (!m_force && QFileInfo(target).isFile() && !isReplaceable(target, extension)) {
+        throw Error(u"Impossibile scrivere il file %1: esiste già e non è %2; per sostituirlo usare --force"_s.arg(
+            QDir::toNativeSeparators(m_path), kindName(extension)));
+    }
     writeFileAtomically(m_path, bytes);
     return m_path;
 }

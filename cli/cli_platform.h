@@ -5,10 +5,11 @@
 namespace velmora::cli {
 
 // The platform of the command line: every file dialog answers with the path given on the
-// command line. Nothing can be printed from here.
+// command line. An existing file is replaced only when it is of the kind being written (a
+// backup, a PDF) or when `force` says so. Nothing can be printed from here.
 class CliPlatform final : public Platform {
 public:
-    explicit CliPlatform(QString path);
+    explicit CliPlatform(QString path, bool force = false);
 
     std::optional<OpenedFile> openFile(const QStringList &extensions) override;
     std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
@@ -17,6 +18,7 @@ public:
 
 private:
     QString m_path;
+    bool m_force;
 };
 
 } // namespace velmora::cli

@@ -34,6 +34,7 @@ const Registration registration { Command {
     .name = u"list"_s,
     .summary = u"Elenca le schede: identificativo, nome, data, autore, importata (1/0), separati da tabulazioni"_s,
     .run = listSheets,
+    .onlyReads = true,
 } };
 
 } // namespace

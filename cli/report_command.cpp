@@ -1,20 +1,25 @@
 // `report SHEET_ID [-o FILE]` and `report --all DIR`: the editor's "Salva PDF" for one
 // sheet or for every sheet, with the logo of the stored branding unless `--logo` names one.
 #include "cli_command.h"
+#include "cli_platform.h"
 
-#include "models/error.h"
-#include "platform/atomic_file.h"
+#include "platform/file_access.h"
 #include "repositories/athlete_repository.h"
 #include "services/branding_store.h"
 #include "services/pdf/pdf_file_name.h"
-#include "services/pdf/pdf_export_service.h"
+#include "services/pdf/pdf_output_service.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSet>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
 
 namespace velmora::cli {
 
@@ -22,14 +27,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString allOption = u"--all"_s;
+const QString outputOption = u"-o"_s;
+const QString logoOption = u"--logo"_s;
+
 std::optional<QByteArray> logoFor(const Invocation &invocation)
 {
-    if (invocation.options.contains(u"--logo"_s)) {
-        const QString path = invocation.options.value(u"--logo"_s);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(u"Impossibile leggere il logo %1: %2"_s.arg(path, file.errorString()));
-        QByteArray logo = file.readAll();
+    if (invocation.options.contains(logoOption)) {
+        QByteArray logo = readWholeFile(invocation.options.value(logoOption), u"il logo"_s).bytes;
         // A logo named on the command line is checked; one stored is left out when broken.
         if (QImage::fromData(logo).isNull())
             throw Error(u"Il logo dell’organizzazione non è un’immagine leggibile"_s);
@@ -43,60 +48,146 @@ std::optional<QByteArray> logoFor(const Invocation &invocation)
     }
 }
 
-// "Rossi_Anna_S2025.pdf", then "Rossi_Anna_S2025_2.pdf" for the second sheet of the run
-// that would take the same name.
-QString uniqueName(const QString &name, QSet<QString> &taken)
+// Writes the report of `sheet` to `path` as the editor's "Salva PDF" would; the failure's
+// text, if it fails.
+std::optional<QString> saveReport(
+    const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const QString &path, bool force)
 {
-    QString candidate = name;
-    const QString stem = name.chopped(4); // ".pdf"
-    for (int n = 2; taken.contains(candidate.toCaseFolded()); ++n)
-        candidate = u"%1_%2.pdf"_s.arg(stem).arg(n);
-    taken.insert(candidate.toCaseFolded());
-    return candidate;
+    try {
+        CliPlatform platform(path, force);
+        PdfOutputService(platform).savePdf(sheet, logo);
+        return std::nullopt;
+    } catch (const std::bad_alloc &) {
+        return u"memoria insufficiente"_s;
+    } catch (const std::exception &error) {
+        return errorMessage(error);
+    }
 }
 
-void writeReport(
-    const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const QString &path, QTextStream &out)
+void reportOne(const Invocation &invocation, const std::optional<QByteArray> &logo)
 {
-    writeFileAtomically(path, PdfExportService().build(sheet, logo));
-    out << QDir::toNativeSeparators(path) << u'\n';
+    const QString id = invocation.arguments.first();
+    const std::optional<AthleteSheet> sheet = AthleteRepository().find(id);
+    if (!sheet)
+        throw Failure(u"Nessuna scheda con identificativo %1"_s.arg(id));
+    const QString path
+        = QFileInfo(invocation.options.value(outputOption, pdfExportFileName(*sheet))).absoluteFilePath();
+    if (const auto failure = saveReport(*sheet, logo, path, invocation.options.contains(forceOption().name)))
+        throw Error(*failure);
+    invocation.out << QDir::toNativeSeparators(path) << Qt::endl;
+}
+
+QDir outputFolder(const QString &path)
+{
+    const QDir dir(QFileInfo(path).absoluteFilePath());
+    errno = 0;
+    if (!QDir().mkpath(dir.absolutePath())) {
+        const QString cause = QFileInfo(dir.absolutePath()).exists() ? u"esiste già un file con questo nome"_s
+            : errno != 0                                             ? fileErrorCause(errno)
+                                                                     : u"motivo sconosciuto"_s;
+        throw Error(
+            u"Impossibile creare la cartella %1: %2"_s.arg(QDir::toNativeSeparators(dir.absolutePath()), cause));
+    }
+    return dir;
+}
+
+// Every sheet into one folder, on every core. A sheet that fails is reported and the others go
+// on; the files are listed in the order of the sheets.
+void reportAll(const Invocation &invocation, const std::optional<QByteArray> &logo)
+{
+    const QDir dir = outputFolder(invocation.options.value(allOption));
+    const QList<AthleteSheet> sheets = AthleteRepository().findAll();
+    const QStringList names = pdfExportFileNames(sheets);
+    const bool force = invocation.options.contains(forceOption().name);
+
+    std::vector<std::optional<std::optional<QString>>> outcomes(size_t(sheets.size()));
+    QMutex mutex;
+    QWaitCondition finished;
+    std::atomic<qsizetype> next = 0;
+    const auto work = [&] {
+        for (qsizetype i = next++; i < sheets.size(); i = next++) {
+            auto failure = saveReport(sheets[i], logo, dir.absoluteFilePath(names[i]), force);
+            const QMutexLocker lock(&mutex);
+            outcomes[size_t(i)] = std::move(failure);
+            finished.wakeAll();
+        }
+    };
+    // The first report on this thread loads the fonts and images that the workers then share.
+    if (!sheets.isEmpty()) {
+        outcomes[0] = saveReport(sheets[0], logo, dir.absoluteFilePath(names[0]), force);
+        next = 1;
+    }
+    std::vector<std::thread> workers;
+    const int threads = std::max(1, QThread::idealThreadCount());
+    for (int t = 0; t < threads && t + 1 < sheets.size(); ++t)
+        workers.emplace_back(work);
+
+    qsizetype failed = 0;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        std::optional<QString> failure;
+        {
+            QMutexLocker lock(&mutex);
+            while (!outcomes[size_t(i)])
+                finished.wait(&mutex);
+            failure = *outcomes[size_t(i)];
+        }
+        if (failure) {
+            ++failed;
+            invocation.err << u"Errore durante il salvataggio del PDF della scheda %1 (%2): %3"_s.arg(
+                sheets[i].id(), sheets[i].displayName(), *failure)
+                           << Qt::endl;
+        } else {
+            invocation.out << QDir::toNativeSeparators(dir.absoluteFilePath(names[i])) << Qt::endl;
+        }
+    }
+    for (auto &worker : workers)
+        worker.join();
+
+    const qsizetype created = sheets.size() - failed;
+    const QString summary = u"%1 %2, %3 %4"_s.arg(created)
+                                .arg(created == 1 ? u"report creato"_s : u"report creati"_s)
+                                .arg(failed)
+                                .arg(failed == 1 ? u"non riuscito"_s : u"non riusciti"_s);
+    if (failed > 0)
+        throw Failure(summary);
+    invocation.err << summary << Qt::endl;
 }
 
 void report(const Invocation &invocation)
 {
-    const bool all = invocation.options.contains(u"--all"_s);
-    if (all == !invocation.arguments.isEmpty() || (all && invocation.options.contains(u"-o"_s)))
-        throw Error(u"Indicare l’identificativo di una scheda oppure --all CARTELLA"_s);
-
     const std::optional<QByteArray> logo = logoFor(invocation);
-    const QList<AthleteSheet> sheets = AthleteRepository().findAll();
-    if (!all) {
-        const QString id = invocation.arguments.first();
-        const auto sheet = std::find_if(sheets.cbegin(), sheets.cend(), [&](const auto &s) { return s.id() == id; });
-        if (sheet == sheets.cend())
-            throw Error(u"Nessuna scheda con identificativo %1"_s.arg(id));
-        const QString path = invocation.options.value(u"-o"_s, pdfExportFileName(*sheet));
-        writeReport(*sheet, logo, QFileInfo(path).absoluteFilePath(), invocation.out);
-        return;
-    }
+    if (invocation.options.contains(allOption))
+        reportAll(invocation, logo);
+    else
+        reportOne(invocation, logo);
+}
 
-    const QDir dir(invocation.options.value(u"--all"_s));
-    if (!QDir().mkpath(dir.absolutePath()))
-        throw Error(u"Impossibile creare la cartella %1"_s.arg(dir.absolutePath()));
-    QSet<QString> taken;
-    for (const AthleteSheet &sheet : sheets)
-        writeReport(sheet, logo, dir.absoluteFilePath(uniqueName(pdfExportFileName(sheet), taken)), invocation.out);
+std::optional<QString> checkUsage(const QStringList &arguments, const QHash<QString, QString> &options)
+{
+    const bool all = options.contains(allOption);
+    if (!all && arguments.isEmpty())
+        return u"Indicare l’identificativo di una scheda oppure --all CARTELLA"_s;
+    if (all && !arguments.isEmpty())
+        return u"Indicare l’identificativo di una scheda oppure --all CARTELLA, non entrambi"_s;
+    if (all && options.contains(outputOption))
+        return u"-o vale per una sola scheda: con --all i file vanno nella CARTELLA"_s;
+    return std::nullopt;
 }
 
 const Registration registration { Command {
     .name = u"report"_s,
     .arguments = { u"SHEET_ID"_s },
-    .options = { { u"-o"_s, u"FILE"_s }, { u"--all"_s, u"CARTELLA"_s }, { u"--logo"_s, u"FILE"_s } },
+    .options = { { outputOption, u"FILE"_s, u"Il file del PDF (predefinito: il nome usato dall’applicazione)"_s },
+        { allOption, u"CARTELLA"_s, u"Il PDF di ogni scheda, nella CARTELLA (creata se manca)"_s },
+        { logoOption, u"FILE"_s, u"Il logo da stampare invece di quello dell’organizzazione salvato"_s },
+        forceOption() },
     .argumentsOptional = true,
-    .summary = u"Salva il PDF della scheda SHEET_ID (predefinito: il nome usato dall’applicazione, nella cartella "
-               u"corrente), oppure con --all quello di ogni scheda nella cartella CARTELLA; il logo è quello "
-               u"dell’organizzazione salvato, se --logo non ne indica un altro"_s,
+    .synopsis = u"(SHEET_ID [-o FILE] | --all CARTELLA) [--logo FILE] [--force]"_s,
+    .summary = u"Salva il PDF della scheda SHEET_ID (nella cartella corrente, se -o non dice altro), oppure con "
+               u"--all quello di ogni scheda; un file esistente è sostituito solo se è un PDF"_s,
+    .checkUsage = checkUsage,
     .run = report,
+    .onlyReads = true,
     .failurePrefix = u"Errore durante il salvataggio del PDF: "_s,
     .application = [](int &argc, char **argv) -> std::unique_ptr<QCoreApplication> {
         // The report needs fonts, hence a GUI application, but never shows a window.

@@ -162,6 +162,11 @@ QByteArray VlmBackupCodec::decrypt(QByteArray file) const
     return file;
 }
 
+bool VlmBackupCodec::hasBackupSignature(QByteArrayView head)
+{
+    return head.startsWith(view(magic, magicSize));
+}
+
 void VlmBackupCodec::systemRandom(unsigned char *buffer, std::size_t size)
 {
     if (size > std::size_t(INT_MAX) || RAND_bytes(buffer, int(size)) != 1)

@@ -36,6 +36,10 @@ public:
     // decrypted before the tag has been checked. A file handed over whole is opened in place.
     QByteArray decrypt(QByteArray file) const;
 
+    // Whether `head`, the first bytes of a file, starts as a backup file does (magic and
+    // version); says nothing about the rest.
+    static bool hasBackupSignature(QByteArrayView head);
+
     // OpenSSL's generator; throws Error when it cannot deliver.
     static void systemRandom(unsigned char *buffer, std::size_t size);
 
