@@ -21,6 +21,10 @@
 #include <cerrno>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace velmora::cli {
 
 using namespace Qt::StringLiterals;
@@ -64,14 +68,26 @@ std::optional<QString> saveReport(
     }
 }
 
+// Each sheet's file name, by id: the same in a report of one sheet as in one of all.
+QHash<QString, QString> fileNames()
+{
+    const QList<SheetSummary> summaries = AthleteRepository().summaries();
+    const QStringList names = pdfExportFileNames(summaries);
+    QHash<QString, QString> byId;
+    for (qsizetype i = 0; i < summaries.size(); ++i)
+        byId.insert(summaries[i].id, names[i]);
+    return byId;
+}
+
 void reportOne(const Invocation &invocation, const std::optional<QByteArray> &logo)
 {
     const QString id = invocation.arguments.first();
     const std::optional<AthleteSheet> sheet = AthleteRepository().find(id);
     if (!sheet)
         throw Failure(u"Nessuna scheda con identificativo %1"_s.arg(id));
-    const QString path
-        = QFileInfo(invocation.options.value(outputOption, pdfExportFileName(*sheet))).absoluteFilePath();
+    const QString path = QFileInfo(
+        invocation.options.contains(outputOption) ? invocation.options.value(outputOption) : fileNames().value(id))
+                             .absoluteFilePath();
     if (const auto failure = saveReport(*sheet, logo, path, invocation.options.contains(forceOption().name)))
         throw Error(*failure);
     invocation.out << QDir::toNativeSeparators(path) << Qt::endl;
@@ -96,8 +112,11 @@ QDir outputFolder(const QString &path)
 void reportAll(const Invocation &invocation, const std::optional<QByteArray> &logo)
 {
     const QDir dir = outputFolder(invocation.options.value(allOption));
+    const QHash<QString, QString> namesById = fileNames();
     const QList<AthleteSheet> sheets = AthleteRepository().findAll();
-    const QStringList names = pdfExportFileNames(sheets);
+    QStringList names;
+    for (const AthleteSheet &sheet : sheets)
+        names.append(namesById.value(sheet.id()));
     const bool force = invocation.options.contains(forceOption().name);
 
     std::vector<std::optional<std::optional<QString>>> outcomes(size_t(sheets.size()));
@@ -190,6 +209,13 @@ const Registration registration { Command {
     .onlyReads = true,
     .failurePrefix = u"Errore durante il salvataggio del PDF: "_s,
     .application = [](int &argc, char **argv) -> std::unique_ptr<QCoreApplication> {
+#ifdef __GLIBC__
+        // A report's buffers grow past glibc's threshold for mapping memory of its own, and the
+        // workers' arenas hand memory back after every report: both end in page faults that
+        // cost a fifth of a batch. The process keeps its memory instead.
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
         // The report needs fonts, hence a GUI application, but never shows a window.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");

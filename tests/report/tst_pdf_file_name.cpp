@@ -8,6 +8,17 @@
 using namespace velmora;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+SheetSummary summary(const QString &id, const QString &surname, const QString &date)
+{
+    return SheetSummary { .id = id,
+        .fields = { { keys::cognome, surname }, { keys::dataScheda, date }, { keys::nome, u"Anna"_s },
+            { keys::stagione, u"2025"_s } } };
+}
+
+} // namespace
+
 class TestPdfFileName : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -35,6 +46,9 @@ private Q_SLOTS:
         QTest::newRow("unicode spaces") << u"De\u00A0Rossi"_s << u"\u2003Anna\u3000"_s << u"2025\uFEFF"_s
                                         << u"De_Rossi_Anna_S2025.pdf"_s;
         QTest::newRow("accents kept") << u"Rossì"_s << u"Niccolò"_s << u"2025"_s << u"Rossì_Niccolò_S2025.pdf"_s;
+        QTest::newRow("leading dots") << u"../x"_s << u"Anna"_s << u"2025"_s << u"x_Anna_S2025.pdf"_s;
+        QTest::newRow("hidden surname") << u".Rossi"_s << u"Anna"_s << u"2025"_s << u"Rossi_Anna_S2025.pdf"_s;
+        QTest::newRow("only dots") << u"..."_s << u".."_s << u"2025"_s << u"Cognome_.._S2025.pdf"_s;
         QTest::newRow("every unsafe char")
             << u"a\\b/c:d*e?f\"g<h>i|j"_s << u"Anna"_s << u"2025"_s << u"a_b_c_d_e_f_g_h_i_j_Anna_S2025.pdf"_s;
     }
@@ -49,6 +63,62 @@ private Q_SLOTS:
         sheet.fields().insert(keys::nome, nome);
         sheet.fields().insert(keys::stagione, stagione);
         QCOMPARE(pdfExportFileName(sheet), expected);
+    }
+
+    void fileName_fitsTheFileSystemsLimit_data()
+    {
+        QTest::addColumn<QString>("cognome");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("two-byte letters") << u"à"_s.repeated(300) << u"à"_s.repeated(125);
+        QTest::newRow("four-byte letters") << u"😀"_s.repeated(100) << u"😀"_s.repeated(62);
+    }
+    void fileName_fitsTheFileSystemsLimit()
+    {
+        QFETCH(QString, cognome);
+        QFETCH(QString, start);
+        AthleteSheet sheet = testing::emptySheet();
+        sheet.fields().insert(keys::cognome, cognome);
+        const QString name = pdfExportFileName(sheet);
+        QVERIFY(name.toUtf8().size() <= 255);
+        QVERIFY(name.endsWith(u".pdf"_s));
+        QCOMPARE(name.chopped(4), start); // cut between whole characters, as long as it fits
+    }
+
+    void fileNames_setApartClashesBySheetAlone_data()
+    {
+        QTest::addColumn<QList<SheetSummary>>("sheets");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("no clash") << QList<SheetSummary> { summary(u"1"_s, u"Rossi"_s, u"2025-01-07"_s),
+            summary(u"2"_s, u"Bianchi"_s, u"2025-01-07"_s) }
+                                  << QStringList { u"Rossi_Anna_S2025.pdf"_s, u"Bianchi_Anna_S2025.pdf"_s };
+        QTest::newRow("dates tell apart") << QList<SheetSummary> {
+            summary(u"1"_s, u"Rossi"_s, u"2025-01-07"_s), summary(u"2"_s, u"ROSSI"_s, u"2025-03-02"_s)
+        } << QStringList { u"Rossi_Anna_S2025_2025-01-07.pdf"_s, u"ROSSI_Anna_S2025_2025-03-02.pdf"_s };
+        QTest::newRow("same date: ids too")
+            << QList<SheetSummary> { summary(u"1"_s, u"Rossi"_s, u"2025-01-07"_s),
+                   summary(u"2"_s, u"Rossi"_s, u"2025-01-07"_s), summary(u"3"_s, u"Rossi"_s, u"2025-03-02"_s) }
+            << QStringList { u"Rossi_Anna_S2025_2025-01-07_1.pdf"_s, u"Rossi_Anna_S2025_2025-01-07_2.pdf"_s,
+                   u"Rossi_Anna_S2025_2025-03-02.pdf"_s };
+        // A season that spells another sheet's suffixed name moves that sheet on too.
+        QTest::newRow("suffix meets a plain name")
+            << QList<SheetSummary> { summary(u"1"_s, u"Rossi"_s, u"2025-01-07"_s),
+                   summary(u"2"_s, u"Rossi"_s, u"2025-03-02"_s),
+                   SheetSummary { .id = u"3"_s,
+                       .fields = { { keys::cognome, u"Rossi"_s }, { keys::dataScheda, u"2024-12-01"_s },
+                           { keys::nome, u"Anna"_s }, { keys::stagione, u"2025 2025-01-07"_s } } } }
+            << QStringList { u"Rossi_Anna_S2025_2025-01-07_1.pdf"_s, u"Rossi_Anna_S2025_2025-03-02.pdf"_s,
+                   u"Rossi_Anna_S2025_2025-01-07_2024-12-01.pdf"_s };
+    }
+    void fileNames_setApartClashesBySheetAlone()
+    {
+        QFETCH(QList<SheetSummary>, sheets);
+        QFETCH(QStringList, names);
+        QCOMPARE(pdfExportFileNames(sheets), names);
+        // The order of the set changes nothing.
+        QList<SheetSummary> reversed(sheets.crbegin(), sheets.crend());
+        QStringList reversedNames = pdfExportFileNames(reversed);
+        std::reverse(reversedNames.begin(), reversedNames.end());
+        QCOMPARE(reversedNames, names);
     }
 
     void fileName_treatsMissingFieldsAsEmpty()

@@ -84,7 +84,7 @@ QString safeFilePart(const QString &text, const QString &fallback)
 namespace {
 
 // The name without ".pdf", before it is cut to length.
-QString fileStem(const AthleteSheet &sheet)
+template<typename Sheet> QString fileStem(const Sheet &sheet)
 {
     QString season = sheet.f(keys::stagione);
     if (!season.isEmpty() && (season[0] == u's' || season[0] == u'S')) {
@@ -126,20 +126,19 @@ QString pdfExportFileName(const AthleteSheet &sheet)
     return fileName(fileStem(sheet), QString());
 }
 
-QStringList pdfExportFileNames(const QList<AthleteSheet> &sheets)
+QStringList pdfExportFileNames(const QList<SheetSummary> &sheets)
 {
     // How much of its identity each sheet adds: nothing, its date, its date and its id.
     QList<int> level(sheets.size(), 0);
     QStringList stems;
-    for (const AthleteSheet &sheet : sheets)
+    for (const SheetSummary &sheet : sheets)
         stems.append(fileStem(sheet));
     const auto nameAt = [&](qsizetype i) {
-        const AthleteSheet &sheet = sheets[i];
         QString suffix;
         if (level[i] >= 1)
-            suffix += u'_' + safeFilePart(sheet.f(keys::dataScheda), u"senza_data"_s);
+            suffix += u'_' + safeFilePart(sheets[i].f(keys::dataScheda), u"senza_data"_s);
         if (level[i] >= 2)
-            suffix += u'_' + safeFilePart(sheet.id(), u"senza_id"_s);
+            suffix += u'_' + safeFilePart(sheets[i].id, u"senza_id"_s);
         return fileName(stems[i], suffix);
     };
     QStringList names(sheets.size());

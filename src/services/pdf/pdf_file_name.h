@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/athlete_sheet.h"
+#include "models/sheet_summary.h"
 #include "velmora_export.h"
 
 #include <QList>
@@ -15,11 +16,12 @@ inline constexpr qsizetype maxFileNameBytes = 255;
 // It never starts with a dot (a hidden file), and is cut to maxFileNameBytes.
 VELMORA_EXPORT QString pdfExportFileName(const AthleteSheet &sheet);
 
-// The names of the reports of `sheets` written into one folder, in the same order. Each sheet
-// has its own name unless another sheet of the set has the same one, letter case aside; then
-// each of them adds its sheet date, and those that still share a name their id as well:
-// "Rossi_Anna_S2025_2025-01-07.pdf". A name never depends on the order of the sheets.
-VELMORA_EXPORT QStringList pdfExportFileNames(const QList<AthleteSheet> &sheets);
+// The names of the reports of `sheets` in one folder, in the same order. Each sheet has its own
+// name unless another sheet of the set has the same one, letter case aside; then each of them
+// adds its sheet date, and those that still share a name their id as well:
+// "Rossi_Anna_S2025_2025-01-07.pdf". A name never depends on the order of the sheets, and given
+// every sheet of a database, a sheet's name is the same in any report of that database.
+VELMORA_EXPORT QStringList pdfExportFileNames(const QList<SheetSummary> &sheets);
 
 // `text` trimmed, every run of characters unsafe in a file name (\ / : * ? " < > | and white
 // space) turned into one "_", underscores at both ends removed; `fallback` when nothing is left.
