@@ -267,15 +267,15 @@ private Q_SLOTS:
             u"la colonna «no\"tes» non esiste nella tabella assessments"_s);
         change(
             "NOT NULL value null", [](Json &d) { d["athlete_fields"][1]["value"] = nullptr; },
-            u"NOT NULL constraint failed: athlete_fields.value"_s);
+            u"manca un valore obbligatorio (athlete_fields.value)"_s);
         change(
             "NOT NULL column missing", [](Json &d) { d["athlete_sheets"][0].erase("created_at"); },
-            u"NOT NULL constraint failed: athlete_sheets.created_at"_s);
+            u"manca un valore obbligatorio (athlete_sheets.created_at)"_s);
         change(
             "duplicate child key", [](Json &d) { d["athlete_fields"].push_back(d["athlete_fields"][2]); },
-            u"UNIQUE constraint failed"_s);
+            u"valore già presente (athlete_fields.athlete_id, athlete_fields.field_key)"_s);
         change(
-            "check value 2", [](Json &d) { d["athlete_checks"][0]["value"] = 2; }, u"CHECK constraint failed"_s);
+            "check value 2", [](Json &d) { d["athlete_checks"][0]["value"] = 2; }, u"valore non ammesso"_s);
         change(
             "author name not text", [](Json &d) { d["athlete_sheets"][0]["author_first_name"] = 7; },
             u"author_first_name non è un testo"_s);
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QTest::addColumn<DocumentEdit>("breakThirdSheet");
         QTest::newRow("unknown column") << u"«umore»"_s
                                         << DocumentEdit([](Json &d) { d["assessments"][2]["umore"] = "ottimo"; });
-        QTest::newRow("duplicate key") << u"UNIQUE"_s << DocumentEdit([](Json &d) {
+        QTest::newRow("duplicate key") << u"valore già presente"_s << DocumentEdit([](Json &d) {
             d["athlete_checks"].push_back(d["athlete_checks"][2]);
         });
         QTest::newRow("sheet without id")

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,11 +93,14 @@ private Q_SLOTS:
         const testing::CliRun result = run({ u"report"_s, u"--all"_s, dir }, out.path());
         QCOMPARE(result.exitCode, 0);
         QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
-        // "Rossi Anna" and "rossi anna" share a name on case-insensitive file systems too
+        // "Rossi Anna" and "rossi anna" share a name on case-insensitive file systems too, and
+        // have the same sheet date: both add their date and their id.
         QCOMPARE(files.size(), 3);
         QVERIFY(files.contains(u"De_Rossi_Maria_Luisa_S2024_2025.pdf"_s));
-        QVERIFY(files.filter(u"_S2025_2.pdf"_s).size() == 1);
+        QCOMPARE(files.filter(QRegularExpression(u"^Rossi_Anna_S2025_.*_2000\\.pdf$"_s)).size(), 1);
+        QCOMPARE(files.filter(QRegularExpression(u"^rossi_anna_S2025_.*_3000\\.pdf$"_s)).size(), 1);
         QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts).size(), 3);
+        QCOMPARE(result.err, u"3 report creati, 0 non riusciti\n"_s);
     }
 
     void report_rejects_data()
@@ -104,18 +108,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown sheet") << QStringList { u"report"_s,
-            u"999"_s } << 1 << u"Errore durante il salvataggio del PDF: Nessuna scheda con identificativo 999"_s;
+        QTest::newRow("unknown sheet") << QStringList { u"report"_s, u"999"_s } << 1
+                                       << u"Nessuna scheda con identificativo 999\n"_s;
         QTest::newRow("logo not an image")
             << QStringList { u"report"_s, u"1000"_s, u"--logo"_s, QStringLiteral(VELMORA_CLI) } << 1
             << u"Errore durante il salvataggio del PDF: Il logo dell’organizzazione non è un’immagine leggibile"_s;
-        QTest::newRow("missing logo file") << QStringList { u"report"_s, u"1000"_s, u"--logo"_s, u"/nessun/logo.png"_s }
-                                           << 1 << u"Impossibile leggere il logo /nessun/logo.png"_s;
-        QTest::newRow("id and --all") << QStringList { u"report"_s, u"1000"_s, u"--all"_s, u"x"_s } << 1
-                                      << u"oppure --all CARTELLA"_s;
-        QTest::newRow("neither") << QStringList { u"report"_s } << 1 << u"oppure --all CARTELLA"_s;
+        QTest::newRow("missing logo file")
+            << QStringList { u"report"_s, u"1000"_s, u"--logo"_s, u"/nessun/logo.png"_s } << 1
+            << u"Errore durante il salvataggio del PDF: Impossibile leggere il logo "
+               u"/nessun/logo.png: il file o la cartella non esiste"_s;
+        QTest::newRow("id and --all") << QStringList { u"report"_s, u"1000"_s, u"--all"_s,
+            u"x"_s } << 2 << u"Indicare l’identificativo di una scheda oppure --all CARTELLA, non entrambi\n"_s;
+        QTest::newRow("neither") << QStringList { u"report"_s } << 2
+                                 << u"Indicare l’identificativo di una scheda oppure --all CARTELLA\n"_s;
         QTest::newRow("two sheet ids") << QStringList { u"report"_s, u"1000"_s, u"2000"_s } << 2
-                                       << u"Uso: velmora-cli report"_s;
+                                       << u"Argomento in più: 2000\nUso: velmora-cli report"_s;
     }
     void report_rejects()
     {
@@ -125,7 +132,7 @@ private Q_SLOTS:
         QTemporaryDir out;
         const testing::CliRun result = run(args, out.path());
         QCOMPARE(result.exitCode, exitCode);
-        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY2(result.err.startsWith(message), qPrintable(result.err));
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
     }
 };

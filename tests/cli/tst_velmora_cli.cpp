@@ -70,19 +70,33 @@ private Q_SLOTS:
 
     void cleanup() { QDir(home()).removeRecursively(); }
 
-    void help_namesEveryCommand_data()
+    void help_saysWhatToType_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("alone") << QStringList { u"--help"_s };
-        QTest::newRow("after a command") << QStringList { u"export"_s, u"--help"_s };
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("every command")
+            << QStringList { u"--help"_s }
+            << QStringList { u"export FILE [--force]\n"_s, u"import FILE\n"_s, u"  list\n"_s,
+                   u"report (SHEET_ID [-o FILE] | --all CARTELLA) [--logo FILE] [--force]\n"_s, u"--db PERCORSO"_s,
+                   u"--version"_s };
+        QTest::newRow("one command") << QStringList { u"export"_s, u"--help"_s }
+                                     << QStringList { u"Uso: velmora-cli export FILE [--force] [--db PERCORSO]\n"_s,
+                                            u"Esporta l’intero database"_s,
+                                            u"  --force        Sostituisce anche un file esistente"_s };
+        QTest::newRow("help before the command")
+            << QStringList { u"--help"_s, u"report"_s }
+            << QStringList { u"Uso: velmora-cli report (SHEET_ID [-o FILE] | --all CARTELLA)"_s,
+                   u"  --all CARTELLA  "_s };
+        QTest::newRow("version") << QStringList { u"--version"_s }
+                                 << QStringList { u"velmora-cli " VELMORA_VERSION "\n"_s };
     }
-    void help_namesEveryCommand()
+    void help_saysWhatToType()
     {
         QFETCH(QStringList, args);
+        QFETCH(QStringList, parts);
         const testing::CliRun result = run(args);
         QCOMPARE(result.exitCode, 0);
-        for (const QString &part :
-            { u"export FILE"_s, u"import FILE"_s, u"  list\n"_s, u"report [SHEET_ID] [-o FILE]"_s, u"--db PERCORSO"_s })
+        for (const QString &part : parts)
             QVERIFY2(result.out.contains(part), qPrintable(part));
         QCOMPARE(result.err, QString());
     }
@@ -91,20 +105,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing") << QStringList() << u"Manca il comando"_s;
-        QTest::newRow("unknown command") << QStringList { u"esporta"_s } << u"Comando sconosciuto: esporta"_s;
-        QTest::newRow("missing file") << QStringList { u"export"_s } << u"Uso: velmora-cli export FILE"_s;
-        QTest::newRow("extra argument") << QStringList { u"list"_s, u"x.vlm"_s } << u"Uso: velmora-cli list"_s;
-        QTest::newRow("--db without path") << QStringList { u"list"_s, u"--db"_s } << u"--db richiede"_s;
-        QTest::newRow("unknown option") << QStringList { u"list"_s, u"--tutto"_s } << u"Opzione sconosciuta: --tutto"_s;
+        QTest::addColumn<QString>("help");
+        const QString general
+            = u"Uso: velmora-cli COMANDO [ARGOMENTI] [--db PERCORSO]\nPer l’aiuto: velmora-cli --help\n"_s;
+        QTest::newRow("nothing") << QStringList() << u"Manca il comando"_s << general;
+        QTest::newRow("unknown command") << QStringList { u"esporta"_s } << u"Comando sconosciuto: esporta"_s
+                                         << general;
+        QTest::newRow("missing file") << QStringList { u"export"_s } << u"Manca l’argomento FILE"_s
+                                      << u"Uso: velmora-cli export FILE [--force] [--db PERCORSO]\n"
+                                         u"Per l’aiuto: velmora-cli export --help\n"_s;
+        QTest::newRow("extra argument")
+            << QStringList { u"list"_s, u"x.vlm"_s } << u"Argomento in più: x.vlm"_s
+            << u"Uso: velmora-cli list [--db PERCORSO]\nPer l’aiuto: velmora-cli list --help\n"_s;
+        QTest::newRow("--db without path")
+            << QStringList { u"list"_s, u"--db"_s } << u"--db richiede un valore (PERCORSO)"_s
+            << u"Uso: velmora-cli list [--db PERCORSO]\nPer l’aiuto: velmora-cli list --help\n"_s;
+        QTest::newRow("unknown option")
+            << QStringList { u"list"_s, u"--tutto"_s } << u"Opzione sconosciuta: --tutto"_s
+            << u"Uso: velmora-cli list [--db PERCORSO]\nPer l’aiuto: velmora-cli list --help\n"_s;
     }
     void usage_rejectsCommandLine()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, expected);
+        QFETCH(QString, help);
         const testing::CliRun result = run(args);
         QCOMPARE(result.exitCode, 2);
-        QVERIFY2(result.err.startsWith(expected), qPrintable(result.err));
+        QCOMPARE(result.err, expected + u'\n' + help);
         QCOMPARE(result.out, QString());
         QVERIFY(!QFile::exists(home()));
     }
@@ -119,13 +146,13 @@ private Q_SLOTS:
 
         const testing::CliRun exported = run({ u"export"_s, backup, u"--db"_s, source });
         QCOMPARE(exported.exitCode, 0);
-        QCOMPARE(exported.out, u"Database esportato\n"_s);
+        QCOMPARE(exported.out, u"Database esportato: 2 schede\n"_s);
         QCOMPARE(exported.err, QString());
         QVERIFY(VlmBackupCodec().decrypt(readFile(backup)).contains("Mario1"));
 
         const testing::CliRun imported = run({ u"import"_s, u"--db="_s + target, backup });
         QCOMPARE(imported.exitCode, 0);
-        QCOMPARE(imported.out, u"Database importato\n"_s);
+        QCOMPARE(imported.out, u"Database importato: 2 schede nuove, 0 già presenti\n"_s);
         QCOMPARE(imported.err, QString());
         const QList<AthleteSheet> sheets = sheetsOf(target);
         QCOMPARE(sheets.size(), 2);

@@ -1,4 +1,5 @@
 #include "database/app_database.h"
+#include "database/database_error.h"
 #include "database/database_location.h"
 
 #include <QDir>
@@ -113,11 +114,38 @@ private Q_SLOTS:
         writeFile(legacyDir + u"/velmora.sqlite-wal"_s, "legacy wal");
         QVERIFY(QDir().mkpath(targetDir + u'/' + blocked + u"/occupied"_s));
 
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 resolveDatabasePath(factoryFor(root.filePath(u"support"_s), legacyDir)));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, resolveDatabasePath(factoryFor(root.filePath(u"support"_s), legacyDir)));
         QVERIFY(!QFile::exists(targetDir + u"/velmora.sqlite"_s));
         QVERIFY(!QFile::exists(targetDir + u"/velmora.sqlite-wal"_s));
         QCOMPARE(readFile(legacyDir + u"/velmora.sqlite"_s), QByteArray("legacy main"));
+    }
+
+    // Only a database opened under a companion's name can stand there, but a migration must not
+    // replace it either.
+    void migration_refusesTheDatabaseInUse()
+    {
+        QTemporaryDir root;
+        const QString legacyDir = root.filePath(u"Documents"_s);
+        const QString targetDir = root.filePath(u"support/velmora"_s);
+        writeFile(legacyDir + u"/velmora.sqlite"_s, "legacy main");
+        writeFile(legacyDir + u"/velmora.sqlite-shm"_s, "legacy shm");
+        QVERIFY(QDir().mkpath(targetDir));
+        const QString inUse = targetDir + u"/velmora.sqlite-shm"_s;
+        AppDatabase::instance().useFile(inUse);
+        AppDatabase::instance().connection();
+        const QByteArray before = readFile(inUse);
+
+        try {
+            resolveDatabasePath(factoryFor(root.filePath(u"support"_s), legacyDir));
+            QFAIL("copied over the database in use");
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.message(),
+                u"Impossibile copiare il database in %1: è il database in uso"_s.arg(QDir::cleanPath(inUse)));
+        }
+        QCOMPARE(readFile(inUse), before);
+        QVERIFY(!QFile::exists(targetDir + u"/velmora.sqlite"_s));
+        AppDatabase::instance().useFile(std::nullopt);
     }
 
     void sameDirectory_copiesNothing()
