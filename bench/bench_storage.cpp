@@ -2,13 +2,12 @@
 #include "database/app_database.h"
 #include "models/clock.h"
 #include "repositories/athlete_repository.h"
+#include "sheet_databases.h"
 #include "support/sheet_fixture.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,26 +21,9 @@ using namespace velmora;
 
 namespace {
 
-// One database per size, filled once and kept between runs (filling 10,000 sheets takes
-// longer than measuring): a 50 KB photo on one sheet in ten. Bump the version when the
-// fixture changes.
 QString databaseWith(int sheets)
 {
-    const QString dir = QDir::temp().filePath(QStringLiteral("velmora-bench"));
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(QStringLiteral("sheets_v1_%1.sqlite").arg(sheets));
-    if (!QFile::exists(path)) {
-        const QString partial = path + QStringLiteral(".part");
-        QFile::remove(partial);
-        AppDatabase::instance().useFile(partial);
-        // Filling is not what is measured: skip the disk syncs while it runs.
-        AppDatabase::instance().connection().exec("PRAGMA synchronous = OFF");
-        AthleteRepository repository;
-        for (int i = 0; i < sheets; ++i)
-            repository.save(testing::fullSheet(i, i % 10 == 0 ? 50 * 1024 : 0));
-        AppDatabase::instance().useFile(std::nullopt);
-        QFile::rename(partial, path);
-    }
+    const QString path = bench::filledDatabase(sheets);
     AppDatabase::instance().useFile(path);
     AppDatabase::instance().connection();
     return path;
