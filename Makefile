@@ -1,34 +1,64 @@
-# The two set-up commands of the README, and a few more for developers.
+# The two set-up commands of the README, and a few more for developers. Each installs the
+# system packages it needs (scripts/install-deps.sh) and builds only its own part.
 BUILD_DIR ?= build
 FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test bench fuzz clean
+.DEFAULT_GOAL := help
+.PHONY: help run test bench fuzz install icons clean
 
-deps:
-	@bash scripts/install-deps.sh
+help:
+	@echo "make run                 build and start the application"
+	@echo "make test                build and run every test, headless"
+	@echo "make bench               build and run the benchmarks"
+	@echo "make fuzz                build the fuzzers with clang (in $(FUZZ_DIR))"
+	@echo "make install PREFIX=DIR  install velmora, velmora-cli, the library, desktop entry and icon (default $(PREFIX))"
+	@echo "make icons               render the icon's PNG sizes again from its SVG"
+	@echo "make clean               remove the build folders"
+	@echo "Each installs the Debian packages it needs first (scripts/install-deps.sh)."
 
-configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+# A tree is configured once; after that the build reruns CMake itself when a CMake file changes.
+$(BUILD_DIR)/build.ninja:
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
 
-build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
-
-run: build
+run:
+	@bash scripts/install-deps.sh run
+	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_app
 	./$(BUILD_DIR)/host/velmora
 
-test: build
+test:
+	@bash scripts/install-deps.sh test
+	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_tests
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-bench: build
+# Configures again: a tree set up before Google Benchmark was installed has no benchmarks yet.
+bench:
+	@bash scripts/install-deps.sh bench
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_benchmarks
 	@for b in $(BUILD_DIR)/bench/bench_* $(BUILD_DIR)/bench/*/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
 
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps.sh fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DVELMORA_BUILD_FUZZERS=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target velmora_fuzzers
+
+install:
+	@bash scripts/install-deps.sh run
+	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_app velmora-cli
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+icons:
+	@bash scripts/install-deps.sh run
+	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
+	@cmake --build $(BUILD_DIR) --target icons
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

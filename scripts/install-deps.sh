@@ -1,31 +1,68 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the screenshots need.
-# Quiet and quick when everything is already there.
+# Installs the Debian packages that one purpose needs, and nothing for the others:
+#   run          build and start the application (also what `make install` needs)
+#   test         the above, and the tools the tests check the produced files with
+#   bench        the above for running, and Google Benchmark
+#   fuzz         the above for running, and clang with libFuzzer
+#   screenshots  a virtual display and the tools to look at the running application
+# Usage: scripts/install-deps.sh PURPOSE...      (without a purpose: run)
+# Quiet and quick when everything is already there. Needs root or sudo only to install.
 set -euo pipefail
 
-packages=(
-  # build
-  g++ cmake ninja-build make pkg-config
-  qt6-base-dev qt6-pdf-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-  libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libssl-dev libbenchmark-dev
-  fonts-noto-core fonts-material-design-icons-iconfont
-  # fuzzing (make fuzz)
-  clang libclang-rt-14-dev
-  # checks on the produced files
-  poppler-utils qpdf
-  # looking at the application
-  xvfb xauth imagemagick xdotool
-)
+packages_for() {
+  case "$1" in
+    run)
+      echo g++ cmake ninja-build pkg-config \
+        qt6-base-dev qt6-pdf-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins \
+        libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libssl-dev \
+        fonts-noto-core fonts-material-design-icons-iconfont ;;
+    test) packages_for run; echo poppler-utils qpdf ;;
+    bench) packages_for run; echo libbenchmark-dev ;;
+    fuzz) packages_for run; echo clang libclang-rt-14-dev ;;
+    # xauth must be named: xvfb-run needs it.
+    screenshots) echo xvfb xauth imagemagick xdotool ;;
+    *) return 1 ;;
+  esac
+}
 
+purposes=("$@")
+[ ${#purposes[@]} -eq 0 ] && purposes=(run)
+wanted=()
+for purpose in "${purposes[@]}"; do
+  if ! list=$(packages_for "$purpose"); then
+    echo "install-deps: unknown purpose '$purpose' (run, test, bench, fuzz, screenshots)" >&2
+    exit 2
+  fi
+  # Package names hold no blanks or patterns: plain word splitting is safe.
+  # shellcheck disable=SC2206
+  wanted+=($list)
+done
+
+# One query for all of them; a package dpkg has never heard of counts as missing.
+installed=" $(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${wanted[@]}" 2>/dev/null \
+  | while read -r name status; do [ "$status" = installed ] && printf '%s ' "$name"; done || true) "
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+for name in "${wanted[@]}"; do
+  [[ "$installed" == *" $name "* || " ${missing[*]-} " == *" $name "* ]] || missing+=("$name")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+command_line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Installing them needs root, and sudo is not available. Ask an administrator to run:" >&2
+  echo "  $command_line" >&2
+  echo "then run this command again." >&2
+  exit 1
+fi
+
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update \
+  || ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"; then
+  echo "Could not install ${missing[*]}: check the network connection and the apt sources, then retry with: scripts/install-deps.sh ${purposes[*]}" >&2
+  exit 1
+fi
