@@ -19,7 +19,6 @@ namespace {
 // A backup nests four deep (document, table, row, BLOB object); anything far deeper is
 // not a backup, and would otherwise cost memory per level.
 constexpr std::size_t maxDepth = 64;
-constexpr std::size_t maxDetail = 300;
 
 bool isValidUtf8(QByteArrayView text)
 {
@@ -63,14 +62,10 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error) override
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &) override
     {
-        // The parser quotes the whole last token, which in a large file can be most of it.
-        const std::string_view what = error.what();
-        QString detail = QString::fromUtf8(what.data(), qsizetype(std::min(what.size(), maxDetail)));
-        if (what.size() > maxDetail)
-            detail += u'…';
-        failure = u"Il backup non è un JSON valido: %1"_s.arg(detail);
+        // The parser's own description is English; where it stopped is what can be said.
+        failure = u"Il backup non è un JSON valido: errore al byte %1"_s.arg(position);
         return false;
     }
 
