@@ -1,8 +1,11 @@
 #include "database/database_error.h"
 
+#include "platform/file_access.h"
+
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <new>
 
 namespace velmora {
@@ -13,7 +16,7 @@ QString sqliteFailureCause(int resultCode)
 {
     switch (resultCode & 0xff) {
     case SQLITE_FULL:
-        return u"il disco è pieno"_s;
+        return fileErrorCause(ENOSPC);
     case SQLITE_READONLY:
         return u"il database è di sola lettura"_s;
     case SQLITE_BUSY:
@@ -24,13 +27,13 @@ QString sqliteFailureCause(int resultCode)
         return u"il file non è un database o è danneggiato"_s;
     case SQLITE_PERM:
     case SQLITE_AUTH:
-        return u"permesso negato"_s;
+        return fileErrorCause(EACCES);
     case SQLITE_CANTOPEN:
         return u"impossibile aprire il file del database o i suoi file di lavoro"_s;
     case SQLITE_IOERR:
         return u"errore di lettura o scrittura sul disco"_s;
     case SQLITE_NOMEM:
-        return u"memoria insufficiente"_s;
+        return fileErrorCause(ENOMEM);
     case SQLITE_CONSTRAINT:
         return u"i dati violano un vincolo del database"_s;
     case SQLITE_TOOBIG:

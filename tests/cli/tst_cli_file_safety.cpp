@@ -21,6 +21,7 @@
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
+using testing::writeFile;
 
 namespace {
 
@@ -37,13 +38,6 @@ QByteArray head(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 void makeDatabase(const QString &path, const QList<AthleteSheet> &sheets)
@@ -378,4 +372,5 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestCliFileSafety)
+#include "support/test_files.h"
 #include "tst_cli_file_safety.moc"

@@ -14,21 +14,10 @@
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
+using testing::readFile;
+using testing::writeFile;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A database file at `path` holding `sheets`; the connection is closed again afterwards.
 void makeDatabase(const QString &path, const QList<AthleteSheet> &sheets)
@@ -234,4 +223,5 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestVelmoraCli)
+#include "support/test_files.h"
 #include "tst_velmora_cli.moc"

@@ -13,21 +13,10 @@
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
+using testing::readFile;
+using testing::writeFile;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString failureOf(const std::function<void()> &action)
 {
@@ -121,7 +110,7 @@ private Q_SLOTS:
         writeFileAtomically(path(u"verso-permessi.pdf"_s), "nuovo");
         QCOMPARE(readFile(file), QByteArray("nuovo"));
         QVERIFY(QFileInfo(path(u"verso-permessi.pdf"_s)).isSymLink());
-        struct stat info {};
+        struct stat info { };
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0640u);
         QCOMPARE(QDir(m_dir.path()).entryList({ u".velmora-*"_s }, QDir::Hidden | QDir::Files), QStringList());
@@ -149,4 +138,5 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestFileAccess)
+#include "support/test_files.h"
 #include "tst_file_access.moc"

@@ -1,6 +1,7 @@
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "database/database_location.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,22 +12,10 @@
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
+using testing::readFile;
+using testing::writeFile;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 DatabaseFactory factoryFor(const QString &support, const QString &legacy)
 {
@@ -198,4 +187,5 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestDatabaseLocation)
+#include "support/test_files.h"
 #include "tst_database_location.moc"
