@@ -26,7 +26,7 @@ $(BUILD_DIR)/build.ninja:
 run:
 	@bash scripts/install-deps.sh run
 	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_app
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_executable
 	./$(BUILD_DIR)/host/velmora
 
 test:
@@ -52,7 +52,7 @@ fuzz:
 install:
 	@bash scripts/install-deps.sh run
 	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_app velmora-cli
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_executable velmora-cli
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 icons:

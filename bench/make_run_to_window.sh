@@ -7,11 +7,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
 
+# A home of its own: the application never sees the user's database.
+data=$(mktemp -d)
+export XDG_DATA_HOME=$data/share XDG_CONFIG_HOME=$data/config
+
 display=:$((90 + RANDOM % 9))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 log=$(mktemp)
-trap 'kill "$xvfb" 2>/dev/null; rm -f "$log"' EXIT
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$log" "$data"' EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 

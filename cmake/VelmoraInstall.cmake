@@ -6,8 +6,8 @@ set(VELMORA_ICONS ${PROJECT_SOURCE_DIR}/src/resources/assets/icons)
 set(VELMORA_ICON_SIZES 16 32 48 64 128 256 512)
 
 # Installed, the programs find the library relative to themselves, wherever the prefix is.
-set_target_properties(velmora_app velmora-cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-install(TARGETS velmora_app velmora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set_target_properties(velmora_executable velmora-cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+install(TARGETS velmora_executable velmora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # No headers are installed, so no development link either.
 install(TARGETS velmora LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
 

@@ -55,6 +55,9 @@ namespace {
 QString constraintCause(int resultCode, const char *message)
 {
     const QString text = QString::fromUtf8(message);
+    // A trigger's RAISE says its own words, those of whoever wrote the schema.
+    if (resultCode == SQLITE_CONSTRAINT_TRIGGER)
+        return text;
     const qsizetype colon = text.indexOf(u": "_s);
     const QString columns = colon < 0 ? QString() : text.mid(colon + 2);
     if (columns.isEmpty())

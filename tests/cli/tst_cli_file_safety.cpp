@@ -6,6 +6,7 @@
 #include "services/backup/vlm_backup_codec.h"
 #include "services/pdf/pdf_file_name.h"
 #include "support/sheet_fixture.h"
+#include "support/test_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -372,5 +373,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestCliFileSafety)
-#include "support/test_files.h"
 #include "tst_cli_file_safety.moc"

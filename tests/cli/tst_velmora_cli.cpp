@@ -4,6 +4,7 @@
 #include "services/backup/database_backup_service.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,5 +224,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestVelmoraCli)
-#include "support/test_files.h"
 #include "tst_velmora_cli.moc"

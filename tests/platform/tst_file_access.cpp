@@ -2,6 +2,7 @@
 #include "platform/atomic_file.h"
 #include "platform/database_files.h"
 #include "platform/file_access.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,5 +139,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestFileAccess)
-#include "support/test_files.h"
 #include "tst_file_access.moc"

@@ -187,5 +187,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestDatabaseLocation)
-#include "support/test_files.h"
 #include "tst_database_location.moc"
