@@ -121,18 +121,12 @@ void AppDatabase::setReadOnlyAllowed(bool allowed)
     close();
 }
 
-bool AppDatabase::isReadOnly() const
-{
-    return m_connection && m_readOnly;
-}
-
 void AppDatabase::close()
 {
     m_connection.reset();
     if (!m_path.isEmpty())
         releaseDatabaseFile(m_path);
     m_path.clear();
-    m_readOnly = false;
 }
 
 std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
@@ -146,7 +140,6 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
         if (!m_readOnlyAllowed || !QFileInfo::exists(path) || !writeProblem(path))
             throw;
     }
-    m_readOnly = true;
     return openForReading(path, context);
 }
 

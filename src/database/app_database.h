@@ -39,8 +39,6 @@ public:
     // without write permission) is opened for reading only instead of failing. For those who
     // only read it; off by default. Closes an open connection.
     void setReadOnlyAllowed(bool allowed);
-    // Whether the open connection can only read.
-    bool isReadOnly() const;
 
     static void createSchema(SQLite::Database &db);
     static void upgradeSchema(SQLite::Database &db, int oldVersion, int newVersion);
@@ -60,7 +58,6 @@ private:
     std::unique_ptr<SQLite::Database> m_connection;
     QString m_path;
     bool m_readOnlyAllowed = false;
-    bool m_readOnly = false;
 };
 
 } // namespace velmora

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,6 +213,16 @@ private Q_SLOTS:
             << u"Operazione non riuscita: Impossibile aprire il database %1: è una cartella\n"_s.arg(
                    path(u"cartella"_s))
             << QStringList() << QString();
+        QTest::newRow("a text file as the database")
+            << QStringList { u"list"_s, u"--db"_s, path(u"note.txt"_s) } << 1
+            << u"Operazione non riuscita: Impossibile aprire il database %1: il file non è un database o è "
+               u"danneggiato\n"_s.arg(path(u"note.txt"_s))
+            << QStringList { path(u"note.txt"_s) } << QString();
+        QTest::newRow("a name too long")
+            << QStringList { u"export"_s, path(u"n"_s.repeated(300) + u".vlm"_s), u"--db"_s, db } << 1
+            << u"Operazione non riuscita: Impossibile scrivere il file %1: il nome è troppo lungo\n"_s.arg(
+                   path(u"n"_s.repeated(300) + u".vlm"_s))
+            << dbFiles << QString();
         QTest::newRow("unknown sheet") << QStringList { u"report"_s, u"999"_s, u"--db"_s, db } << 1
                                        << u"Nessuna scheda con identificativo 999\n"_s << dbFiles << QString();
 
@@ -317,6 +329,28 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { u"velmora.sqlite"_s });
         if (args.first() == u"list"_s)
             QCOMPARE(result.out.count(u'\n'), 2);
+    }
+
+    void failure_namesPermissionAndLock()
+    {
+        const QString closed = path(u"chiusa"_s);
+        QVERIFY(QDir().mkpath(closed));
+        {
+            const auto readOnly = makeReadOnly({ closed });
+            if (!readOnly)
+                QSKIP("this file system cannot make a folder read-only for root");
+            const testing::CliRun refused = run({ u"export"_s, closed + u"/copia.vlm"_s, u"--db"_s, database() });
+            QCOMPARE(refused.err,
+                u"Operazione non riuscita: Impossibile scrivere il file %1/copia.vlm: permesso negato\n"_s.arg(closed));
+        }
+        // Another program in the middle of writing holds the database.
+        SQLite::Database other(QFile::encodeName(database()).toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN EXCLUSIVE");
+        const testing::CliRun locked = run({ u"list"_s, u"--db"_s, database() });
+        QCOMPARE(locked.exitCode, 1);
+        QCOMPARE(locked.err,
+            u"Operazione non riuscita: Impossibile aprire il database %1: il database è bloccato da un altro "
+            u"programma\n"_s.arg(database()));
     }
 
     void import_countsNewAndPresentSheets()
