@@ -2,6 +2,7 @@
 
 #include "models/error.h"
 #include "platform/atomic_file.h"
+#include "platform/file_access.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -47,10 +48,9 @@ std::optional<OpenedFile> QtPlatform::openFile(const QStringList &extensions)
         = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), startFolder(), filterFor(extensions));
     if (path.isEmpty())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(u"Impossibile leggere il file %1: %2"_s.arg(path, file.errorString()));
-    return OpenedFile { QFileInfo(path).fileName(), file.readAll() };
+    // Refuses a pipe, a device or a file too large to be anything the application opens,
+    // before reading it, with the cause in Italian.
+    return readWholeFile(path);
 }
 
 std::optional<QString> QtPlatform::saveFile(
