@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "app/velmora_app.h"
 #include "screens/home/home_screen.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/page_stack.h"
 #include "widgets/transient_message.h"
@@ -196,7 +197,7 @@ void AppWindow::showAbout()
     about.setText(u"<b>Velmora %1</b>"_s.arg(QApplication::applicationVersion()));
     about.setInformativeText(u"Schede di valutazione degli atleti di tiro con l’arco: anagrafica, profilo "
                              u"sportivo, attrezzatura, 40 elementi valutati, piano di sviluppo e report PDF."_s);
-    about.setStandardButtons(QMessageBox::Close);
+    about.addButton(u"Chiudi"_s, QMessageBox::AcceptRole);
     about.exec();
 }
 
@@ -209,10 +210,9 @@ void AppWindow::closeEvent(QCloseEvent *event)
 {
     m_home->waitForBackgroundWork();
     if (!flushEdits()) {
-        const auto answer = QMessageBox::warning(this, u"Modifiche non salvate"_s,
-            u"Le ultime modifiche della scheda aperta non sono state salvate. Chiudere comunque e perderle?"_s,
-            QMessageBox::Cancel | QMessageBox::Discard, QMessageBox::Cancel);
-        if (answer != QMessageBox::Discard) {
+        if (!confirm(this, u"Modifiche non salvate"_s,
+                u"Le ultime modifiche della scheda aperta non sono state salvate. Chiudere comunque e perderle?"_s,
+                u"Annulla"_s, u"Chiudi senza salvare"_s)) {
             event->ignore();
             return;
         }

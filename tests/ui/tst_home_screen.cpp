@@ -642,6 +642,30 @@ private Q_SLOTS:
         // the card shows the edit too
         QCOMPARE(app.home().library().find(u"1"_s)->displayName(), u"Rossi Maria"_s);
     }
+
+    // An edit that cannot be stored is never dropped without asking.
+    void closingWithAFailingSave_asksFirst()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        app.home().openSheet(u"1"_s);
+        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        QVERIFY(editor);
+        exec("CREATE TRIGGER full BEFORE INSERT ON athlete_sheets BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        editor->session().setField(keys::nome, u"Maria"_s);
+        QString title;
+        onNextDialog([&](QDialog *dialog) {
+            title = dialogTitle(dialog);
+            click(widget<QPushButton>(dialog, u"dialog-cancel"_s));
+        });
+        QVERIFY(!app.window.close());
+        QCOMPARE(title, u"Modifiche non salvate"_s);
+        QVERIFY(app.window.isVisible());
+
+        exec("DROP TRIGGER full");
+        QVERIFY(app.window.close());
+        QCOMPARE(AthleteRepository().find(u"1"_s)->f(keys::nome), u"Maria"_s);
+    }
 };
 
 QTEST_MAIN(TestHomeScreen)
