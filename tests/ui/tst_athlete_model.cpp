@@ -17,14 +17,14 @@ namespace {
 void store(const QStringList &sheets)
 {
     qint64 minute = 0;
-    for (const QString &spec : sheets) {
-        const QStringList parts = spec.split(u'/');
+    for (const QString &entry : sheets) {
+        const QStringList pieces = entry.split(u'/');
         const Timestamp at = Timestamp::fromMicrosecondsSinceEpoch(1'700'000'000'000'000LL + minute * 60'000'000LL);
-        FieldMap fields { { keys::cognome, parts.value(0) }, { keys::nome, parts.value(1) } };
-        if (parts.size() > 2)
-            fields.insert(keys::idAtleta, parts[2]);
-        if (parts.size() > 3)
-            fields.insert(keys::societa, parts[3]);
+        FieldMap fields { { keys::cognome, pieces.value(0) }, { keys::nome, pieces.value(1) } };
+        if (pieces.size() > 2)
+            fields.insert(keys::idAtleta, pieces[2]);
+        if (pieces.size() > 3)
+            fields.insert(keys::societa, pieces[3]);
         AthleteRepository().save(AthleteSheet(
             { .id = u"s%1"_s.arg(minute), .createdAt = at, .updatedAt = at, .fields = std::move(fields) }));
         ++minute;
