@@ -137,9 +137,11 @@ bool PageStack::pop()
         return false;
     QWidget *page = widget(count() - 1);
     Q_EMIT leaving(page);
+    // Showing the page below before taking this one out gives the keyboard back to the
+    // control that had it there, instead of the first button in the window.
+    setCurrentIndex(count() - 2);
     removeWidget(page);
     page->deleteLater();
-    setCurrentIndex(count() - 1);
     Q_EMIT topChanged(currentWidget());
     return true;
 }

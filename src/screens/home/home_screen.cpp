@@ -241,6 +241,10 @@ void HomeScreen::technicianKnown(const Technician &technician)
 void HomeScreen::load()
 {
     if (m_library->reload()) {
+        // Typing a name is what a coach does first: the search has the keyboard from the start
+        // (otherwise the first button in the window takes it, and wears a ring).
+        if (!m_loaded)
+            m_grid->searchField().setFocus(Qt::OtherFocusReason);
         m_loaded = true;
         m_body->setCurrentWidget(m_grid);
         refreshPickers();
@@ -281,6 +285,9 @@ void HomeScreen::openAthlete(int row)
         newSheetFor(first);
     });
     m_pages.push(picker);
+    // Left to the stack, focus would land on the back button and ring it; the page holds it
+    // instead, and Tab walks on from there.
+    picker->setFocus(Qt::OtherFocusReason);
 }
 
 void HomeScreen::openSheet(const QString &sheetId)
