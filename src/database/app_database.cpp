@@ -23,6 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int busyTimeoutMs = 2000;
+constexpr int workerBusyTimeoutMs = 10000;
 // Each connection is used by one thread only, so SQLite's per-call locking is waste.
 const int connectionFlags = SQLite::OPEN_NOMUTEX;
 // Reading through a memory map saves a copy of every page on large loads.
@@ -86,9 +87,21 @@ SQLite::Database &AppDatabase::connection()
     return *m_connection;
 }
 
-QString AppDatabase::path() const
+QString AppDatabase::path()
 {
+    connection();
     return m_path;
+}
+
+std::unique_ptr<SQLite::Database> AppDatabase::openWorkerConnection(const QString &path)
+{
+    return withDatabaseContext(u"Impossibile aprire il database %1"_s.arg(path), [&] {
+        // A worker may queue behind a save of the shared connection.
+        auto db = std::make_unique<SQLite::Database>(
+            nativePath(path), SQLite::OPEN_READWRITE | connectionFlags, workerBusyTimeoutMs);
+        db->exec("PRAGMA foreign_keys = ON");
+        return db;
+    });
 }
 
 void AppDatabase::releaseMappedPages()

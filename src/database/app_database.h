@@ -23,8 +23,13 @@ public:
     // The open connection; opens it on the first call. Throws DatabaseError.
     SQLite::Database &connection();
 
-    // The file of the open connection, empty before the first opening.
-    QString path() const;
+    // The file of the connection; opens it on the first call. Throws DatabaseError.
+    QString path();
+
+    // A connection of its own to the database file at `path()`, for work on another thread
+    // (an import, an export) while the window goes on reading through the shared one.
+    // Configured as the shared one is, with a longer wait for a lock. Throws DatabaseError.
+    static std::unique_ptr<SQLite::Database> openWorkerConnection(const QString &path);
 
     // Lists are read through a memory map, which leaves every page they touched resident.
     // This drops them; later reads map the file again as they go.

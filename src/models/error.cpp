@@ -14,4 +14,9 @@ QString errorMessage(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+QString operationFailed(const QString &cause)
+{
+    return QStringLiteral("Operazione non riuscita: ") + cause;
+}
+
 } // namespace velmora

@@ -25,4 +25,7 @@ public:
 // The text of any exception, as the user will read it.
 VELMORA_EXPORT QString errorMessage(const std::exception &error);
 
+// What the screens show when an operation fails: "Operazione non riuscita: " and the cause.
+VELMORA_EXPORT QString operationFailed(const QString &cause);
+
 } // namespace velmora

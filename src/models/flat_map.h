@@ -122,17 +122,6 @@ public:
         return iterator(it);
     }
 
-    // Constant time when `hint` is the end and `key` sorts after every present key,
-    // which is how rows read back in key order arrive.
-    iterator insert(const_iterator hint, const Key &key, T value)
-    {
-        if (hint == cend() && (m_items.empty() || m_items.back().first < key)) {
-            m_items.emplace_back(key, std::move(value));
-            return iterator(m_items.end() - 1);
-        }
-        return insert(key, value);
-    }
-
     // Inserts `key` when it is absent (in constant time when it sorts after every present
     // key); false, changing nothing, when it is present.
     bool insertNew(const Key &key, T value)

@@ -74,13 +74,13 @@ bool SheetSession::save()
     try {
         m_repository.save(m_sheet);
     } catch (const std::exception &error) {
-        if (!m_failing) {
-            m_failing = true;
-            Q_EMIT saveFailed(errorMessage(error));
+        if (!m_saveFailure) {
+            m_saveFailure = errorMessage(error);
+            Q_EMIT saveFailed(*m_saveFailure);
         }
         return false;
     }
-    m_failing = false;
+    m_saveFailure.reset();
     const bool wasModified = isModified();
     m_storedRevision = revision;
     Q_EMIT saved();

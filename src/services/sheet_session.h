@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
@@ -27,6 +28,8 @@ public:
     const AthleteSheet &sheet() const { return m_sheet; }
     // Whether the sheet holds changes the database does not have yet.
     bool isModified() const { return m_revision != m_storedRevision; }
+    // The cause of the current run of failed saves; nothing once a save succeeds.
+    const std::optional<QString> &saveFailure() const { return m_saveFailure; }
 
     void setField(const QString &key, const QString &text);
     void setCheck(const QString &key, bool value);
@@ -63,7 +66,7 @@ private:
     std::unique_ptr<Clock::Timer> m_timer;
     quint64 m_revision = 0;
     quint64 m_storedRevision = 0;
-    bool m_failing = false;
+    std::optional<QString> m_saveFailure;
 };
 
 } // namespace velmora

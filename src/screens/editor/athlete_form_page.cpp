@@ -1,6 +1,7 @@
 #include "screens/editor/athlete_form_page.h"
 
 #include "data/assessment_definitions.h"
+#include "models/error.h"
 #include "screens/editor/assessment_extras.h"
 #include "screens/editor/assessment_section.h"
 #include "screens/editor/header_band.h"
@@ -206,11 +207,8 @@ AthleteFormPage::AthleteFormPage(
         if (key == keys::nome || key == keys::cognome)
             m_bar->setSubtitle(m_session->sheet().displayName());
     });
-    connect(m_session, &SheetSession::saveFailed, this, [this](const QString &message) {
-        m_lastSaveFailure = message;
-        m_failureShown = true;
-        Q_EMIT transientMessage(u"Operazione non riuscita: "_s + message);
-    });
+    connect(m_session, &SheetSession::saveFailed, this,
+        [this](const QString &message) { Q_EMIT transientMessage(operationFailed(message)); });
     connect(m_pdf, &PdfActions::failed, this, &AthleteFormPage::transientMessage);
     connect(m_pdf, &PdfActions::runningChanged, this, [this](PdfActions::Operation operation, bool running) {
         (operation == PdfActions::Operation::Save ? m_savePdfButton : m_printButton)->setEnabled(!running);
@@ -252,10 +250,10 @@ bool AthleteFormPage::flush()
 
 void AthleteFormPage::save()
 {
-    m_failureShown = false;
     // A failure is announced once per run of failures; asked to save, the user hears again.
-    if (!m_session->save() && !m_failureShown && !m_lastSaveFailure.isEmpty())
-        Q_EMIT transientMessage(u"Operazione non riuscita: "_s + m_lastSaveFailure);
+    const bool wasFailing = m_session->saveFailure().has_value();
+    if (!m_session->save() && wasFailing)
+        Q_EMIT transientMessage(operationFailed(*m_session->saveFailure()));
 }
 
 void AthleteFormPage::savePdf()

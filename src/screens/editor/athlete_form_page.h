@@ -89,8 +89,6 @@ private:
     std::array<QScrollArea *, sectionCount> m_scrolls {};
     std::array<QWidget *, sectionCount> m_built {};
     PdfActions *m_pdf;
-    QString m_lastSaveFailure;
-    bool m_failureShown = false;
     bool m_prebuildStarted = false;
 };
 

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace velmora {
 
 class BackgroundWork;
@@ -34,6 +36,10 @@ Q_SIGNALS:
     void imported();
 
 private:
+    // The database file, opened if it was not yet; nothing, with the message said, on failure.
+    std::optional<QString> databasePath();
+    void workFailed(const QString &cause);
+
     Platform &m_platform;
     const Clock &m_clock;
     BackgroundWork *m_work;

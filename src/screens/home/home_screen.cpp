@@ -36,11 +36,6 @@ constexpr int logoHeight = 38;
 // Cards show photos 48 px across; twice that keeps them sharp on high-density screens.
 constexpr int thumbnailSide = 96;
 
-QString operationFailed(const QString &cause)
-{
-    return u"Operazione non riuscita: "_s + cause;
-}
-
 } // namespace
 
 HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages, QWidget *parent) :

@@ -23,9 +23,8 @@ SealedBackup DatabaseBackupService::sealBackup(SQLite::Database &db) const
     return SealedBackup { m_codec.encrypt(std::move(document.bytes)), document.sheetCount };
 }
 
-std::optional<ExportResult> DatabaseBackupService::exportDatabase() const
+std::optional<ExportResult> DatabaseBackupService::saveBackup(const SealedBackup &backup) const
 {
-    const SealedBackup backup = sealBackup(AppDatabase::instance().connection());
     const std::optional<QString> path
         = m_platform.saveFile(u"Esporta database"_s, u"velmora_backup.vlm"_s, { u"vlm"_s }, backup.file);
     if (!path)
@@ -33,9 +32,19 @@ std::optional<ExportResult> DatabaseBackupService::exportDatabase() const
     return ExportResult { *path, backup.sheetCount };
 }
 
+std::optional<OpenedFile> DatabaseBackupService::chooseBackupFile() const
+{
+    return m_platform.openFile({ u"vlm"_s });
+}
+
+std::optional<ExportResult> DatabaseBackupService::exportDatabase() const
+{
+    return saveBackup(sealBackup(AppDatabase::instance().connection()));
+}
+
 std::optional<MergeResult> DatabaseBackupService::importDatabase() const
 {
-    std::optional<OpenedFile> opened = m_platform.openFile({ u"vlm"_s });
+    std::optional<OpenedFile> opened = chooseBackupFile();
     if (!opened)
         return std::nullopt;
     return importBackupFile(AppDatabase::instance().connection(), std::exchange(opened->bytes, {}));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/platform.h"
 #include "services/backup/backup_merger.h"
 #include "services/backup/vlm_backup_codec.h"
 #include "velmora_export.h"
@@ -16,7 +17,6 @@ class Database;
 namespace velmora {
 
 class Clock;
-class Platform;
 
 // A backup file of the whole database, sealed.
 struct SealedBackup {
@@ -48,8 +48,14 @@ public:
     // exactly as it was.
     std::optional<MergeResult> importDatabase() const;
 
+    // The two halves of each, for callers that run the database step on a worker thread
+    // and the dialogs on the window's.
     // The sealed backup of the database on `db`.
     SealedBackup sealBackup(SQLite::Database &db) const;
+    // Writes `backup` where the save dialog says; nothing when the user cancelled.
+    std::optional<ExportResult> saveBackup(const SealedBackup &backup) const;
+    // The backup file the open dialog names; nothing when the user cancelled.
+    std::optional<OpenedFile> chooseBackupFile() const;
     // Opens a backup file's bytes, checks the document and merges it into the database on
     // `db`: the import without its dialog.
     MergeResult importBackupFile(SQLite::Database &db, QByteArray file) const;
