@@ -70,8 +70,6 @@ private:
 
 AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
     QMainWindow(parent),
-    m_platform(platform),
-    m_clock(clock),
     m_root(new VelmoraApp(this)),
     m_pages(new PageStack),
     m_home(new HomeScreen(platform, clock, *m_pages)),
@@ -113,14 +111,18 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
     connect(back, &QShortcut::activated, m_pages, &PageStack::pop);
 
     buildMenus();
-    applyTheme(false);
 }
 
 AppWindow::~AppWindow() = default;
 
 void AppWindow::start()
 {
+    // A stored theme other than the light one is applied as the load announces it; the
+    // light one here. Either way once, before the window first paints.
+    const ThemeMode before = m_root->themeMode();
     m_root->load();
+    if (m_root->themeMode() == before)
+        applyTheme(false);
     restoreGeometryFromLastRun();
     m_home->start();
 }

@@ -26,7 +26,7 @@ public:
     AppWindow(Platform &platform, const Clock &clock, QWidget *parent = nullptr);
     ~AppWindow() override;
 
-    // Loads the stored theme and branding and restores the window's geometry; once the
+    // Loads and applies the stored theme and branding and restores the window's geometry; once the
     // window shows, the home screen starts (the technician check, then the list of sheets).
     void start();
 
@@ -50,8 +50,6 @@ private:
     void restoreGeometryFromLastRun();
     void saveGeometryForNextRun() const;
 
-    Platform &m_platform;
-    const Clock &m_clock;
     VelmoraApp *m_root;
     PageStack *m_pages;
     HomeScreen *m_home;

@@ -135,4 +135,12 @@ QString sheetDateText(const QDate &date)
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
+QString dayMonthYearText(const QDate &date)
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.year());
+}
+
 } // namespace velmora

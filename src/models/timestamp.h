@@ -64,5 +64,7 @@ private:
 
 // The sheet-date form of a calendar date: year, "-", two-digit month, "-", two-digit day.
 VELMORA_EXPORT QString sheetDateText(const QDate &date);
+// The form a coach reads: two-digit day, "/", two-digit month, "/", year (07/01/2025).
+VELMORA_EXPORT QString dayMonthYearText(const QDate &date);
 
 } // namespace velmora

@@ -43,15 +43,20 @@ QPushButton *text(const QString &text, const QString &glyph, QWidget *parent)
 QToolButton *icon(const QString &glyph, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
+    styleAsIcon(*button);
     button->setIcon(icons::icon(glyph));
-    button->setIconSize(QSize(22, 22));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setProperty("variant", u"icon"_s);
     return button;
+}
+
+void styleAsIcon(QToolButton &button)
+{
+    button.setIconSize(QSize(22, 22));
+    button.setAutoRaise(true);
+    button.setCursor(Qt::PointingHandCursor);
+    button.setFocusPolicy(Qt::TabFocus);
+    button.setProperty("variant", u"icon"_s);
 }
 
 } // namespace velmora::buttons

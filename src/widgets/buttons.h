@@ -14,5 +14,7 @@ VELMORA_EXPORT QPushButton *outlined(const QString &text, const QString &glyph =
 VELMORA_EXPORT QPushButton *text(const QString &text, const QString &glyph = {}, QWidget *parent = nullptr);
 // An icon-only button: the tooltip is also its accessible name.
 VELMORA_EXPORT QToolButton *icon(const QString &glyph, const QString &tooltip, QWidget *parent = nullptr);
+// The look and behaviour of an icon button, for tool buttons made elsewhere.
+VELMORA_EXPORT void styleAsIcon(QToolButton &button);
 
 } // namespace velmora::buttons

@@ -19,21 +19,27 @@ QColor Card::fill()
     return scheme.dark ? scheme.surfaceContainerLow : scheme.surfaceContainerLowest;
 }
 
-void Card::setTint(const QColor &tint)
+void Card::paintSurface(QPainter &painter, const QRect &rect, const QColor &fill, CardState state)
 {
-    m_tint = tint;
-    update();
+    const ColorScheme &scheme = ColorScheme::current();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(shape, fill);
+    if (state.hovered || state.pressed) {
+        QColor layer = scheme.primary;
+        layer.setAlphaF(state.pressed ? 0.1f : 0.05f);
+        painter.fillPath(shape, layer);
+    }
+    painter.setPen(
+        state.focused ? QPen(scheme.primary, 2) : QPen(state.hovered ? scheme.outline : scheme.outlineVariant, 1));
+    painter.drawPath(shape);
 }
 
 void Card::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(path, m_tint.isValid() ? m_tint : fill());
-    painter.setPen(QPen(ColorScheme::current().outlineVariant, 1));
-    painter.drawPath(path);
+    paintSurface(painter, rect(), fill());
 }
 
 } // namespace velmora

@@ -4,7 +4,16 @@
 
 #include <QFrame>
 
+class QPainter;
+
 namespace velmora {
+
+// How a card drawn by hand is being used.
+struct CardState {
+    bool hovered = false;
+    bool pressed = false;
+    bool focused = false;
+};
 
 // A flat card: a rounded surface a shade apart from the page, with a fine outline, and an
 // inner margin for what it holds.
@@ -15,14 +24,13 @@ public:
 
     // The fill a card takes in the current scheme: lighter than the page in the light theme.
     static QColor fill();
-    // Tinted cards (imported sheets) take this colour instead.
-    void setTint(const QColor &tint);
+    // A card's surface in `rect`, for cards drawn by hand (grid items, clickable cards): the
+    // rounded fill, a primary layer while hovered or pressed, and the outline, which turns
+    // primary and thicker while the card has the keyboard.
+    static void paintSurface(QPainter &painter, const QRect &rect, const QColor &fill, CardState state = {});
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor m_tint;
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "widgets/theme_toggle.h"
 
+#include "widgets/buttons.h"
 #include "widgets/icons.h"
 
 namespace velmora {
@@ -9,11 +10,7 @@ using namespace Qt::StringLiterals;
 ThemeToggle::ThemeToggle(ThemeMode mode, QWidget *parent) : QToolButton(parent), m_mode(mode)
 {
     setObjectName(u"theme-toggle"_s);
-    setAutoRaise(true);
-    setIconSize(QSize(22, 22));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setProperty("variant", u"icon"_s);
+    buttons::styleAsIcon(*this);
     setMode(mode);
     connect(this, &QToolButton::clicked, this,
         [this] { Q_EMIT changeRequested(m_mode == ThemeMode::Dark ? ThemeMode::Light : ThemeMode::Dark); });

@@ -27,20 +27,6 @@ std::optional<QDate> parseStored(const QString &text)
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
-QString display(QDate date)
-{
-    return u"%1/%2/%3"_s.arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.year());
-}
-
-QString stored(QDate date)
-{
-    return u"%1-%2-%3"_s.arg(date.year())
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
-}
-
 Range pickerRange(QDate today)
 {
     return { QDate(1900, 1, 1), QDate(today.year() + 20, 12, 31) };
@@ -107,7 +93,7 @@ QString DateField::text() const
 void DateField::showStored()
 {
     const std::optional<QDate> date = dates::parseStored(m_session.sheet().f(m_key));
-    m_button->setText(date ? dates::display(*date) : u"Seleziona data"_s);
+    m_button->setText(date ? dayMonthYearText(*date) : u"Seleziona data"_s);
     m_button->setToolTip(u"Scegli la data della scheda"_s);
 }
 
@@ -118,7 +104,7 @@ void DateField::pick()
         dates::pickerStart(dates::parseStored(m_session.sheet().f(m_key)), today), dates::pickerRange(today), window());
     if (dialog.exec() != QDialog::Accepted || !dialog.date().isValid())
         return;
-    m_session.setField(m_key, dates::stored(dialog.date()));
+    m_session.setField(m_key, sheetDateText(dialog.date()));
 }
 
 void DateField::mousePressEvent(QMouseEvent *event)

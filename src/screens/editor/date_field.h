@@ -21,10 +21,6 @@ namespace dates {
 // The date part of a stored ISO 8601 date or date-time, as written ("2024-03-05",
 // "2024-03-05T10:20:30.000", "20240305"); nothing for anything else.
 VELMORA_EXPORT std::optional<QDate> parseStored(const QString &text);
-// 07/01/2025.
-VELMORA_EXPORT QString display(QDate date);
-// 2025-01-07.
-VELMORA_EXPORT QString stored(QDate date);
 
 // What the picker offers: 1 January 1900 to 31 December twenty years after `today`.
 struct Range {

@@ -49,19 +49,9 @@ public:
         const QRect card = option.rect.adjusted(
             AthleteGridView::gap / 2, AthleteGridView::gap / 2, -AthleteGridView::gap / 2, -AthleteGridView::gap / 2);
         painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        painter->fillPath(shape, Card::fill());
-        const bool hovered = option.state & QStyle::State_MouseOver;
-        if (hovered) {
-            QColor layer = scheme.primary;
-            layer.setAlphaF(0.05f);
-            painter->fillPath(shape, layer);
-        }
-        const bool current = (option.state & QStyle::State_HasFocus) && m_view.hasFocus();
-        painter->setPen(current ? QPen(scheme.primary, 2) : QPen(hovered ? scheme.outline : scheme.outlineVariant, 1));
-        painter->drawPath(shape);
+        Card::paintSurface(*painter, card, Card::fill(),
+            { .hovered = bool(option.state & QStyle::State_MouseOver),
+                .focused = (option.state & QStyle::State_HasFocus) && m_view.hasFocus() });
 
         // Avatar: the photo, or a person on the primary container.
         const QRect avatar(card.left() + padding, card.top() + padding, avatarSide, avatarSide);
@@ -341,10 +331,8 @@ HomeAthleteGrid::HomeAthleteGrid(AthleteModel &model, ThumbnailCache &thumbnails
     layout->addLayout(toolsRow);
     layout->addWidget(m_body, 1);
 
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_model.setSearchText(text);
-        showEmptyOrGrid();
-    });
+    // A search that changes the rows resets the model, which shows the grid or the empty text.
+    connect(m_search, &QLineEdit::textChanged, &m_model, &AthleteModel::setSearchText);
     connect(m_add, &QPushButton::clicked, this, &HomeAthleteGrid::newSheetRequested);
     connect(m_import, &QToolButton::clicked, this, &HomeAthleteGrid::importRequested);
     connect(m_export, &QToolButton::clicked, this, &HomeAthleteGrid::exportRequested);

@@ -14,13 +14,30 @@ namespace velmora {
 using namespace Qt::StringLiterals;
 using identity::foldName;
 
-int compareAthletesBySurname(const SheetSummary &a, const SheetSummary &b)
+namespace {
+
+struct SortKey {
+    QString surname;
+    QString name;
+};
+
+SortKey sortKeyOf(const SheetSummary &sheet)
+{
+    return { foldName(sheet.f(keys::cognome)), foldName(sheet.f(keys::nome)) };
+}
+
+int compareKeys(const SortKey &a, const SortKey &b)
 {
     // QString compares UTF-16 code units, a prefix first.
-    const int bySurname = foldName(a.f(keys::cognome)).compare(foldName(b.f(keys::cognome)));
-    if (bySurname != 0)
-        return bySurname;
-    return foldName(a.f(keys::nome)).compare(foldName(b.f(keys::nome)));
+    const int bySurname = a.surname.compare(b.surname);
+    return bySurname != 0 ? bySurname : a.name.compare(b.name);
+}
+
+} // namespace
+
+int compareAthletesBySurname(const SheetSummary &a, const SheetSummary &b)
+{
+    return compareKeys(sortKeyOf(a), sortKeyOf(b));
 }
 
 AthleteModel::AthleteModel(const SheetLibrary &library, QObject *parent) :
@@ -59,21 +76,13 @@ void AthleteModel::regroup()
         }
     }
     // Folded once here rather than at every comparison.
-    struct SortKey {
-        QString surname;
-        QString name;
-    };
     QList<SortKey> keysOf(m_athletes.size());
-    for (qsizetype i = 0; i < m_athletes.size(); ++i) {
-        const SheetSummary &sheet = representative(m_athletes[i]);
-        keysOf[i] = { foldName(sheet.f(keys::cognome)), foldName(sheet.f(keys::nome)) };
-    }
+    for (qsizetype i = 0; i < m_athletes.size(); ++i)
+        keysOf[i] = sortKeyOf(representative(m_athletes[i]));
     QList<qsizetype> order(m_athletes.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int bySurname = keysOf[a].surname.compare(keysOf[b].surname);
-        return bySurname != 0 ? bySurname < 0 : keysOf[a].name.compare(keysOf[b].name) < 0;
-    });
+    std::stable_sort(
+        order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return compareKeys(keysOf[a], keysOf[b]) < 0; });
     QList<Athlete> sorted;
     sorted.reserve(m_athletes.size());
     for (const qsizetype i : std::as_const(order))

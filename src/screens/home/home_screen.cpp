@@ -119,12 +119,8 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
 
     connect(m_grid, &HomeAthleteGrid::newSheetRequested, this, &HomeScreen::newSheet);
     connect(m_grid, &HomeAthleteGrid::openAthleteRequested, this, &HomeScreen::openAthlete);
-    connect(m_grid, &HomeAthleteGrid::deleteRequested, this, [this](int row) {
-        QStringList ids;
-        for (const SheetSummary &sheet : m_athletes->sheetsOf(row))
-            ids << sheet.id;
-        deleteSheets(ids);
-    });
+    connect(m_grid, &HomeAthleteGrid::deleteRequested, this,
+        [this](int row) { deleteSheets(m_athletes->index(row).data(AthleteModel::SheetIdsRole).toStringList()); });
     connect(m_grid, &HomeAthleteGrid::importRequested, this, &HomeScreen::importDatabase);
     connect(m_grid, &HomeAthleteGrid::exportRequested, this, &HomeScreen::exportDatabase);
     connect(m_library, &SheetLibrary::failed, this, &HomeScreen::fail);

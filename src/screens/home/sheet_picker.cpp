@@ -1,6 +1,7 @@
 #include "screens/home/sheet_picker.h"
 
 #include "data/assessment_definitions.h"
+#include "models/timestamp.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
 #include "widgets/color_scheme.h"
@@ -27,19 +28,12 @@ namespace {
 
 constexpr int padding = 14;
 
-QString dayMonthYear(const QDate &date)
-{
-    return u"%1/%2/%3"_s.arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.year());
-}
-
 } // namespace
 
 SheetCard::SheetCard(const SheetSummary &sheet, QWidget *parent) :
     QAbstractButton(parent),
     m_id(sheet.id),
-    m_date(dayMonthYear(sheet.sheetDate().date())),
+    m_date(dayMonthYearText(sheet.sheetDate().date())),
     m_author(sheet.isImported && !sheet.authorName().isEmpty() ? u"Autore: "_s + sheet.authorName() : QString()),
     m_season(sheet.f(keys::stagione).isEmpty() ? QString() : u"Stagione "_s + sheet.f(keys::stagione)),
     m_imported(sheet.isImported),
@@ -101,17 +95,8 @@ void SheetCard::paintEvent(QPaintEvent *)
 {
     const ColorScheme &scheme = ColorScheme::current();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(shape, m_imported ? scheme.tertiaryContainer : Card::fill());
-    if (m_hovered || isDown()) {
-        QColor layer = scheme.primary;
-        layer.setAlphaF(isDown() ? 0.1f : 0.05f);
-        painter.fillPath(shape, layer);
-    }
-    painter.setPen(hasFocus() ? QPen(scheme.primary, 2) : QPen(m_hovered ? scheme.outline : scheme.outlineVariant, 1));
-    painter.drawPath(shape);
+    Card::paintSurface(painter, rect(), m_imported ? scheme.tertiaryContainer : Card::fill(),
+        { .hovered = m_hovered, .pressed = isDown(), .focused = hasFocus() });
 
     const QColor text = m_imported ? scheme.onTertiaryContainer : scheme.onSurface;
     icons::icon(u"description"_s, m_imported ? icons::Tint::OnSurface : icons::Tint::Primary)
