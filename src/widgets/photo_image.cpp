@@ -25,4 +25,10 @@ QImage coverSquare(const QByteArray &bytes, int side)
     return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
 }
 
+QStringList imageFileExtensions()
+{
+    return { QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpeg"), QStringLiteral("jpg"),
+        QStringLiteral("png"), QStringLiteral("webp") };
+}
+
 } // namespace velmora

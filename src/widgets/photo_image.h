@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QStringList>
 
 namespace velmora {
 
@@ -12,5 +13,8 @@ namespace velmora {
 // their size where the format allows it. A null image when the bytes are no picture. Safe
 // on any thread.
 VELMORA_EXPORT QImage coverSquare(const QByteArray &bytes, int side);
+
+// The picture files the open dialogs offer for photos and logos.
+VELMORA_EXPORT QStringList imageFileExtensions();
 
 } // namespace velmora

@@ -145,25 +145,20 @@ AssessmentRow::AssessmentRow(SheetSession &session, int position, const Assessme
     m_priority->addEntry(u"B - Bassa"_s, u"B"_s);
     m_notes->setObjectName(u"assessment-notes-"_s + item.id);
     // Each control is named after the item for whoever reads it aloud.
-    const QString name = numberedLabel(position + 1, item);
-    m_score->selector()->setAccessibleName(u"Valutazione 1–5: "_s + name);
-    m_priority->selector()->setAccessibleName(u"Priorità: "_s + name);
-    m_notes->textEdit()->setAccessibleName(u"Osservazioni: "_s + name);
+    m_score->selector()->setAccessibleName(u"Valutazione 1–5: "_s + m_text);
+    m_priority->selector()->setAccessibleName(u"Priorità: "_s + m_text);
+    m_notes->textEdit()->setAccessibleName(u"Osservazioni: "_s + m_text);
 
     new RowLayout(this, m_score, m_priority, m_notes);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     showEntry();
-    connect(m_score, &ChoiceField::chosen, this, [this](const QVariant &value) {
-        // Choosing the entry already shown changes nothing.
-        if (value.toInt() != m_session.sheet().entry(m_itemId).score)
-            m_session.setScore(m_itemId, value.toInt());
-    });
-    connect(m_priority, &ChoiceField::chosen, this, [this](const QVariant &value) {
-        if (value.toString() != m_session.sheet().entry(m_itemId).priority)
-            m_session.setPriority(m_itemId, value.toString());
-    });
+    // The selectors show the sheet's entry and announce only a different choice.
+    connect(m_score, &ChoiceField::chosen, this,
+        [this](const QVariant &value) { m_session.setScore(m_itemId, value.toInt()); });
+    connect(m_priority, &ChoiceField::chosen, this,
+        [this](const QVariant &value) { m_session.setPriority(m_itemId, value.toString()); });
     connect(m_notes, &TextArea::edited, this, [this](const QString &text) { m_session.setNotes(m_itemId, text); });
     connect(&session, &SheetSession::entryChanged, this, [this](const QString &itemId) {
         if (itemId == m_itemId)

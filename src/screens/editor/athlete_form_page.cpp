@@ -34,8 +34,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int maxColumnWidth = 1250;
-constexpr QMargins columnMargins(20, 16, 20, 60);
+constexpr int maxColumnWidth = HeaderBand::maxContentWidth;
+constexpr QMargins columnMargins(HeaderBand::sideMargin, 16, HeaderBand::sideMargin, 60);
 // After the page shows, the sections not yet seen are built in the background from then on.
 constexpr std::chrono::milliseconds prebuildDelay(300);
 // Below this width the top bar's buttons show their icons only.
@@ -181,8 +181,6 @@ AthleteFormPage::AthleteFormPage(
         sectionsLayout->addWidget(scroll, 0, 0);
         scroll->setVisible(i == 0);
     }
-    m_rail->setCurrent(0);
-    m_navigationBar->setCurrent(0);
     connect(m_rail, &SectionNavigation::chosen, this, &AthleteFormPage::setCurrentSection);
     connect(m_navigationBar, &SectionNavigation::chosen, this, &AthleteFormPage::setCurrentSection);
 
@@ -398,7 +396,7 @@ void AthleteFormPage::placeNavigation()
     const bool texts = width() >= textButtonsFrom;
     m_printButton->setText(texts ? u"Stampa"_s : QString());
     m_savePdfButton->setText(texts ? u"Salva PDF"_s : QString());
-    m_saveState->setVisible(width() >= textButtonsFrom);
+    m_saveState->setVisible(texts);
 }
 
 } // namespace velmora

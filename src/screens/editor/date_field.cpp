@@ -76,6 +76,7 @@ DateField::DateField(SheetSession &session, const QString &key, const Clock &clo
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setStyleSheet(u"QPushButton { border: none; background: transparent; padding: 0; text-align: left; }"_s);
     m_button->setAutoDefault(false);
+    m_button->setToolTip(u"Scegli la data della scheda"_s);
     setEditor(m_button, [] { return false; });
     connect(m_button, &QPushButton::clicked, this, &DateField::pick);
     connect(&session, &SheetSession::fieldChanged, this, [this](const QString &changed) {
@@ -94,7 +95,6 @@ void DateField::showStored()
 {
     const std::optional<QDate> date = dates::parseStored(m_session.sheet().f(m_key));
     m_button->setText(date ? dayMonthYearText(*date) : u"Seleziona data"_s);
-    m_button->setToolTip(u"Scegli la data della scheda"_s);
 }
 
 void DateField::pick()

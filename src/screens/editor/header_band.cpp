@@ -19,8 +19,6 @@ namespace {
 
 constexpr int logoSide = 58;
 constexpr int groupWidth = 390;
-constexpr int maxContentWidth = 1250;
-constexpr int sideMargin = 20;
 
 } // namespace
 

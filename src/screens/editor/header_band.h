@@ -18,6 +18,11 @@ class TextField;
 class VELMORA_EXPORT HeaderBand final : public QWidget {
     Q_OBJECT
 public:
+    // The column the band and the sections below share: at most this wide, centred, and
+    // this far at least from either side.
+    static constexpr int maxContentWidth = 1250;
+    static constexpr int sideMargin = 20;
+
     HeaderBand(
         SheetSession &session, const std::optional<QByteArray> &logo, const Clock &clock, QWidget *parent = nullptr);
 

@@ -136,7 +136,7 @@ void PhotoTile::pickPhoto()
 {
     std::optional<OpenedFile> file;
     try {
-        file = m_platform.openFile({ u"bmp"_s, u"gif"_s, u"jpeg"_s, u"jpg"_s, u"png"_s, u"webp"_s });
+        file = m_platform.openFile(imageFileExtensions());
     } catch (const std::exception &error) {
         Q_EMIT message(u"Impossibile aprire la foto: "_s + errorMessage(error));
         return;

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "widgets/dialogs.h"
+#include "widgets/photo_image.h"
 #include "widgets/text_fields.h"
 
 #include <QImage>
@@ -33,8 +34,7 @@ std::optional<BrandingSettings> editOrganization(QWidget *parent, const Branding
 
 std::optional<BrandingSettings> pickLogo(Platform &platform, const BrandingSettings &current, QString &refusal)
 {
-    const std::optional<OpenedFile> file
-        = platform.openFile({ u"bmp"_s, u"gif"_s, u"jpeg"_s, u"jpg"_s, u"png"_s, u"webp"_s });
+    const std::optional<OpenedFile> file = platform.openFile(imageFileExtensions());
     if (!file || file->bytes.isEmpty())
         return std::nullopt;
     if (file->bytes.size() > maxLogoBytes) {
