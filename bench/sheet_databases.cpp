@@ -11,26 +11,34 @@
 
 namespace velmora::bench {
 
-QString filledDatabase(int sheets)
+QString cachedDatabase(const QString &name, const std::function<void()> &fill)
 {
     const QString dir = QDir::temp().filePath(QStringLiteral("velmora-bench"));
     QDir().mkpath(dir);
-    // Bump the version when the fixture changes.
-    const QString path = QDir(dir).filePath(QStringLiteral("sheets_v1_%1.sqlite").arg(sheets));
+    const QString path = QDir(dir).filePath(name);
     if (!QFile::exists(path)) {
+        // Written aside and renamed, so that an interrupted fill is never taken for a fixture.
         const QString partial = path + QStringLiteral(".part");
         QFile::remove(partial);
         AppDatabase::instance().useFile(partial);
         // Filling is not what is measured: skip the disk syncs while it runs.
         AppDatabase::instance().connection().exec("PRAGMA synchronous = OFF");
-        AthleteRepository repository;
-        for (int i = 0; i < sheets; ++i)
-            repository.save(testing::fullSheet(i, i % 10 == 0 ? 50 * 1024 : 0));
+        fill();
         AppDatabase::instance().useFile(std::nullopt);
         QFile::rename(partial, path);
     }
     AppDatabase::instance().useFile(std::nullopt);
     return path;
+}
+
+QString filledDatabase(int sheets)
+{
+    // Bump the version when the fixture changes.
+    return cachedDatabase(QStringLiteral("sheets_v1_%1.sqlite").arg(sheets), [sheets] {
+        AthleteRepository repository;
+        for (int i = 0; i < sheets; ++i)
+            repository.save(testing::fullSheet(i, i % 10 == 0 ? 50 * 1024 : 0));
+    });
 }
 
 } // namespace velmora::bench

@@ -13,12 +13,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <cerrno>
+#include <future>
 #include <thread>
 
 #ifdef __GLIBC__
@@ -68,15 +67,17 @@ std::optional<QString> saveReport(
     }
 }
 
-// Each sheet's file name, by id: the same in a report of one sheet as in one of all.
-QHash<QString, QString> fileNames()
+// The name of the sheet `id`'s file: the same in a report of one sheet as in one of all,
+// since names are chosen among every sheet of the database.
+QString fileName(const QString &id)
 {
     const QList<SheetSummary> summaries = AthleteRepository().summaries();
     const QStringList names = pdfExportFileNames(summaries);
-    QHash<QString, QString> byId;
-    for (qsizetype i = 0; i < summaries.size(); ++i)
-        byId.insert(summaries[i].id, names[i]);
-    return byId;
+    for (qsizetype i = 0; i < summaries.size(); ++i) {
+        if (summaries[i].id == id)
+            return names[i];
+    }
+    return {};
 }
 
 void reportOne(const Invocation &invocation, const std::optional<QByteArray> &logo)
@@ -85,11 +86,11 @@ void reportOne(const Invocation &invocation, const std::optional<QByteArray> &lo
     const std::optional<AthleteSheet> sheet = AthleteRepository().find(id);
     if (!sheet)
         throw Failure(u"Nessuna scheda con identificativo %1"_s.arg(id));
-    const QString path = QFileInfo(
-        invocation.options.contains(outputOption) ? invocation.options.value(outputOption) : fileNames().value(id))
-                             .absoluteFilePath();
-    if (const auto failure = saveReport(*sheet, logo, path, invocation.options.contains(forceOption().name)))
-        throw Error(*failure);
+    const QString path
+        = QFileInfo(invocation.options.contains(outputOption) ? invocation.options.value(outputOption) : fileName(id))
+              .absoluteFilePath();
+    CliPlatform platform(path, invocation.options.contains(forceOption().name));
+    PdfOutputService(platform).savePdf(*sheet, logo);
     invocation.out << QDir::toNativeSeparators(path) << Qt::endl;
 }
 
@@ -112,28 +113,27 @@ QDir outputFolder(const QString &path)
 void reportAll(const Invocation &invocation, const std::optional<QByteArray> &logo)
 {
     const QDir dir = outputFolder(invocation.options.value(allOption));
-    const QHash<QString, QString> namesById = fileNames();
     const QList<AthleteSheet> sheets = AthleteRepository().findAll();
-    QStringList names;
+    QList<SheetSummary> summaries;
+    summaries.reserve(sheets.size());
     for (const AthleteSheet &sheet : sheets)
-        names.append(namesById.value(sheet.id()));
+        summaries.append(sheet.summary());
+    const QStringList names = pdfExportFileNames(summaries);
     const bool force = invocation.options.contains(forceOption().name);
 
-    std::vector<std::optional<std::optional<QString>>> outcomes(size_t(sheets.size()));
-    QMutex mutex;
-    QWaitCondition finished;
+    // Each sheet's outcome: the failure's text, or nothing when its file was written.
+    std::vector<std::promise<std::optional<QString>>> outcomes(size_t(sheets.size()));
+    std::vector<std::future<std::optional<QString>>> results;
+    for (auto &outcome : outcomes)
+        results.push_back(outcome.get_future());
     std::atomic<qsizetype> next = 0;
     const auto work = [&] {
-        for (qsizetype i = next++; i < sheets.size(); i = next++) {
-            auto failure = saveReport(sheets[i], logo, dir.absoluteFilePath(names[i]), force);
-            const QMutexLocker lock(&mutex);
-            outcomes[size_t(i)] = std::move(failure);
-            finished.wakeAll();
-        }
+        for (qsizetype i = next++; i < sheets.size(); i = next++)
+            outcomes[size_t(i)].set_value(saveReport(sheets[i], logo, dir.absoluteFilePath(names[i]), force));
     };
     // The first report on this thread loads the fonts and images that the workers then share.
     if (!sheets.isEmpty()) {
-        outcomes[0] = saveReport(sheets[0], logo, dir.absoluteFilePath(names[0]), force);
+        outcomes[0].set_value(saveReport(sheets[0], logo, dir.absoluteFilePath(names[0]), force));
         next = 1;
     }
     std::vector<std::thread> workers;
@@ -143,13 +143,7 @@ void reportAll(const Invocation &invocation, const std::optional<QByteArray> &lo
 
     qsizetype failed = 0;
     for (qsizetype i = 0; i < sheets.size(); ++i) {
-        std::optional<QString> failure;
-        {
-            QMutexLocker lock(&mutex);
-            while (!outcomes[size_t(i)])
-                finished.wait(&mutex);
-            failure = *outcomes[size_t(i)];
-        }
+        const std::optional<QString> failure = results[size_t(i)].get();
         if (failure) {
             ++failed;
             invocation.err << u"Errore durante il salvataggio del PDF della scheda %1 (%2): %3"_s.arg(

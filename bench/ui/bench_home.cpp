@@ -3,6 +3,8 @@
 //
 // The start-up figures run the application in a fresh process each time (this program
 // started again with --first-paint), headless, on a copy of a database with a technician.
+#include "sheet_databases.h"
+
 #include "app/app_theme.h"
 #include "app/app_window.h"
 #include "database/app_database.h"
@@ -61,14 +63,7 @@ QByteArray photoBytes(int seed)
 // between runs (filling 10,000 takes longer than measuring). Bump the version on change.
 QString fixture(int sheets)
 {
-    const QString dir = QDir::temp().filePath(u"velmora-bench"_s);
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(u"home_v1_%1.sqlite"_s.arg(sheets));
-    if (!QFile::exists(path)) {
-        const QString partial = path + u".part"_s;
-        QFile::remove(partial);
-        AppDatabase::instance().useFile(partial);
-        AppDatabase::instance().connection().exec("PRAGMA synchronous = OFF");
+    return bench::cachedDatabase(u"home_v1_%1.sqlite"_s.arg(sheets), [sheets] {
         const QByteArray photo = photoBytes(1);
         for (int i = 0; i < sheets; ++i) {
             AthleteSheet sheet = testing::fullSheet(i);
@@ -77,10 +72,7 @@ QString fixture(int sheets)
             AthleteRepository().save(sheet);
         }
         TechnicianRepository().save(Technician { u"Anna"_s, u"Bianchi"_s });
-        AppDatabase::instance().useFile(std::nullopt);
-        QFile::rename(partial, path);
-    }
-    return path;
+    });
 }
 
 long residentKilobytes()

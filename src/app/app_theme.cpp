@@ -1,7 +1,8 @@
 #include "app/app_theme.h"
 
+#include "services/pdf/report_fonts.h"
+
 #include <QApplication>
-#include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -128,15 +129,11 @@ void apply(QApplication &application, const ColorScheme &scheme)
 
 void useBundledFonts(QApplication &application)
 {
-    QString family;
-    for (const auto *file : { ":/fonts/NotoSans-Regular.ttf", ":/fonts/NotoSans-Bold.ttf" }) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-        if (family.isEmpty() && id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
-            family = QFontDatabase::applicationFontFamilies(id).first();
-    }
-    if (family.isEmpty())
+    // The report's faces: registered once for the window and the reports alike.
+    const pdf::ReportFaces &faces = pdf::reportFaces();
+    if (!faces.regularLoaded)
         return;
-    QFont font(family);
+    QFont font(faces.regular.family());
     font.setPixelSize(14);
     application.setFont(font);
 }

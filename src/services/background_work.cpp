@@ -15,12 +15,12 @@ BackgroundWork::~BackgroundWork()
         thread->wait();
 }
 
-void BackgroundWork::start(std::function<std::function<void()>(BackgroundWork *)> job)
+void BackgroundWork::start(std::function<std::function<void()>()> job)
 {
     const bool wasBusy = isBusy();
     QPointer<BackgroundWork> self(this);
     QThread *thread = QThread::create([this, self, job = std::move(job)] {
-        std::function<void()> deliver = job(this);
+        std::function<void()> deliver = job();
         QMetaObject::invokeMethod(
             this,
             [self, deliver = std::move(deliver)] {

@@ -26,8 +26,8 @@ public:
     template<typename Result>
     void run(std::function<Result()> work, std::function<void(Result)> done, std::function<void(QString)> failed)
     {
-        start([work = std::move(work), done = std::move(done), failed = std::move(failed)](
-                  BackgroundWork *self) mutable -> std::function<void()> {
+        start([work = std::move(work), done = std::move(done),
+                  failed = std::move(failed)]() mutable -> std::function<void()> {
             try {
                 auto result = std::make_shared<Result>(work());
                 return [done, result] {
@@ -42,7 +42,6 @@ public:
                     failed(message);
                 };
             }
-            Q_UNUSED(self);
         });
     }
 
@@ -54,7 +53,7 @@ Q_SIGNALS:
     void busyChanged(bool busy);
 
 private:
-    void start(std::function<std::function<void()>(BackgroundWork *)> job);
+    void start(std::function<std::function<void()>()> job);
     static QString messageOf(const std::exception &error);
     static QString unknownFailure();
 

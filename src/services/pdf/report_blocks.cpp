@@ -69,7 +69,8 @@ BlockPtr subTitle(const TextTheme &theme, const QString &heading)
 
 BlockPtr textBox(const TextTheme &theme, const QString &label, const QString &value)
 {
-    const double room = textBoxWritingLines * lineHeight(theme, valueStyle);
+    // Only an empty box keeps room to write in.
+    const double room = value.isEmpty() ? textBoxWritingLines * lineHeight(theme, valueStyle) : 0;
     return box(
         { .margin = { 0, 5, 0, 0 }, .padding = Edges::all(textBoxPadding), .border = palette::rule, .expand = true },
         labelled(theme, label, textBoxGap, value, room));
