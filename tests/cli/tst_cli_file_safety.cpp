@@ -6,6 +6,7 @@
 #include "services/backup/vlm_backup_codec.h"
 #include "services/pdf/pdf_file_name.h"
 #include "support/sheet_fixture.h"
+#include "support/test_database.h"
 #include "support/test_files.h"
 
 #include <QCryptographicHash>
@@ -24,6 +25,7 @@
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
+using testing::makeDatabase;
 using testing::writeFile;
 
 namespace {
@@ -41,14 +43,6 @@ QByteArray head(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
-}
-
-void makeDatabase(const QString &path, const QList<AthleteSheet> &sheets)
-{
-    AppDatabase::instance().useFile(path);
-    for (const AthleteSheet &sheet : sheets)
-        AthleteRepository().save(sheet);
-    AppDatabase::instance().useFile(std::nullopt);
 }
 
 AthleteSheet namedSheet(const QString &id, const QString &surname, const QString &date)

@@ -4,6 +4,7 @@
 #include "services/backup/database_backup_service.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
+#include "support/test_database.h"
 #include "support/test_files.h"
 
 #include <QDir>
@@ -15,20 +16,11 @@
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
+using testing::makeDatabase;
 using testing::readFile;
 using testing::writeFile;
 
 namespace {
-
-// A database file at `path` holding `sheets`; the connection is closed again afterwards.
-void makeDatabase(const QString &path, const QList<AthleteSheet> &sheets)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    AppDatabase::instance().useFile(path);
-    for (const AthleteSheet &sheet : sheets)
-        AthleteRepository().save(sheet);
-    AppDatabase::instance().useFile(std::nullopt);
-}
 
 QList<AthleteSheet> sheetsOf(const QString &path)
 {

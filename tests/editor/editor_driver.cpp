@@ -15,18 +15,6 @@ QWidget *editorIn(const QWidget &root, const QString &name)
     return field ? field->editor() : nullptr;
 }
 
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80 && c != u'\n')
-            QTest::keyClick(widget, c.toLatin1());
-        else if (c == u'\n')
-            QTest::keyClick(widget, Qt::Key_Return);
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), {});
-    }
-}
-
 int sectionOf(AthleteFormPage &page, const QString &key)
 {
     const QString name = u"field-"_s + key;

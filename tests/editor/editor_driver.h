@@ -11,8 +11,6 @@ namespace velmora::testing {
 
 // The editing widget inside the control named `name` (a QLineEdit or a QPlainTextEdit).
 QWidget *editorIn(const QWidget &root, const QString &name);
-// Types `text` into `widget` key by key, accents and typographic quotes included.
-void typeText(QWidget *widget, const QString &text);
 // The control bound to the field `key`, in whichever section holds it (built on the way);
 // the page shows that section.
 QWidget *fieldEditor(AthleteFormPage &page, const QString &key);

@@ -9,6 +9,7 @@
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
+#include "support/test_images.h"
 #include "widgets/color_scheme.h"
 #include "widgets/photo_image.h"
 #include "widgets/radar_chart.h"
@@ -31,25 +32,6 @@ using namespace velmora;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray encoded(const QImage &image, const char *format,
-    QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setTransformation(transformation);
-    writer.write(image);
-    return bytes;
-}
-
-QImage filled(QSize size, const QColor &color)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    return image;
-}
 
 QSize decodedSize(const QByteArray &bytes)
 {
@@ -207,13 +189,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QSize>("storedSize");
         QTest::addColumn<QString>("message");
-        QTest::newRow("ordinary") << encoded(filled({ 640, 480 }, Qt::darkCyan), "png") << true << QSize(640, 480)
-                                  << QString();
-        QTest::newRow("too wide") << encoded(filled({ 5000, 40 }, Qt::darkCyan), "png") << false << QSize(2048, 16)
-                                  << u"è stata ridotta a 2048 × 16 pixel"_s;
+        QTest::newRow("ordinary") << testing::encodedImage(testing::filledImage({ 640, 480 }, Qt::darkCyan), "png")
+                                  << true << QSize(640, 480) << QString();
+        QTest::newRow("too wide") << testing::encodedImage(testing::filledImage({ 5000, 40 }, Qt::darkCyan), "png")
+                                  << false << QSize(2048, 16) << u"è stata ridotta a 2048 × 16 pixel"_s;
         // Over 4 MB as an uncompressed bitmap, small in pixels: only compressed.
-        QTest::newRow("too heavy") << encoded(filled({ 1300, 1100 }, Qt::darkCyan), "bmp") << false << QSize(1300, 1100)
-                                   << u"ne è stata salvata una copia compressa"_s;
+        QTest::newRow("too heavy") << testing::encodedImage(testing::filledImage({ 1300, 1100 }, Qt::darkCyan), "bmp")
+                                   << false << QSize(1300, 1100) << u"ne è stata salvata una copia compressa"_s;
         QTest::newRow("not a picture") << QByteArray("%PDF-1.4 nessuna immagine") << false << QSize()
                                        << u"non è un’immagine leggibile"_s;
     }
@@ -248,9 +230,9 @@ private Q_SLOTS:
     // A phone photo carries its orientation apart from its pixels: it shows upright.
     void photo_showsUpright()
     {
-        QImage landscape = filled({ 80, 40 }, Qt::blue);
+        QImage landscape = testing::filledImage({ 80, 40 }, Qt::blue);
         QPainter(&landscape).fillRect(0, 0, 40, 40, Qt::red);
-        const QByteArray jpeg = encoded(landscape, "jpeg", QImageIOHandler::TransformationRotate90);
+        const QByteArray jpeg = testing::encodedImage(landscape, "jpeg", QImageIOHandler::TransformationRotate90);
         const QImage shown = coverSquare(jpeg, 100);
         QCOMPARE(shown.size(), QSize(100, 100));
         // Turned a quarter clockwise, the red left half is on top.

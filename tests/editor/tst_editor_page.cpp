@@ -14,6 +14,8 @@
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
+#include "support/test_images.h"
+#include "ui/ui_driver.h"
 #include "widgets/choice_field.h"
 #include "widgets/page_stack.h"
 #include "widgets/radar_chart.h"
@@ -91,7 +93,7 @@ private Q_SLOTS:
             QWidget *editor = testing::fieldEditor(*m_page, key);
             QVERIFY2(editor, qPrintable(key));
             const AthleteSheet before = session().sheet();
-            testing::typeText(editor, typed);
+            testing::type(editor, typed);
             QCOMPARE(session().sheet().f(key), typed);
             QCOMPARE(differences(before, session().sheet()), QStringList { key });
         }
@@ -252,9 +254,9 @@ private Q_SLOTS:
         const auto *bar = m_page->findChild<TopBar *>();
         QCOMPARE(bar->title(), u"VELMORA - ARCIERI DEL LAGO"_s);
         QCOMPARE(bar->subtitle(), u"Nuovo atleta"_s);
-        testing::typeText(testing::fieldEditor(*m_page, keys::cognome), u"Rossi"_s);
+        testing::type(testing::fieldEditor(*m_page, keys::cognome), u"Rossi"_s);
         QCOMPARE(bar->subtitle(), u"Rossi"_s);
-        testing::typeText(testing::fieldEditor(*m_page, keys::nome), u"Anna"_s);
+        testing::type(testing::fieldEditor(*m_page, keys::nome), u"Anna"_s);
         QCOMPARE(bar->subtitle(), u"Rossi Anna"_s);
     }
 
@@ -271,7 +273,7 @@ private Q_SLOTS:
         auto *edit = qobject_cast<QLineEdit *>(testing::fieldEditor(*m_page, keys::nome));
         edit->setFocus();
         edit->setCursorPosition(0);
-        testing::typeText(edit, u"Ma"_s);
+        testing::type(edit, u"Ma"_s);
         edit->setSelection(1, 3);
         const QString text = edit->text();
         const QString selected = edit->selectedText();
@@ -308,7 +310,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         open(testing::emptySheet());
         QWidget *editor = testing::fieldEditor(*m_page, key);
-        testing::typeText(editor, u"Como"_s);
+        testing::type(editor, u"Como"_s);
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(session().sheet().f(key), QString());
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -321,7 +323,7 @@ private Q_SLOTS:
     {
         open(testing::fullSheet(3));
         m_page->setCurrentSection(1);
-        testing::typeText(editorIn(u"assessment-notes-sec2_01"_s), u" visto"_s);
+        testing::type(editorIn(u"assessment-notes-sec2_01"_s), u" visto"_s);
         for (const int section : { 2, 3, 1, 3, 2 }) {
             m_page->setCurrentSection(section);
             const auto &table = static_cast<AssessmentSection &>(m_page->section(section));
@@ -508,7 +510,7 @@ private Q_SLOTS:
         open(testing::emptySheet());
         QTemporaryDir dir;
         m_platform->savePath = dir.filePath(u"scheda.pdf"_s);
-        testing::typeText(testing::fieldEditor(*m_page, keys::cognome), u"Neri"_s);
+        testing::type(testing::fieldEditor(*m_page, keys::cognome), u"Neri"_s);
         QSignalSpy messages(m_page.get(), &AthleteFormPage::transientMessage);
         auto *button = m_page->findChild<QPushButton *>(u"save-pdf-button"_s);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -607,13 +609,7 @@ private:
     QString stateText() const { return m_page->findChild<SaveIndicator *>(u"save-state"_s)->text(); }
     static QByteArray imageFile(QSize size, const char *format)
     {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, format);
-        return bytes;
+        return testing::encodedImage(testing::filledImage(size, Qt::darkCyan), format);
     }
 
     testing::FakeClock m_clock;

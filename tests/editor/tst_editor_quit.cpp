@@ -12,6 +12,7 @@
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
+#include "ui/ui_driver.h"
 #include "widgets/page_stack.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QWidget *editor = testing::fieldEditor(*page, keys::cognome);
         editor->setFocus();
-        testing::typeText(editor, u"Riva"_s);
+        testing::type(editor, u"Riva"_s);
         clock.advance(100ms);
 
         if (way == u"close"_s) {

@@ -41,14 +41,10 @@ std::vector<PaintedFrame> paintedFrames(const pdf::PdfDocument &document)
 {
     std::vector<PaintedFrame> frames;
     for (int i = 0; i < document.pageCount(); ++i) {
-        RecordingDevice page(document.pageSize(i));
-        QPainter painter(&page);
-        document.paintPage(painter, i);
-        painter.end();
-
+        const auto page = paintPage(document, i);
         std::vector<QLineF> lines;
         std::vector<PaintedFrame> onPage;
-        for (const auto &polygon : page.strokes(pdf::palette::rule)) {
+        for (const auto &polygon : page->strokes(pdf::palette::rule)) {
             if (polygon.size() == 2)
                 lines.emplace_back(polygon[0], polygon[1]);
             else if (polygon.size() == 5 && polygon.isClosed())
@@ -69,7 +65,7 @@ std::vector<PaintedFrame> paintedFrames(const pdf::PdfDocument &document)
             }
             frame.columnWidths = gaps(xs);
             frame.rowHeights = gaps(ys);
-            for (const auto &text : page.texts) {
+            for (const auto &text : page->texts) {
                 if (r.contains(text.rect.center()))
                     frame.texts.push_back(text);
             }
@@ -81,10 +77,13 @@ std::vector<PaintedFrame> paintedFrames(const pdf::PdfDocument &document)
     return frames;
 }
 
-const PaintedFrame *frameNamed(const std::vector<PaintedFrame> &frames, const QString &name)
+const PaintedFrame *frameNamed(const std::vector<PaintedFrame> &frames, const QString &name, int occurrence)
 {
-    const auto found = std::find_if(frames.begin(), frames.end(), [&](const auto &f) { return f.name() == name; });
-    return found == frames.end() ? nullptr : &*found;
+    for (const auto &frame : frames) {
+        if (frame.name() == name && occurrence-- == 0)
+            return &frame;
+    }
+    return nullptr;
 }
 
 const PaintedFrame *frameHolding(const std::vector<PaintedFrame> &frames, const QString &start)

@@ -26,8 +26,8 @@ struct PaintedFrame {
 // Every frame in rule colour on every page of `document`, page by page, top to bottom.
 std::vector<PaintedFrame> paintedFrames(const pdf::PdfDocument &document);
 
-// The first frame whose name is `name`, null when there is none.
-const PaintedFrame *frameNamed(const std::vector<PaintedFrame> &frames, const QString &name);
+// The `occurrence`-th frame (from 0) whose name is `name`, null when there are fewer.
+const PaintedFrame *frameNamed(const std::vector<PaintedFrame> &frames, const QString &name, int occurrence = 0);
 // The first frame with a text that starts with `start`, null when there is none.
 const PaintedFrame *frameHolding(const std::vector<PaintedFrame> &frames, const QString &start);
 

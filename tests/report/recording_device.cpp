@@ -179,4 +179,12 @@ std::unique_ptr<RecordingDevice> paintFragment(const pdf::FragmentPtr &fragment)
     return device;
 }
 
+std::unique_ptr<RecordingDevice> paintPage(const pdf::PdfDocument &document, int index)
+{
+    auto device = std::make_unique<RecordingDevice>(document.pageSize(index));
+    QPainter painter(device.get());
+    document.paintPage(painter, index);
+    return device;
+}
+
 } // namespace velmora::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/pdf/block.h"
+#include "services/pdf/pdf_document.h"
 #include "services/pdf/text_block.h"
 
 #include <QColor>
@@ -64,5 +65,7 @@ const pdf::TextTheme &reportTheme();
 
 // What `fragment` draws when painted at the origin of a device a little larger than it.
 std::unique_ptr<RecordingDevice> paintFragment(const pdf::FragmentPtr &fragment);
+// What page `index` of `document` draws.
+std::unique_ptr<RecordingDevice> paintPage(const pdf::PdfDocument &document, int index);
 
 } // namespace velmora::testing

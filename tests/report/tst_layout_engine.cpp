@@ -37,11 +37,8 @@ PageGroup bareGroup(BlockList blocks, bool footer = false)
 std::vector<std::unique_ptr<RecordingDevice>> paintAll(const PdfDocument &document)
 {
     std::vector<std::unique_ptr<RecordingDevice>> pages;
-    for (int i = 0; i < document.pageCount(); ++i) {
-        pages.push_back(std::make_unique<RecordingDevice>(document.pageSize(i)));
-        QPainter painter(pages.back().get());
-        document.paintPage(painter, i);
-    }
+    for (int i = 0; i < document.pageCount(); ++i)
+        pages.push_back(paintPage(document, i));
     return pages;
 }
 

@@ -1,5 +1,6 @@
 #include "pdf_reader.h"
 #include "support/sheet_fixture.h"
+#include "support/test_images.h"
 
 #include "data/assessment_definitions.h"
 #include "models/error.h"
@@ -18,13 +19,7 @@ namespace {
 
 QByteArray pngLogo(QSize size)
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(QColor(200, 30, 30));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testing::encodedImage(testing::filledImage(size, QColor(200, 30, 30), QImage::Format_ARGB32), "PNG");
 }
 
 // Page text with runs of blanks folded, so words laid out in columns can be searched.

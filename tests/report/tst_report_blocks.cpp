@@ -47,10 +47,8 @@ QStringList overflowingTexts(const PdfDocument &document)
     QStringList found;
     const QRectF area = PdfDocumentTheme::pageFormat().textArea();
     for (int i = 0; i < document.pageCount(); ++i) {
-        RecordingDevice page(document.pageSize(i));
-        QPainter painter(&page);
-        document.paintPage(painter, i);
-        painter.end();
+        const auto painted = paintPage(document, i);
+        const RecordingDevice &page = *painted;
         std::vector<QLineF> borders;
         for (const auto &polygon : page.strokes(palette::rule)) {
             for (qsizetype k = 0; k + 1 < polygon.size(); ++k) {
@@ -132,10 +130,8 @@ private Q_SLOTS:
         AthleteSheet sheet = emptySheet();
         sheet.fields().insert(keys::stagione, u"2025"_s);
         const PdfDocument document = PdfExportService().buildDocument(sheet, std::nullopt);
-        RecordingDevice page(document.pageSize(0));
-        QPainter painter(&page);
-        document.paintPage(painter, 0);
-        painter.end();
+        const auto painted = paintPage(document, 0);
+        const RecordingDevice &page = *painted;
         const auto season = page.textsEqualTo(u"Stagione: 2025"_s);
         QCOMPARE(season.size(), size_t(1));
         QVERIFY(std::abs(season.front().rect.right() - (595.275590551181 - 38)) < 0.5); // right-aligned

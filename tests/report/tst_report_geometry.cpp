@@ -3,8 +3,8 @@
 #include "support/sheet_fixture.h"
 
 #include "data/assessment_definitions.h"
-#include "services/pdf/report_palette.h"
 #include "services/pdf/pdf_export_service.h"
+#include "services/pdf/report_palette.h"
 
 #include <QTest>
 
@@ -77,16 +77,6 @@ AthleteSheet sheetNamed(const QString &name)
 std::vector<PaintedFrame> framesOf(const AthleteSheet &sheet)
 {
     return paintedFrames(PdfExportService().buildDocument(sheet, std::nullopt));
-}
-
-// The `occurrence`-th frame (from 0) named `name`, null when there are fewer.
-const PaintedFrame *nthFrameNamed(const std::vector<PaintedFrame> &frames, const QString &name, int occurrence)
-{
-    for (const auto &frame : frames) {
-        if (frame.name() == name && occurrence-- == 0)
-            return &frame;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -240,7 +230,7 @@ private Q_SLOTS:
         QFETCH(int, occurrence);
         QFETCH(QList<double>, widths);
         const auto frames = framesOf(sheetNamed(sheet));
-        const PaintedFrame *frame = nthFrameNamed(frames, table, occurrence);
+        const PaintedFrame *frame = frameNamed(frames, table, occurrence);
         QVERIFY2(frame, qPrintable(table));
         QCOMPARE(frame->columnWidths.size(), size_t(widths.size()));
         for (qsizetype i = 0; i < widths.size(); ++i) {

@@ -3,11 +3,22 @@
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 namespace velmora::testing {
+
+void makeDatabase(const QString &path, const QList<AthleteSheet> &sheets)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    AppDatabase::instance().useFile(path);
+    for (const AthleteSheet &sheet : sheets)
+        AthleteRepository().save(sheet);
+    AppDatabase::instance().useFile(std::nullopt);
+}
 
 TestDatabase::TestDatabase() : m_path(m_dir.filePath(QStringLiteral("velmora.sqlite")))
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/athlete_sheet.h"
+
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,6 +24,10 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
 };
+
+// A database file at `path` (its folder made if missing) holding `sheets`; the shared
+// connection is closed again afterwards.
+void makeDatabase(const QString &path, const QList<AthleteSheet> &sheets);
 
 // A field of the sheet `id` as the database holds it; "(nessuna scheda)" when it holds no
 // such sheet.

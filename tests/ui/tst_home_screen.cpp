@@ -19,6 +19,7 @@
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
+#include "support/test_images.h"
 #include "ui/ui_driver.h"
 #include "widgets/color_scheme.h"
 #include "widgets/outlined_field.h"
@@ -575,13 +576,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("refusal"); // empty: accepted
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        QTest::newRow("a picture") << png << QString();
+        QTest::newRow("a picture") << testing::encodedImage(testing::filledImage(QSize(4, 4), Qt::red), "PNG")
+                                   << QString();
         QTest::newRow("not a picture") << QByteArray("solo testo") << u"non è un’immagine leggibile"_s;
         QTest::newRow("too large") << QByteArray(6 * 1024 * 1024, 'x') << u"troppo grande"_s;
     }
