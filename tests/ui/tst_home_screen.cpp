@@ -304,6 +304,30 @@ private Q_SLOTS:
         QCOMPARE(app.window.pages().top(), &app.home());
     }
 
+    void focus_startsInSearchAndComesBackFromPages()
+    {
+        App app({ sheetOf(u"1"_s, u"Alfa"_s, u"A"_s), sheetOf(u"2"_s, u"Beta"_s, u"B"_s) });
+        app.start();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window));
+        // Typing a name is the first thing a coach does; no button takes the keyboard.
+        QTRY_VERIFY(widget<SearchField>(&app.window, u"athlete-search"_s)->hasFocus());
+
+        app.view().setFocus();
+        app.view().setCurrentIndex(app.model().index(1));
+        QTest::keyClick(&app.view(), Qt::Key_Return);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(picker);
+        // The page holds the keyboard itself: its back button wears no ring.
+        QVERIFY(picker->hasFocus());
+        QVERIFY(!widget<QWidget>(picker, u"back-button"_s)->hasFocus());
+
+        QTest::keyClick(&app.window, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(app.window.pages().top(), &app.home());
+        // Back where the keyboard was: the grid, on the athlete just opened.
+        QVERIFY(app.view().hasFocus());
+        QCOMPARE(app.view().currentIndex().row(), 1);
+    }
+
     // ---- Deleting
 
     void deleteFromCard_data()
