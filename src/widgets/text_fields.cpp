@@ -41,8 +41,13 @@ TextField::TextField(const QString &label, QWidget *parent) : OutlinedField(labe
 
 void TextField::setText(const QString &text)
 {
-    if (m_edit->text() != text)
-        m_edit->setText(text);
+    if (m_edit->text() == text)
+        return;
+    m_edit->setText(text);
+    // Text that comes from outside reads from its start, as on a paper form; QLineEdit would
+    // leave the cursor at the end and show only the tail of a long value.
+    if (!m_edit->hasFocus())
+        m_edit->setCursorPosition(0);
 }
 
 TextArea::TextArea(const QString &label, int minLines, int maxLines, QWidget *parent) :

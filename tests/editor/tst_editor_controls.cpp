@@ -109,6 +109,32 @@ private Q_SLOTS:
         QVERIFY(edgeOf(first) != primary);
     }
 
+    // A long value read from the sheet shows its start; the field being typed in keeps its cursor.
+    void lineField_showsOutsideTextFromItsStart()
+    {
+        SheetSession session(testing::emptySheet(), m_clock);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        TextField *name = fields::line(session, keys::nome, u"Nome"_s);
+        TextField *club = fields::line(session, keys::societa, u"Società / Club"_s);
+        layout->addWidget(name);
+        layout->addWidget(club);
+        window.resize(200, 140);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        name->lineEdit()->setFocus();
+        const QString longName = u"Associazione Sportiva Dilettantistica Compagnia Arcieri del Monte Amiata"_s;
+        session.setField(keys::societa, longName);
+        QCOMPARE(club->text(), longName);
+        QCOMPARE(club->lineEdit()->cursorPosition(), 0);
+
+        club->lineEdit()->setFocus();
+        club->lineEdit()->end(false);
+        session.setField(keys::societa, longName + u" Ovest"_s);
+        QCOMPARE(club->lineEdit()->cursorPosition(), club->text().size());
+    }
+
     void sheetDate_showsDayMonthYear_data()
     {
         QTest::addColumn<QString>("stored");
