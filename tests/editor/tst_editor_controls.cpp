@@ -33,6 +33,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Two line fields of one sheet, one above the other, in a narrow window of their own.
+struct FieldPair {
+    FieldPair(SheetSession &session, const QString &firstKey, const QString &secondKey) :
+        first(fields::line(session, firstKey, firstKey)), second(fields::line(session, secondKey, secondKey))
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.resize(200, 140);
+    }
+    // Shows the window and makes it the active one; false when it never became active.
+    bool show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    QWidget window;
+    TextField *first;
+    TextField *second;
+};
+
 QSize decodedSize(const QByteArray &bytes)
 {
     QBuffer buffer;
@@ -89,15 +112,10 @@ private Q_SLOTS:
     void focusMark_followsTheFocus()
     {
         SheetSession session(testing::emptySheet(), m_clock);
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        TextField *first = fields::line(session, keys::nome, u"Nome"_s);
-        TextField *second = fields::line(session, keys::cognome, u"Cognome"_s);
-        layout->addWidget(first);
-        layout->addWidget(second);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        FieldPair pair(session, keys::nome, keys::cognome);
+        QVERIFY(pair.show());
+        TextField *first = pair.first;
+        TextField *second = pair.second;
         const QRgb primary = ColorScheme::current().primary.rgb();
         const auto edgeOf = [](QWidget *field) {
             return field->grab().toImage().pixel(0, field->height() / 2 + OutlinedField::labelBand / 2);
@@ -113,17 +131,10 @@ private Q_SLOTS:
     void lineField_showsOutsideTextFromItsStart()
     {
         SheetSession session(testing::emptySheet(), m_clock);
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        TextField *name = fields::line(session, keys::nome, u"Nome"_s);
-        TextField *club = fields::line(session, keys::societa, u"Società / Club"_s);
-        layout->addWidget(name);
-        layout->addWidget(club);
-        window.resize(200, 140);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        name->lineEdit()->setFocus();
+        FieldPair pair(session, keys::nome, keys::societa);
+        QVERIFY(pair.show());
+        TextField *club = pair.second;
+        pair.first->lineEdit()->setFocus();
         const QString longName = u"Associazione Sportiva Dilettantistica Compagnia Arcieri del Monte Amiata"_s;
         session.setField(keys::societa, longName);
         QCOMPARE(club->text(), longName);
