@@ -3,6 +3,8 @@
 #include "cli_command.h"
 #include "cli_platform.h"
 
+#include "database/app_database.h"
+#include "database/database_lock.h"
 #include "models/clock.h"
 #include "services/backup/database_backup_service.h"
 
@@ -27,6 +29,10 @@ void exportDatabase(const Invocation &invocation)
 
 void importDatabase(const Invocation &invocation)
 {
+    // Held until the merge is done: a window started meanwhile waits for it.
+    DatabaseLock lock(AppDatabase::instance().location());
+    if (!lock.tryLock())
+        throw Failure(DatabaseLock::heldByWindowMessage());
     CliPlatform platform(invocation.arguments.first());
     const SystemClock clock;
     const auto result = DatabaseBackupService(VlmBackupCodec(), platform, clock).importDatabase();

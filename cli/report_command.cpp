@@ -3,6 +3,7 @@
 #include "cli_command.h"
 #include "cli_platform.h"
 
+#include "images/image_reader.h"
 #include "platform/file_access.h"
 #include "repositories/athlete_repository.h"
 #include "services/branding_store.h"
@@ -39,7 +40,7 @@ std::optional<QByteArray> logoFor(const Invocation &invocation)
     if (invocation.options.contains(logoOption)) {
         QByteArray logo = readWholeFile(invocation.options.value(logoOption), u"il logo"_s).bytes;
         // A logo named on the command line is checked; one stored is left out when broken.
-        if (QImage::fromData(logo).isNull())
+        if (!images::isReadable(logo))
             throw Error(u"Il logo dell’organizzazione non è un’immagine leggibile"_s);
         return logo;
     }

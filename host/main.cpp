@@ -1,7 +1,7 @@
 // The velmora executable: the application object, the desktop's dialogs and printing, and
-// the library's window.
+// the library's run.
 #include "app/app_theme.h"
-#include "app/app_window.h"
+#include "app/application.h"
 #include "models/clock.h"
 #include "qt_platform.h"
 
@@ -16,9 +16,5 @@ int main(int argc, char *argv[])
     velmora::appTheme::useBundledFonts(app);
     velmora::QtPlatform platform;
     const velmora::SystemClock clock;
-    velmora::AppWindow window(platform, clock);
-    // The stored theme and geometry apply before the window first shows.
-    window.start();
-    window.show();
-    return QApplication::exec();
+    return velmora::runApplication(app, platform, clock);
 }

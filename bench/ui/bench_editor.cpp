@@ -3,6 +3,7 @@
 #include "data/assessment_definitions.h"
 #include "repositories/athlete_repository.h"
 #include "screens/editor/athlete_form_page.h"
+#include "screens/editor/report_jobs.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
@@ -78,6 +79,7 @@ struct Editor {
     testing::TestDatabase database;
     testing::FakeClock clock;
     testing::FakePlatform platform;
+    ReportJobs reports { platform };
     QWidget window;
     PageStack *stack = new PageStack(&window);
     AthleteSheet sheet = filledSheet();
@@ -94,7 +96,8 @@ struct Editor {
 
     AthleteFormPage *open()
     {
-        auto *page = new AthleteFormPage(*AthleteRepository().find(sheet.id()), BrandingSettings(), platform, clock);
+        auto *page
+            = new AthleteFormPage(*AthleteRepository().find(sheet.id()), BrandingSettings(), platform, reports, clock);
         stack->push(page);
         return page;
     }

@@ -6,15 +6,18 @@
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/page_stack.h"
+#include "widgets/shortcuts.h"
 #include "widgets/transient_message.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -88,7 +91,10 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
     setWindowTitle(m_root->branding().title());
 
     connect(m_home, &HomeScreen::themeChangeRequested, m_root, &VelmoraApp::changeTheme);
-    connect(m_home, &HomeScreen::brandingChangeRequested, m_root, &VelmoraApp::changeBranding);
+    connect(m_home, &HomeScreen::organizationChangeRequested, m_root, &VelmoraApp::changeOrganization);
+    connect(m_home, &HomeScreen::logoChangeRequested, m_root, &VelmoraApp::changeLogo);
+    connect(m_home, &HomeScreen::reloadRequested, m_root, &VelmoraApp::load);
+    connect(m_home, &HomeScreen::quitRequested, this, &QWidget::close);
     connect(m_home, &HomeScreen::transientMessage, m_messages, &TransientMessage::showMessage);
     connect(m_root, &VelmoraApp::failed, m_messages, &TransientMessage::showMessage);
     connect(m_root, &VelmoraApp::themeModeChanged, this, [this](ThemeMode mode) {
@@ -138,11 +144,7 @@ void AppWindow::buildMenus()
     m_export = file->addAction(icons::icon(u"upload"_s), u"&Esporta database…"_s, m_home, &HomeScreen::exportDatabase);
     file->addSeparator();
     QAction *quit = file->addAction(u"&Esci"_s, this, &QWidget::close);
-    // The platform's quit keys, and Ctrl+Q where it has none (Windows).
-    QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
-    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
-        quitKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setShortcuts(quitKeys);
+    quit->setShortcuts(shortcuts::quit());
     quit->setMenuRole(QAction::QuitRole);
 
     QMenu *edit = menuBar()->addMenu(u"&Modifica"_s);
@@ -210,17 +212,39 @@ bool AppWindow::flushEdits()
 
 void AppWindow::closeEvent(QCloseEvent *event)
 {
-    m_home->waitForBackgroundWork();
-    if (!flushEdits()) {
-        if (!confirm(this, u"Modifiche non salvate"_s,
-                u"Le ultime modifiche della scheda aperta non sono state salvate. Chiudere comunque e perderle?"_s,
-                u"Annulla"_s, u"Chiudi senza salvare"_s)) {
-            event->ignore();
-            return;
-        }
+    // A second request (a signal, the quit keys again) while the first one asks gets its answer.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    const QScopedValueRollback closing(m_closing, true);
+    if (!m_home->mayQuit()) {
+        event->ignore();
+        return;
     }
     saveGeometryForNextRun();
+    // A question still open, the first-start one, goes with the window.
+    for (QDialog *dialog : findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+        dialog->hide();
     event->accept();
+}
+
+void AppWindow::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    QWidget *question = QApplication::activeModalWidget();
+    for (QDialog *dialog : findChildren<QDialog *>(Qt::FindDirectChildrenOnly)) {
+        if (!question && dialog->isVisible())
+            question = dialog;
+    }
+    if (question) {
+        question->raise();
+        question->activateWindow();
+    }
 }
 
 void AppWindow::restoreGeometryFromLastRun()

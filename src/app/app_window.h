@@ -33,6 +33,12 @@ public:
     // Stores every pending edit. False when something could not be stored.
     bool flushEdits();
 
+public Q_SLOTS:
+    // Another start of the application asked for this window: it comes to the front, with the
+    // question it may be asking.
+    void bringToFront();
+
+public:
     VelmoraApp &root() const { return *m_root; }
     HomeScreen &home() const { return *m_home; }
     PageStack &pages() const { return *m_pages; }
@@ -59,6 +65,7 @@ private:
     QAction *m_import = nullptr;
     QAction *m_export = nullptr;
     QAction *m_darkTheme = nullptr;
+    bool m_closing = false;
 };
 
 } // namespace velmora

@@ -43,14 +43,25 @@ void VelmoraApp::changeTheme(ThemeMode mode)
     }
 }
 
-void VelmoraApp::changeBranding(const BrandingSettings &branding)
+void VelmoraApp::changeOrganization(const QString &organization)
 {
-    m_branding = branding;
+    m_branding = BrandingSettings(organization.trimmed(), m_branding.logoBytes());
     Q_EMIT brandingChanged(m_branding);
     try {
-        m_brandingStore.save(branding);
+        m_brandingStore.saveOrganization(organization);
     } catch (const std::exception &error) {
-        Q_EMIT failed(u"Impossibile salvare i dati dell’organizzazione: %1"_s.arg(errorMessage(error)));
+        Q_EMIT failed(u"Impossibile salvare il nome dell’organizzazione: %1"_s.arg(errorMessage(error)));
+    }
+}
+
+void VelmoraApp::changeLogo(const std::optional<QByteArray> &logo)
+{
+    m_branding = BrandingSettings(m_branding.organization(), logo);
+    Q_EMIT brandingChanged(m_branding);
+    try {
+        m_brandingStore.saveLogo(logo);
+    } catch (const std::exception &error) {
+        Q_EMIT failed(u"Impossibile salvare il logo: %1"_s.arg(errorMessage(error)));
     }
 }
 

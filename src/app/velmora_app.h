@@ -10,8 +10,9 @@
 namespace velmora {
 
 // The application's root state: the theme mode and the branding. Both are loaded from the
-// settings when it starts, applied at once when they change, then stored; a value that
-// cannot be stored stays in use for this run, and failed() says so.
+// settings when it starts (and again when the coach retries a failed start), applied at once
+// when they change, then stored; a value that cannot be stored stays in use for this run, and
+// failed() says so. Each change stores only the value changed.
 class VELMORA_EXPORT VelmoraApp final : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +26,9 @@ public:
     const BrandingSettings &branding() const { return m_branding; }
 
     void changeTheme(ThemeMode mode);
-    void changeBranding(const BrandingSettings &branding);
+    void changeOrganization(const QString &organization);
+    // Nothing removes the logo.
+    void changeLogo(const std::optional<QByteArray> &logo);
 
 Q_SIGNALS:
     void themeModeChanged(ThemeMode mode);

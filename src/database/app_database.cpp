@@ -80,7 +80,7 @@ SQLite::Database &AppDatabase::connection()
 {
     if (m_connection)
         return *m_connection;
-    const QString path = m_fileOverride ? *m_fileOverride : resolveDatabasePath(m_factory);
+    const QString path = location();
     m_connection = open(path);
     m_path = path;
     protectDatabaseFile(path);
@@ -91,6 +91,13 @@ QString AppDatabase::path()
 {
     connection();
     return m_path;
+}
+
+QString AppDatabase::location() const
+{
+    if (m_connection)
+        return m_path;
+    return m_fileOverride ? *m_fileOverride : resolveDatabasePath(m_factory);
 }
 
 std::unique_ptr<SQLite::Database> AppDatabase::openWorkerConnection(const QString &path)

@@ -25,6 +25,9 @@ public:
 
     // The file of the connection; opens it on the first call. Throws DatabaseError.
     QString path();
+    // The file the connection opens, or has opened: located (and a legacy database copied
+    // there) without opening it. Throws DatabaseError.
+    QString location() const;
 
     // A connection of its own to the database file at `path()`, for work on another thread
     // (an import, an export) while the window goes on reading through the shared one.

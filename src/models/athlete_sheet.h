@@ -56,6 +56,8 @@ public:
     static AthleteSheet newForAthlete(const Clock &clock, const AthleteSheet &source);
 
     const QString &id() const { return m_id; }
+    // Only for a new sheet whose id turned out to be taken.
+    void setId(const QString &id) { m_id = id; }
     const Timestamp &createdAt() const { return m_createdAt; }
     const Timestamp &updatedAt() const { return m_updatedAt; }
     void setUpdatedAt(const Timestamp &t) { m_updatedAt = t; }

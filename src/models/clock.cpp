@@ -8,16 +8,17 @@ namespace {
 
 class QtTimer final : public Clock::Timer {
 public:
-    QtTimer(std::chrono::milliseconds delay, std::function<void()> callback) : m_callback(std::move(callback))
+    QtTimer(std::chrono::milliseconds delay, std::function<void()> callback)
     {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_callback(); });
+        // The callback may start the next timer in place of this one, which then goes while the
+        // callback runs: it lives in the connection, which Qt keeps alive until the call ends.
+        QObject::connect(&m_timer, &QTimer::timeout, [callback = std::move(callback)] { callback(); });
         m_timer.start(delay);
     }
 
 private:
-    std::function<void()> m_callback;
     QTimer m_timer;
 };
 

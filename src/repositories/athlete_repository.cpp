@@ -103,13 +103,32 @@ std::optional<QByteArray> AthleteRepository::photo(const QString &id) const
         });
 }
 
+bool AthleteRepository::exists(const QString &id) const
+{
+    return withDatabaseContext(u"Impossibile leggere la scheda %1"_s.arg(id), [&] {
+        SQLite::Statement query(connection(), sql({ "SELECT 1 FROM ", sheets::table, " WHERE ", sheets::id, " = ?" }));
+        query.bind(1, id.toStdString());
+        return query.executeStep();
+    });
+}
+
 void AthleteRepository::save(const AthleteSheet &sheet) const
+{
+    write(sheet, "INSERT OR REPLACE");
+}
+
+void AthleteRepository::create(const AthleteSheet &sheet) const
+{
+    write(sheet, "INSERT");
+}
+
+void AthleteRepository::write(const AthleteSheet &sheet, std::string_view insert)
 {
     withDatabaseContext(u"Impossibile salvare la scheda %1"_s.arg(sheet.id()), [&] {
         SQLite::Database &db = connection();
         SQLite::Transaction transaction(db);
         SQLite::Statement row(db,
-            sql({ "INSERT OR REPLACE INTO ", sheets::table, " (",
+            sql({ insert, " INTO ", sheets::table, " (",
                 columnList({ sheets::id, sheets::createdAt, sheets::updatedAt, sheets::photo, sheets::authorFirstName,
                     sheets::authorLastName, sheets::isImported }),
                 ") VALUES (?, ?, ?, ?, ?, ?, ?)" }));

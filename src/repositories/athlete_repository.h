@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <optional>
+#include <string_view>
 
 namespace velmora {
 
@@ -22,10 +23,19 @@ public:
     // The photo of one sheet; nothing when it has none or there is no such sheet.
     std::optional<QByteArray> photo(const QString &id) const;
 
+    // Whether a sheet with this id is stored.
+    bool exists(const QString &id) const;
+
     // Writes the sheet whole in one transaction; a failure leaves the stored version.
     void save(const AthleteSheet &sheet) const;
+    // Stores a new sheet whole; fails, writing nothing, when its id is already taken.
+    void create(const AthleteSheet &sheet) const;
     // Removes the sheet and its child rows; a missing id is not an error.
     void remove(const QString &id) const;
+
+private:
+    // `insert` is the statement's verb: a plain insert or one that replaces.
+    static void write(const AthleteSheet &sheet, std::string_view insert);
 };
 
 } // namespace velmora

@@ -21,9 +21,18 @@ BrandingSettings BrandingStore::load() const
 
 void BrandingStore::save(const BrandingSettings &branding) const
 {
-    m_settings.write(settingKeys::brandingOrganization, branding.organization().trimmed());
-    m_settings.write(settingKeys::brandingLogo,
-        branding.logoBytes() ? QString::fromLatin1(branding.logoBytes()->toBase64()) : QString());
+    saveOrganization(branding.organization());
+    saveLogo(branding.logoBytes());
+}
+
+void BrandingStore::saveOrganization(const QString &organization) const
+{
+    m_settings.write(settingKeys::brandingOrganization, organization.trimmed());
+}
+
+void BrandingStore::saveLogo(const std::optional<QByteArray> &logo) const
+{
+    m_settings.write(settingKeys::brandingLogo, logo ? QString::fromLatin1(logo->toBase64()) : QString());
 }
 
 } // namespace velmora

@@ -12,7 +12,12 @@ public:
 
     // A stored logo that is not valid Base64 loads as no logo; database errors are thrown.
     BrandingSettings load() const;
+    // Both keys.
     void save(const BrandingSettings &branding) const;
+    // One key each: a change writes only what the coach changed, never the other value as it
+    // happens to be in memory (a default, when it could not be read).
+    void saveOrganization(const QString &organization) const;
+    void saveLogo(const std::optional<QByteArray> &logo) const;
 
 private:
     SettingsRepository m_settings;

@@ -49,7 +49,11 @@ std::optional<QString> SheetLibrary::store(AthleteSheet sheet, const Technician 
     sheet.setAuthor(author.firstName, author.lastName);
     // Listed only once stored: a sheet the database refused must not look as if it were kept.
     try {
-        m_repository.save(sheet);
+        // A clock that stands still or steps back repeats an instant: the new sheet takes the
+        // next free id, never an existing sheet's place.
+        for (qint64 micros = sheet.id().toLongLong(); m_repository.exists(sheet.id());)
+            sheet.setId(QString::number(++micros));
+        m_repository.create(sheet);
     } catch (const std::exception &error) {
         Q_EMIT failed(errorMessage(error));
         return std::nullopt;
@@ -111,6 +115,16 @@ void SheetLibrary::update(const SheetSummary &summary)
         return;
     m_sheets[*it] = summary;
     Q_EMIT changed(summary.id);
+}
+
+void SheetLibrary::refresh(const QString &id)
+{
+    try {
+        if (const std::optional<AthleteSheet> stored = m_repository.find(id))
+            update(stored->summary());
+    } catch (const std::exception &error) {
+        Q_EMIT failed(errorMessage(error));
+    }
 }
 
 void SheetLibrary::reindex()

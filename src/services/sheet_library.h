@@ -49,6 +49,8 @@ public:
 
     // A sheet changed elsewhere (by the editor): its listed summary follows.
     void update(const SheetSummary &summary);
+    // The listed summary of a sheet becomes what the database holds (after edits were lost).
+    void refresh(const QString &id);
 
 Q_SIGNALS:
     // The whole list was replaced.

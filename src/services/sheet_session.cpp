@@ -74,12 +74,15 @@ bool SheetSession::save()
     try {
         m_repository.save(m_sheet);
     } catch (const std::exception &error) {
+        ++m_failedSaves;
         if (!m_saveFailure) {
             m_saveFailure = errorMessage(error);
             Q_EMIT saveFailed(*m_saveFailure);
         }
+        retryLater();
         return false;
     }
+    m_failedSaves = 0;
     m_saveFailure.reset();
     const bool wasModified = isModified();
     m_storedRevision = revision;
@@ -93,6 +96,28 @@ bool SheetSession::flush()
 {
     m_timer.reset();
     return !isModified() || save();
+}
+
+void SheetSession::abandonEdits()
+{
+    m_timer.reset();
+    m_failedSaves = 0;
+    m_saveFailure.reset();
+    if (isModified()) {
+        m_storedRevision = m_revision;
+        Q_EMIT modifiedChanged(false);
+    }
+}
+
+void SheetSession::retryLater()
+{
+    // The coach need not know that Ctrl+S exists: once the disk has room again or the lock
+    // is gone, the edits are stored without another keystroke.
+    const auto step = std::min<std::size_t>(std::size_t(m_failedSaves) - 1, retryDelays.size() - 1);
+    m_timer = m_clock.startTimer(retryDelays[step], [this] {
+        if (isModified())
+            save();
+    });
 }
 
 } // namespace velmora

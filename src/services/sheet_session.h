@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -16,11 +17,15 @@ namespace velmora {
 // The sheet being edited, whole. Every change goes into the sheet at once, stamps its
 // update time and is announced; the sheet is stored 450 ms after the last change, at once
 // on save(), and by flush() when the editor closes or the application quits. A failed save
-// keeps the edits here; the next change or flush tries again.
+// keeps the edits here and is tried again by itself, 2, 5 and 10 s after the failures of a
+// run and every 30 s after that, until one succeeds; a change or a flush tries at once.
 class VELMORA_EXPORT SheetSession final : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds saveDelay { 450 };
+    // The waits before each new attempt after a failed save; the last one repeats.
+    static constexpr std::array<std::chrono::milliseconds, 4> retryDelays { std::chrono::seconds(2),
+        std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(30) };
 
     SheetSession(AthleteSheet sheet, const Clock &clock, QObject *parent = nullptr);
     ~SheetSession() override;
@@ -43,6 +48,8 @@ public:
     // Cancels the delayed save and stores the sheet if it has unsaved changes. True when
     // the database then holds every change.
     bool flush();
+    // The coach chose to lose the edits that could not be stored: nothing more is tried.
+    void abandonEdits();
 
 Q_SIGNALS:
     void fieldChanged(const QString &key);
@@ -59,6 +66,7 @@ Q_SIGNALS:
 
 private:
     void afterChange();
+    void retryLater();
 
     AthleteSheet m_sheet;
     const Clock &m_clock;
@@ -67,6 +75,8 @@ private:
     quint64 m_revision = 0;
     quint64 m_storedRevision = 0;
     std::optional<QString> m_saveFailure;
+    // Failed saves since the last one that succeeded.
+    int m_failedSaves = 0;
 };
 
 } // namespace velmora

@@ -112,13 +112,9 @@ protected:
 
     void wheelEvent(QWheelEvent *event) override
     {
-        // Without the focus the wheel scrolls the page: an ignored event goes to the parent.
-        if (!hasFocus() || entries.isEmpty() || event->angleDelta().y() == 0) {
-            event->ignore();
-            return;
-        }
-        const int last = int(entries.size()) - 1;
-        choose(event->angleDelta().y() < 0 ? std::min(current + 1, last) : std::max(current - 1, 0));
+        // A closed list never takes the wheel, focused or not: the page around it scrolls, and
+        // a score can only change by a deliberate choice.
+        event->ignore();
     }
 
 private:

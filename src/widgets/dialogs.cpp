@@ -75,7 +75,10 @@ QPushButton *Dialog::addMainButton(const QString &text)
     return button;
 }
 
-bool confirm(QWidget *parent, const QString &title, const QString &text, const QString &cancel, const QString &accept)
+namespace {
+
+bool ask(QWidget *parent, const QString &title, const QString &text, const QString &cancel, const QString &accept,
+    bool destructive)
 {
     Dialog dialog(title, parent);
     dialog.setObjectName(u"confirm-dialog"_s);
@@ -83,10 +86,29 @@ bool confirm(QWidget *parent, const QString &title, const QString &text, const Q
     content->setObjectName(u"dialog-text"_s);
     content->setWordWrap(true);
     dialog.body().addWidget(content);
-    dialog.addCancelButton(cancel);
+    QPushButton *no = dialog.addCancelButton(cancel);
     QPushButton *yes = dialog.addMainButton(accept);
     QObject::connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
+    if (destructive) {
+        yes->setDefault(false);
+        yes->setAutoDefault(false);
+        no->setDefault(true);
+        no->setFocus(Qt::OtherFocusReason);
+    }
     return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+bool confirm(QWidget *parent, const QString &title, const QString &text, const QString &cancel, const QString &accept)
+{
+    return ask(parent, title, text, cancel, accept, false);
+}
+
+bool confirmDestructive(
+    QWidget *parent, const QString &title, const QString &text, const QString &cancel, const QString &accept)
+{
+    return ask(parent, title, text, cancel, accept, true);
 }
 
 } // namespace velmora

@@ -39,4 +39,9 @@ private:
 VELMORA_EXPORT bool confirm(
     QWidget *parent, const QString &title, const QString &text, const QString &cancel, const QString &accept);
 
+// The same for an answer that destroys data: the cancel button is the default and has the
+// focus, so Return alone never deletes or discards anything.
+VELMORA_EXPORT bool confirmDestructive(
+    QWidget *parent, const QString &title, const QString &text, const QString &cancel, const QString &accept);
+
 } // namespace velmora

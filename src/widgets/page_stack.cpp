@@ -119,6 +119,8 @@ void TopBar::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, height() - 1, width(), 1), scheme.outlineVariant);
 }
 
+ClosablePage::~ClosablePage() = default;
+
 PageStack::PageStack(QWidget *parent) : QStackedWidget(parent)
 {
     setObjectName(u"page-stack"_s);
@@ -136,6 +138,11 @@ bool PageStack::pop()
     if (count() <= 1)
         return false;
     QWidget *page = widget(count() - 1);
+    if (auto *closable = dynamic_cast<ClosablePage *>(page); closable && !closable->mayClose())
+        return false;
+    // Asking may have let another pop run meanwhile.
+    if (indexOf(page) != count() - 1)
+        return false;
     Q_EMIT leaving(page);
     // Showing the page below before taking this one out gives the keyboard back to the
     // control that had it there, instead of the first button in the window.

@@ -43,15 +43,23 @@ private:
     int m_actionsAt;
 };
 
+// A page that may refuse to close: an editor whose edits could not be stored asks first.
+class VELMORA_EXPORT ClosablePage {
+public:
+    virtual ~ClosablePage();
+    // Whether the page may go now; it may ask the user.
+    virtual bool mayClose() = 0;
+};
+
 // Pages pushed over each other: the top one is shown; popping it deletes it. A page may
-// veto leaving (see Page).
+// veto leaving (see ClosablePage).
 class VELMORA_EXPORT PageStack final : public QStackedWidget {
     Q_OBJECT
 public:
     explicit PageStack(QWidget *parent = nullptr);
 
     void push(QWidget *page);
-    // Closes the top page unless it is the first. False when there was none to close.
+    // Closes the top page unless it is the first or it refuses. False when none was closed.
     bool pop();
     QWidget *top() const;
     int depth() const { return count(); }

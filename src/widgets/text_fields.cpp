@@ -5,6 +5,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <limits>
+
 namespace velmora {
 
 using namespace Qt::StringLiterals;
@@ -25,6 +27,9 @@ void makePlain(QWidget *editor)
 TextField::TextField(const QString &label, QWidget *parent) : OutlinedField(label, parent), m_edit(new QLineEdit)
 {
     m_edit->setFrame(false);
+    // Qt cuts a longer paste at 32,767 characters without a word; a multi-line field has no
+    // limit either.
+    m_edit->setMaxLength(std::numeric_limits<int>::max());
     m_edit->setTextMargins(0, 0, 0, 0);
     makePlain(m_edit);
     // Under the application's style sheet a line edit paints its own background over the

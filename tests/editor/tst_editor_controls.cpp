@@ -1,6 +1,7 @@
 // The editor's controls on their own: option groups, the sheet date and its picker, the
 // photo and the radar.
 #include "editor_driver.h"
+#include "images/image_reader.h"
 #include "screens/editor/date_field.h"
 #include "screens/editor/field_controls.h"
 #include "screens/editor/photo_tile.h"
@@ -11,7 +12,6 @@
 #include "support/test_database.h"
 #include "support/test_images.h"
 #include "widgets/color_scheme.h"
-#include "widgets/photo_image.h"
 #include "widgets/radar_chart.h"
 #include "widgets/text_fields.h"
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QImage landscape = testing::filledImage({ 80, 40 }, Qt::blue);
         QPainter(&landscape).fillRect(0, 0, 40, 40, Qt::red);
         const QByteArray jpeg = testing::encodedImage(landscape, "jpeg", QImageIOHandler::TransformationRotate90);
-        const QImage shown = coverSquare(jpeg, 100);
+        const QImage shown = images::coverSquare(jpeg, 100);
         QCOMPARE(shown.size(), QSize(100, 100));
         // Turned a quarter clockwise, the red left half is on top.
         QVERIFY(QColor(shown.pixel(50, 10)).red() > 200);

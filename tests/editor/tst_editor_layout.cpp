@@ -8,6 +8,7 @@
 #include "screens/editor/identity_section.h"
 #include "screens/editor/photo_tile.h"
 #include "screens/editor/plan_section.h"
+#include "screens/editor/report_jobs.h"
 #include "services/sheet_session.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
@@ -70,7 +71,8 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, rail);
         testing::FakePlatform platform;
-        AthleteFormPage page(testing::emptySheet(), BrandingSettings(), platform, m_clock);
+        ReportJobs reports(platform);
+        AthleteFormPage page(testing::emptySheet(), BrandingSettings(), platform, reports, m_clock);
         page.resize(rail ? 700 : 1200, 700);
         page.show();
         page.setCurrentSection(3);

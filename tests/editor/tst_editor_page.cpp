@@ -6,7 +6,7 @@
 #include "screens/editor/assessment_row.h"
 #include "screens/editor/assessment_section.h"
 #include "screens/editor/athlete_form_page.h"
-#include "screens/editor/pdf_actions.h"
+#include "screens/editor/report_jobs.h"
 #include "screens/editor/save_indicator.h"
 #include "services/pdf/pdf_file_name.h"
 #include "services/sheet_session.h"
@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,10 +76,12 @@ private Q_SLOTS:
     {
         m_database = std::make_unique<testing::TestDatabase>();
         m_platform = std::make_unique<testing::FakePlatform>();
+        m_reports = std::make_unique<ReportJobs>(*m_platform);
     }
     void cleanup()
     {
         m_page.reset();
+        m_reports.reset();
         m_database.reset();
     }
 
@@ -174,7 +177,7 @@ private Q_SLOTS:
         AthleteRepository().save(sheet);
         PageStack stack;
         stack.push(new QWidget);
-        auto *page = new AthleteFormPage(sheet, BrandingSettings(), *m_platform, m_clock);
+        auto *page = new AthleteFormPage(sheet, BrandingSettings(), *m_platform, *m_reports, m_clock);
         stack.push(page);
         // The opener's part: it flushes the page as it leaves.
         connect(&stack, &PageStack::leaving, page, [page] { page->flush(); });
@@ -469,21 +472,27 @@ private Q_SLOTS:
             (QStringList { u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"A - Alta"_s, u"M - Media"_s, u"B - Bassa"_s }));
     }
 
-    // The wheel over a selector that has no focus scrolls the page and changes no value.
-    void wheelOverAnUnfocusedSelector_scrollsThePage_data()
+    // The wheel over a closed selector scrolls the page and changes no value, whether the
+    // selector has the focus (it keeps it after a choice made with the mouse) or not.
+    void wheelOverASelector_scrollsThePage_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("section");
-        QTest::newRow("score") << u"score-sec2_06"_s << 1;
-        QTest::newRow("priority") << u"priority-sec3_04"_s << 2;
-        // The header band does not scroll.
-        QTest::newRow("sheet date") << u"field-dataScheda"_s << -1;
+        QTest::addColumn<bool>("focused");
+        for (const bool focused : { false, true }) {
+            const char *state = focused ? "focused" : "unfocused";
+            QTest::addRow("score, %s", state) << u"score-sec2_06"_s << 1 << focused;
+            QTest::addRow("priority, %s", state) << u"priority-sec3_04"_s << 2 << focused;
+            // The header band does not scroll.
+            QTest::addRow("sheet date, %s", state) << u"field-dataScheda"_s << -1 << focused;
+        }
     }
 
-    void wheelOverAnUnfocusedSelector_scrollsThePage()
+    void wheelOverASelector_scrollsThePage()
     {
         QFETCH(QString, name);
         QFETCH(int, section);
+        QFETCH(bool, focused);
         open(testing::fullSheet(4));
         m_page->resize(1000, 700);
         m_page->setCurrentSection(std::max(section, 1));
@@ -493,16 +502,46 @@ private Q_SLOTS:
         auto *scroll = m_page->findChild<QScrollArea *>(u"section-scroll-%1"_s.arg(std::max(section, 1)));
         QCOMPARE(scroll->verticalScrollBar()->value(), 0);
         QWidget *target = field->editor();
-        QVERIFY(!target->hasFocus());
+        if (focused) {
+            QApplication::setActiveWindow(m_page.get());
+            target->setFocus(Qt::MouseFocusReason);
+            QVERIFY(target->hasFocus());
+        }
         const QPoint centre = target->rect().center();
-        QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-            Qt::NoScrollPhase, false);
-        // Only a wheel event from the system travels on to the parents; sendEvent() would
-        // make it a synthesized one.
-        QSpontaneKeyEvent::setSpontaneous(&wheel);
-        qApp->notify(target, &wheel);
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            // Only a wheel event from the system travels on to the parents; sendEvent() would
+            // make it a synthesized one.
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(target, &wheel);
+        }
         QCOMPARE(session().sheet(), sheet);
         QCOMPARE(scroll->verticalScrollBar()->value() > 0, section > 0);
+    }
+
+    // Qt cuts a one-line field at 32,767 characters by default; a paste of any length is kept
+    // whole, stored and read back.
+    void longPaste_isKeptWhole()
+    {
+        const AthleteSheet sheet = testing::emptySheet();
+        AthleteRepository().save(sheet);
+        open(sheet);
+        QString text;
+        for (int i = 0; text.size() < 100'000; ++i)
+            text += u"riga %1 àèì; "_s.arg(i);
+        text.truncate(100'000);
+        QApplication::clipboard()->setText(text);
+        QWidget *editor = testing::fieldEditor(*m_page, keys::societa);
+        QApplication::setActiveWindow(m_page.get());
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(session().sheet().f(keys::societa).size(), 100'000);
+        QVERIFY(session().flush());
+        QCOMPARE(testing::storedField(sheet.id(), keys::societa), text);
+        m_page.reset();
+        open(*AthleteRepository().find(sheet.id()));
+        QCOMPARE(qobject_cast<QLineEdit *>(testing::fieldEditor(*m_page, keys::societa))->text(), text);
     }
 
     void savePdf_writesTheReportOfTheSheetAsItIsNow()
@@ -511,7 +550,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         m_platform->savePath = dir.filePath(u"scheda.pdf"_s);
         testing::type(testing::fieldEditor(*m_page, keys::cognome), u"Neri"_s);
-        QSignalSpy messages(m_page.get(), &AthleteFormPage::transientMessage);
+        QSignalSpy messages(m_reports.get(), &ReportJobs::failed);
         auto *button = m_page->findChild<QPushButton *>(u"save-pdf-button"_s);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!button->isEnabled());
@@ -541,7 +580,7 @@ private Q_SLOTS:
         // A folder that does not exist cannot take the file; a printer that fails, the same.
         m_platform->savePath = u"/nonexistent-folder/scheda.pdf"_s;
         m_platform->printFailure = u"stampante non raggiungibile"_s;
-        QSignalSpy messages(m_page.get(), &AthleteFormPage::transientMessage);
+        QSignalSpy messages(m_reports.get(), &ReportJobs::failed);
         QTest::mouseClick(m_page->findChild<QPushButton *>(button), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 30000);
         const QString message = messages.first().first().toString();
@@ -549,17 +588,18 @@ private Q_SLOTS:
         QVERIFY(m_page->findChild<QPushButton *>(button)->isEnabled());
     }
 
-    void pdfFailureAfterTheEditorClosed_isShownBelow()
+    // The jobs outlive the editor that started them: its failure is still told.
+    void pdfFailureAfterTheEditorClosed_isStillTold()
     {
-        QWidget window;
-        auto *messages = new TransientMessage(&window);
-        window.resize(900, 700);
         m_platform->savePath = u"/nonexistent-folder/scheda.pdf"_s;
-        auto *page = new AthleteFormPage(testing::emptySheet(), BrandingSettings(), *m_platform, m_clock, &window);
-        window.show();
+        auto *page = new AthleteFormPage(testing::emptySheet(), BrandingSettings(), *m_platform, *m_reports, m_clock);
+        page->show();
+        QSignalSpy failures(m_reports.get(), &ReportJobs::failed);
         QTest::mouseClick(page->findChild<QPushButton *>(u"save-pdf-button"_s), Qt::LeftButton);
         delete page;
-        QTRY_VERIFY_WITH_TIMEOUT(messages->text().startsWith(u"Errore durante il salvataggio del PDF: "_s), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 30000);
+        QVERIFY(failures.first().first().toString().startsWith(u"Errore durante il salvataggio del PDF: "_s));
+        QVERIFY(!m_reports->isBusy());
     }
 
     void photo_pickCancelRemove()
@@ -599,7 +639,7 @@ private Q_SLOTS:
 private:
     void open(const AthleteSheet &sheet, const BrandingSettings &branding = {})
     {
-        m_page = std::make_unique<AthleteFormPage>(sheet, branding, *m_platform, m_clock);
+        m_page = std::make_unique<AthleteFormPage>(sheet, branding, *m_platform, *m_reports, m_clock);
         m_page->resize(1280, 860);
         m_page->show();
     }
@@ -615,6 +655,7 @@ private:
     testing::FakeClock m_clock;
     std::unique_ptr<testing::TestDatabase> m_database;
     std::unique_ptr<testing::FakePlatform> m_platform;
+    std::unique_ptr<ReportJobs> m_reports;
     std::unique_ptr<AthleteFormPage> m_page;
 };
 

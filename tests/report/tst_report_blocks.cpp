@@ -1,6 +1,7 @@
 #include "pdf_reader.h"
 #include "recording_device.h"
 #include "support/sheet_fixture.h"
+#include "support/test_images.h"
 
 #include "data/assessment_definitions.h"
 #include "services/pdf/pdf_document_theme.h"
@@ -149,6 +150,24 @@ private Q_SLOTS:
         const QRectF mark = page.images.front().rect;
         QVERIFY(std::abs(mark.bottom() - 841.8897637795275) < 0.5);
         QVERIFY(std::abs(mark.center().x() - 595.275590551181 / 2) < 0.5);
+    }
+
+    // A logo photographed with a phone carries its turn apart from its pixels: the header
+    // shows it upright, as the editor shows the athlete's photo.
+    void logo_isDrawnUpright()
+    {
+        QImage landscape(160, 80, QImage::Format_RGB32);
+        landscape.fill(Qt::darkBlue);
+        const QByteArray turned = testing::encodedImage(landscape, "jpeg", QImageIOHandler::TransformationRotate90);
+        const PdfDocument document = PdfExportService().buildDocument(emptySheet(), turned);
+        const auto painted = paintPage(document, 0);
+        QCOMPARE(painted->images.size(), size_t(2));
+        const auto logo = std::find_if(painted->images.cbegin(), painted->images.cend(),
+            [](const RecordingDevice::Image &image) { return image.rect.top() < 100; });
+        QVERIFY(logo != painted->images.cend());
+        QVERIFY2(logo->size.height() > logo->size.width(),
+            qPrintable(u"%1 × %2"_s.arg(logo->size.width()).arg(logo->size.height())));
+        QVERIFY(logo->rect.height() > logo->rect.width());
     }
 
     void anyText_laysOutInsideItsCell_data()

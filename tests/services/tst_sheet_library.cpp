@@ -87,6 +87,29 @@ private Q_SLOTS:
         QCOMPARE(AthleteRepository().find(*empty)->fields().size(), 1);
     }
 
+    // A clock that stands still (or was set back) gives the same instant twice: the second
+    // sheet takes the next free id instead of replacing the first.
+    void createAtARepeatedInstant_neverReplacesASheet()
+    {
+        testing::FakeClock clock(1'736'245'800'000'000LL);
+        SheetLibrary library(clock);
+        library.reload();
+        const std::optional<QString> first = library.createSheet(laura);
+        QVERIFY(first);
+        AthleteSheet written = *AthleteRepository().find(*first);
+        written.setField(keys::cognome, u"Rossi"_s, clock);
+        AthleteRepository().save(written);
+
+        const std::optional<QString> second = library.createSheet(laura);
+        const std::optional<QString> third = library.createSheet(laura);
+        QVERIFY(second && third);
+        QCOMPARE(*second, u"1736245800000001"_s);
+        QCOMPARE(*third, u"1736245800000002"_s);
+        QCOMPARE(testing::storedField(*first, keys::cognome), u"Rossi"_s);
+        QCOMPARE(storedIds().size(), 3);
+        QCOMPARE(ids(library.sheets()), (QStringList { *first, *second, *third }));
+    }
+
     void failedCreate_listsNothing()
     {
         testing::FakeClock clock;

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
+
 using namespace velmora;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -147,6 +149,71 @@ private Q_SLOTS:
         session.setField(keys::nome, u"Anna"_s);
         QVERIFY(!session.flush());
         QCOMPARE(failures.size(), 2);
+    }
+
+    // After a failed save nobody has to type again or press Ctrl+S: the session tries again
+    // by itself, 2, 5 and 10 s after each failure and every 30 s after that, and stops once a
+    // save succeeds.
+    void failedSave_isRetriedOnABackOff_data()
+    {
+        QTest::addColumn<int>("failuresBeforeRepair");
+        QTest::addColumn<qint64>("savedAfterMs");
+        // Times from the first failed save (at 450 ms).
+        QTest::newRow("after the first retry") << 1 << 2'000LL;
+        QTest::newRow("after the second") << 2 << 7'000LL;
+        QTest::newRow("after the third") << 3 << 17'000LL;
+        QTest::newRow("then every 30 s") << 4 << 47'000LL;
+        QTest::newRow("and on") << 5 << 77'000LL;
+    }
+    void failedSave_isRetriedOnABackOff()
+    {
+        QFETCH(int, failuresBeforeRepair);
+        QFETCH(qint64, savedAfterMs);
+        testing::FakeClock clock;
+        const AthleteSheet stored = testing::emptySheet();
+        AthleteRepository().save(stored);
+        SheetSession session(stored, clock);
+        QSignalSpy saves(&session, &SheetSession::saved);
+        QSignalSpy failures(&session, &SheetSession::saveFailed);
+        testing::breakSheetSaves();
+        session.setField(keys::nome, u"Anna"_s);
+        clock.advance(450ms);
+        QCOMPARE(failures.size(), 1);
+        // The attempts before the repair fail as well, each told only once.
+        const std::array<qint64, 5> attempts { 2'000, 7'000, 17'000, 47'000, 77'000 };
+        qint64 now = 0;
+        for (int i = 0; i < failuresBeforeRepair - 1; ++i) {
+            clock.advance(std::chrono::milliseconds(attempts[i] - now));
+            now = attempts[i];
+        }
+        QCOMPARE(failures.size(), 1);
+        testing::repairSheetSaves();
+        clock.advance(std::chrono::milliseconds(savedAfterMs - now - 1));
+        QCOMPARE(saves.size(), 0);
+        QCOMPARE(testing::storedField(stored.id(), keys::nome), QString());
+        clock.advance(1ms);
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(testing::storedField(stored.id(), keys::nome), u"Anna"_s);
+        QVERIFY(!session.isModified());
+        QCOMPARE(clock.pendingTimers(), 0);
+    }
+
+    void abandonedEdits_areNotTriedAgain()
+    {
+        testing::FakeClock clock;
+        const AthleteSheet stored = testing::emptySheet();
+        AthleteRepository().save(stored);
+        SheetSession session(stored, clock);
+        testing::breakSheetSaves();
+        session.setField(keys::nome, u"Anna"_s);
+        QVERIFY(!session.flush());
+        session.abandonEdits();
+        QVERIFY(!session.isModified());
+        QVERIFY(!session.saveFailure());
+        QCOMPARE(clock.pendingTimers(), 0);
+        testing::repairSheetSaves();
+        clock.advance(60s);
+        QCOMPARE(testing::storedField(stored.id(), keys::nome), QString());
     }
 
     void droppedSession_cancelsItsTimer()

@@ -12,6 +12,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/sheet_picker.h"
 #include "services/backup/vlm_backup_codec.h"
+#include "services/branding_store.h"
 #include "services/sheet_library.h"
 #include "services/sheet_session.h"
 #include "services/theme_store.h"
@@ -29,7 +30,9 @@
 #include "widgets/theme_toggle.h"
 #include "widgets/transient_message.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -37,6 +40,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -196,6 +200,100 @@ private Q_SLOTS:
         QTRY_VERIFY(app.home().isReady());
     }
 
+    // The first-start question cannot be dismissed, but the application can still be quit from
+    // it: the window's close button, the dialog's own (Alt+F4), the quit keys and the menu.
+    void firstStart_quittingStillWorks_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("window's close button") << u"window"_s;
+        QTest::newRow("dialog's close button") << u"dialog"_s;
+        QTest::newRow("Ctrl+Q in the dialog") << u"keys"_s;
+        QTest::newRow("File, Esci") << u"menu"_s;
+    }
+    void firstStart_quittingStillWorks()
+    {
+        QFETCH(QString, way);
+        App app({}, false);
+        app.window.show();
+        app.window.start();
+        QPointer<QDialog> dialog;
+        QTRY_VERIFY((dialog = app.window.findChild<QDialog *>(u"technician-dialog"_s)) && dialog->isVisible());
+        QVERIFY(!app.home().isEnabled());
+        // A modal question would block the window's close button before it got here.
+        QVERIFY(!QApplication::activeModalWidget());
+        // What the window manager sends for a close button or Alt+F4.
+        const auto closeFromOutside = [](QWidget *target) {
+            QCloseEvent event;
+            QSpontaneKeyEvent::setSpontaneous(&event);
+            QCoreApplication::sendEvent(target->windowHandle(), &event);
+        };
+        if (way == u"window"_s) {
+            closeFromOutside(&app.window);
+        } else if (way == u"dialog"_s) {
+            closeFromOutside(dialog);
+        } else if (way == u"keys"_s) {
+            QApplication::setActiveWindow(dialog);
+            QTest::keyClick(
+                widget<TextField>(dialog, u"technician-last-name"_s)->lineEdit(), Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            for (QAction *action : app.window.findChildren<QAction *>()) {
+                if (action->text() == u"&Esci"_s)
+                    action->trigger();
+            }
+        }
+        QTRY_VERIFY(!app.window.isVisible());
+        QVERIFY(!dialog || !dialog->isVisible());
+        QVERIFY(!TechnicianRepository().read());
+    }
+
+    // A start that failed (the database locked by another program for a while) shows the
+    // light theme and no organization; "Riprova" reads again everything a start reads, and a
+    // setting that could not be read is never written back from its default.
+    void retryAfterAFailedStart_reloadsTheThemeAndTheBranding()
+    {
+        App app;
+        const QByteArray logo = encodedImage(filledImage(QSize(40, 40), Qt::darkGreen), "png");
+        BrandingStore().save(BrandingSettings(u"Arcieri del Lago"_s, logo));
+        ThemeStore().save(ThemeMode::Dark);
+        // Opened afresh by the start, as in a new process.
+        AppDatabase::instance().useFile(app.database.path());
+        {
+            SQLite::Database other(app.database.path().toStdString(), SQLite::OPEN_READWRITE);
+            other.exec("BEGIN EXCLUSIVE");
+            app.window.show();
+            app.window.start();
+            QTRY_VERIFY_WITH_TIMEOUT(widget<QWidget>(&app.window, u"retry-button"_s)->isVisible(), 15000);
+            QCOMPARE(app.window.root().themeMode(), ThemeMode::Light);
+            QCOMPARE(app.window.root().branding(), BrandingSettings());
+            other.exec("ROLLBACK");
+        }
+        click(widget<QPushButton>(&app.window, u"retry-button"_s));
+        QTRY_VERIFY(app.home().isReady());
+        QCOMPARE(app.window.root().themeMode(), ThemeMode::Dark);
+        QCOMPARE(app.window.root().branding(), BrandingSettings(u"Arcieri del Lago"_s, logo));
+        QCOMPARE(app.window.windowTitle(), u"Velmora - Arcieri del Lago"_s);
+
+        // Only the name changes.
+        onNextDialog([](QDialog *dialog) {
+            auto *name = widget<TextField>(dialog, u"organization-name"_s);
+            name->setText(u"Arcieri del Monte"_s);
+            click(widget<QPushButton>(dialog, u"dialog-accept"_s));
+        });
+        click(widget<QPushButton>(&app.window, u"organization-button"_s));
+        QCOMPARE(BrandingStore().load(), BrandingSettings(u"Arcieri del Monte"_s, logo));
+    }
+
+    // Even when the branding could not be read at all, changing the name leaves the stored
+    // logo as it is.
+    void organizationChange_neverWritesTheLogoFromItsDefault()
+    {
+        App app;
+        const QByteArray logo = encodedImage(filledImage(QSize(40, 40), Qt::darkGreen), "png");
+        BrandingStore().save(BrandingSettings(u"Arcieri"_s, logo));
+        app.window.root().changeOrganization(u"Arcieri del Lago"_s);
+        QCOMPARE(BrandingStore().load(), BrandingSettings(u"Arcieri del Lago"_s, logo));
+    }
+
     void failingTechnicianSave_staysInTheDialog()
     {
         App app({}, false);
@@ -337,6 +435,8 @@ private Q_SLOTS:
         QTest::newRow("confirmed") << u"Elimina"_s << true;
         QTest::newRow("cancelled") << u"Annulla"_s << false;
         QTest::newRow("escape") << u"Escape"_s << false;
+        // Return alone never deletes: "Annulla" is the default button.
+        QTest::newRow("return") << u"Return"_s << false;
     }
     void deleteFromCard()
     {
@@ -353,8 +453,14 @@ private Q_SLOTS:
             onNextDialog([&](QDialog *dialog) {
                 seenTitle = dialogTitle(dialog);
                 seenText = dialogText(dialog);
+                auto *cancel = widget<QPushButton>(dialog, u"dialog-cancel"_s);
+                QVERIFY(cancel->isDefault());
+                QCOMPARE(dialog->focusWidget(), cancel);
+                QVERIFY(!widget<QPushButton>(dialog, u"dialog-accept"_s)->isDefault());
                 if (answer == u"Escape"_s)
                     QTest::keyClick(dialog, Qt::Key_Escape);
+                else if (answer == u"Return"_s)
+                    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
                 else if (answer == u"Annulla"_s)
                     click(widget<QPushButton>(dialog, u"dialog-cancel"_s));
                 else

@@ -4,14 +4,37 @@
 
 namespace velmora::testing {
 
+namespace {
+
+QList<QDialog *> visibleDialogs()
+{
+    QList<QDialog *> dialogs;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+            dialogs.append(dialog);
+    }
+    return dialogs;
+}
+
+} // namespace
+
 void onNextDialog(std::function<void(QDialog *)> action)
 {
-    // Polls until a dialog is modal, then acts once.
+    // Polls until a dialog shows that did not before, modal or not, then acts once.
     auto *timer = new QTimer;
-    QPointer<QWidget> before = QApplication::activeModalWidget();
+    QList<QPointer<QDialog>> before;
+    for (QDialog *dialog : visibleDialogs())
+        before.append(dialog);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action, before] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog == before)
+        QDialog *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || before.contains(dialog)) {
+            dialog = nullptr;
+            for (QDialog *shown : visibleDialogs()) {
+                if (!before.contains(shown))
+                    dialog = shown;
+            }
+        }
+        if (!dialog)
             return;
         timer->stop();
         timer->deleteLater();

@@ -6,13 +6,14 @@
 #include "screens/editor/assessment_section.h"
 #include "screens/editor/header_band.h"
 #include "screens/editor/identity_section.h"
-#include "screens/editor/pdf_actions.h"
 #include "screens/editor/plan_section.h"
+#include "screens/editor/report_jobs.h"
 #include "screens/editor/save_indicator.h"
 #include "screens/editor/section_navigation.h"
 #include "services/sheet_session.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/buttons.h"
+#include "widgets/dialogs.h"
 #include "widgets/outlined_field.h"
 #include "widgets/page_stack.h"
 
@@ -119,8 +120,8 @@ QWidget *lastInFocusChain(QWidget *root)
 
 } // namespace
 
-AthleteFormPage::AthleteFormPage(
-    AthleteSheet sheet, const BrandingSettings &branding, Platform &platform, const Clock &clock, QWidget *parent) :
+AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &branding, Platform &platform,
+    ReportJobs &reports, const Clock &clock, QWidget *parent) :
     QWidget(parent),
     m_session(new SheetSession(std::move(sheet), clock, this)),
     m_platform(platform),
@@ -136,7 +137,7 @@ AthleteFormPage::AthleteFormPage(
     m_navigationBar(new SectionNavigation(SectionNavigation::Kind::Bar, destinations())),
     m_header(new HeaderBand(*m_session, m_logo, clock)),
     m_sections(new QWidget),
-    m_pdf(new PdfActions(platform, m_logo, this))
+    m_reports(reports)
 {
     setObjectName(u"athlete-form-page"_s);
     setFocusPolicy(Qt::ClickFocus);
@@ -207,11 +208,11 @@ AthleteFormPage::AthleteFormPage(
     });
     connect(m_session, &SheetSession::saveFailed, this,
         [this](const QString &message) { Q_EMIT transientMessage(operationFailed(message)); });
-    connect(m_pdf, &PdfActions::failed, this, &AthleteFormPage::transientMessage);
-    connect(m_pdf, &PdfActions::runningChanged, this, [this](PdfActions::Operation operation, bool running) {
-        (operation == PdfActions::Operation::Save ? m_savePdfButton : m_printButton)->setEnabled(!running);
-        m_busy->setVisible(m_pdf->isBusy());
+    connect(&m_reports, &ReportJobs::runningChanged, this, [this](const QString &sheetId) {
+        if (sheetId == m_session->sheet().id())
+            showReportJobs();
     });
+    showReportJobs();
     addShortcuts();
 
     setCurrentSection(0);
@@ -222,9 +223,6 @@ AthleteFormPage::~AthleteFormPage()
 {
     // The opener flushes before it lets the page go; this covers any other way out.
     m_session->flush();
-    // A report still being made finishes; its failure then shows on the page below.
-    if (m_pdf->isBusy())
-        m_pdf->outliveEditor(window() != this ? window() : nullptr);
 }
 
 void AthleteFormPage::addShortcuts()
@@ -246,6 +244,35 @@ bool AthleteFormPage::flush()
     return m_session->flush();
 }
 
+void AthleteFormPage::showReportJobs()
+{
+    // A report of this sheet started by an earlier editor may still be under way.
+    const QString id = m_session->sheet().id();
+    const bool saving = m_reports.isRunning(id, ReportJobs::Operation::Save);
+    const bool printing = m_reports.isRunning(id, ReportJobs::Operation::Print);
+    m_savePdfButton->setEnabled(!saving);
+    m_printButton->setEnabled(!printing);
+    m_busy->setVisible(saving || printing);
+}
+
+bool AthleteFormPage::mayClose()
+{
+    if (m_session->flush())
+        return true;
+    if (!confirmLosingEdits(window()))
+        return false;
+    m_abandoned = true;
+    m_session->abandonEdits();
+    return true;
+}
+
+bool AthleteFormPage::confirmLosingEdits(QWidget *parent)
+{
+    return confirmDestructive(parent, u"Modifiche non salvate"_s,
+        u"Le ultime modifiche della scheda aperta non sono state salvate. Chiudere comunque e perderle?"_s,
+        u"Annulla"_s, u"Chiudi senza salvare"_s);
+}
+
 void AthleteFormPage::save()
 {
     // A failure is announced once per run of failures; asked to save, the user hears again.
@@ -256,14 +283,14 @@ void AthleteFormPage::save()
 
 void AthleteFormPage::savePdf()
 {
-    if (!m_pdf->isRunning(PdfActions::Operation::Save))
-        m_pdf->run(PdfActions::Operation::Save, m_session->sheet());
+    if (!m_reports.isRunning(m_session->sheet().id(), ReportJobs::Operation::Save))
+        m_reports.run(ReportJobs::Operation::Save, m_session->sheet(), m_logo);
 }
 
 void AthleteFormPage::printPdf()
 {
-    if (!m_pdf->isRunning(PdfActions::Operation::Print))
-        m_pdf->run(PdfActions::Operation::Print, m_session->sheet());
+    if (!m_reports.isRunning(m_session->sheet().id(), ReportJobs::Operation::Print))
+        m_reports.run(ReportJobs::Operation::Print, m_session->sheet(), m_logo);
 }
 
 int AthleteFormPage::currentSection() const

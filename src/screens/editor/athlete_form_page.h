@@ -3,6 +3,7 @@
 #include "models/athlete_sheet.h"
 #include "models/branding_settings.h"
 #include "velmora_export.h"
+#include "widgets/page_stack.h"
 
 #include <QWidget>
 
@@ -17,8 +18,8 @@ namespace velmora {
 class BusyIndicator;
 class Clock;
 class HeaderBand;
-class PdfActions;
 class Platform;
+class ReportJobs;
 class SaveIndicator;
 class SectionNavigation;
 class SheetSession;
@@ -29,21 +30,29 @@ class TopBar;
 // the navigation between the five sections (a rail from a width of 900, a bar at the bottom
 // below), the header band with the sheet date and season, and the selected section in a
 // centred scroll area. Each section is built once and keeps its widgets; every control
-// follows its own value, so nothing the user is typing is ever replaced.
-class VELMORA_EXPORT AthleteFormPage final : public QWidget {
+// follows its own value, so nothing the user is typing is ever replaced. Edits that could not
+// be stored keep the page open until they are, or until the coach chooses to lose them.
+class VELMORA_EXPORT AthleteFormPage final : public QWidget, public ClosablePage {
     Q_OBJECT
 public:
     static constexpr int sectionCount = 5;
     // The window width from which the navigation is a rail at the left.
     static constexpr int railFrom = 900;
 
-    AthleteFormPage(AthleteSheet sheet, const BrandingSettings &branding, Platform &platform, const Clock &clock,
-        QWidget *parent = nullptr);
+    AthleteFormPage(AthleteSheet sheet, const BrandingSettings &branding, Platform &platform, ReportJobs &reports,
+        const Clock &clock, QWidget *parent = nullptr);
     ~AthleteFormPage() override;
 
     SheetSession &session() const { return *m_session; }
     // Stores what is not stored yet: when the page closes and when the application quits.
     bool flush();
+    // Stores what is not stored yet; when that fails, asks whether to lose it.
+    bool mayClose() override;
+    // Whether the coach chose to lose edits that could not be stored.
+    bool abandonedEdits() const { return m_abandoned; }
+
+    // The question asked before unsaved edits are lost: true to lose them.
+    static bool confirmLosingEdits(QWidget *parent);
 
     int currentSection() const;
     void setCurrentSection(int index);
@@ -70,6 +79,7 @@ private:
     void alignHeader();
     void keepBarLastInTabOrder(QWidget *section);
     void addShortcuts();
+    void showReportJobs();
 
     SheetSession *m_session;
     Platform &m_platform;
@@ -88,8 +98,9 @@ private:
     int m_current = 0;
     std::array<QScrollArea *, sectionCount> m_scrolls {};
     std::array<QWidget *, sectionCount> m_built {};
-    PdfActions *m_pdf;
+    ReportJobs &m_reports;
     bool m_prebuildStarted = false;
+    bool m_abandoned = false;
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "screens/editor/header_band.h"
 
 #include "data/assessment_definitions.h"
+#include "images/image_reader.h"
 #include "screens/editor/date_field.h"
 #include "screens/editor/field_controls.h"
 #include "widgets/color_scheme.h"
@@ -38,9 +39,9 @@ HeaderBand::HeaderBand(
     logoBox->setFixedSize(logoSide, logoSide);
     logoBox->setAlignment(Qt::AlignCenter);
     if (logo) {
-        const QImage image = QImage::fromData(*logo);
+        const qreal ratio = devicePixelRatioF();
+        const QImage image = images::read(*logo, int(logoSide * ratio));
         if (!image.isNull()) {
-            const qreal ratio = devicePixelRatioF();
             QPixmap pixmap = QPixmap::fromImage(
                 image.scaled(QSize(logoSide, logoSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
             pixmap.setDevicePixelRatio(ratio);

@@ -1,15 +1,14 @@
 #include "screens/editor/photo_tile.h"
 
+#include "images/image_reader.h"
 #include "models/error.h"
 #include "platform/platform.h"
 #include "services/sheet_session.h"
 #include "widgets/color_scheme.h"
 #include "widgets/icons.h"
-#include "widgets/photo_image.h"
 
 #include <QBuffer>
 #include <QEvent>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,25 +30,21 @@ QString megabytes(qsizetype bytes)
 
 Choice prepare(const QString &fileName, const QByteArray &fileBytes)
 {
-    QBuffer buffer;
-    buffer.setData(fileBytes);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid())
-        return { std::nullopt, u"Il file %1 non è un’immagine leggibile."_s.arg(fileName) };
+    const Choice unreadable { std::nullopt, u"Il file %1 non è un’immagine leggibile."_s.arg(fileName) };
+    const QSize size = images::size(fileBytes);
+    if (!size.isValid())
+        return unreadable;
     if (fileBytes.size() <= maxStoredBytes && std::max(size.width(), size.height()) <= maxStoredSide)
-        return { fileBytes, {} };
+        return images::isReadable(fileBytes) ? Choice { fileBytes, {} } : unreadable;
 
-    // Read upright, since the copy loses the EXIF orientation.
-    QImage image = reader.read();
+    // Decoded at the stored size: a photo of 100 million pixels needs no more memory than that.
+    const QImage image = images::read(fileBytes, scaledSide);
     if (image.isNull())
-        return { std::nullopt, u"Il file %1 non è un’immagine leggibile."_s.arg(fileName) };
-    if (std::max(image.width(), image.height()) > scaledSide)
-        image = image.scaled(scaledSide, scaledSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return unreadable;
     QByteArray scaled;
     QBuffer out(&scaled);
     out.open(QIODevice::WriteOnly);
+    // Written upright: the copy has no EXIF orientation of its own.
     QImageWriter writer(&out, image.hasAlphaChannel() ? "png" : "jpeg");
     writer.setQuality(90);
     if (!writer.write(image))
@@ -136,7 +131,7 @@ void PhotoTile::pickPhoto()
 {
     std::optional<OpenedFile> file;
     try {
-        file = m_platform.openFile(imageFileExtensions());
+        file = m_platform.openFile(images::fileExtensions());
     } catch (const std::exception &error) {
         Q_EMIT message(u"Impossibile aprire la foto: "_s + errorMessage(error));
         return;
@@ -159,7 +154,7 @@ void PhotoTile::showPhoto()
 {
     const std::optional<QByteArray> &bytes = m_session.sheet().photoBytes();
     const qreal ratio = devicePixelRatioF();
-    m_image = bytes ? coverSquare(*bytes, int(side * ratio)) : QImage();
+    m_image = bytes ? images::coverSquare(*bytes, int(side * ratio)) : QImage();
     m_image.setDevicePixelRatio(ratio);
     m_unreadable = bytes && m_image.isNull();
     m_remove->setVisible(bytes.has_value());

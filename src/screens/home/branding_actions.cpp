@@ -1,11 +1,10 @@
 #include "screens/home/branding_actions.h"
 
+#include "images/image_reader.h"
 #include "platform/platform.h"
 #include "widgets/dialogs.h"
-#include "widgets/photo_image.h"
 #include "widgets/text_fields.h"
 
-#include <QImage>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,7 +12,7 @@ namespace velmora::brandingActions {
 
 using namespace Qt::StringLiterals;
 
-std::optional<BrandingSettings> editOrganization(QWidget *parent, const BrandingSettings &current)
+std::optional<QString> editOrganization(QWidget *parent, const BrandingSettings &current)
 {
     Dialog dialog(u"Organizzazione"_s, parent);
     dialog.setObjectName(u"organization-dialog"_s);
@@ -29,12 +28,12 @@ std::optional<BrandingSettings> editOrganization(QWidget *parent, const Branding
     name->setFocus();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return current.copyWith(name->text().trimmed());
+    return name->text().trimmed();
 }
 
-std::optional<BrandingSettings> pickLogo(Platform &platform, const BrandingSettings &current, QString &refusal)
+std::optional<QByteArray> pickLogo(Platform &platform, QString &refusal)
 {
-    const std::optional<OpenedFile> file = platform.openFile(imageFileExtensions());
+    const std::optional<OpenedFile> file = platform.openFile(images::fileExtensions());
     if (!file || file->bytes.isEmpty())
         return std::nullopt;
     if (file->bytes.size() > maxLogoBytes) {
@@ -43,11 +42,11 @@ std::optional<BrandingSettings> pickLogo(Platform &platform, const BrandingSetti
     }
     // The report draws the logo in every header: a file that is no picture would make every
     // report fail.
-    if (QImage::fromData(file->bytes).isNull()) {
+    if (!images::isReadable(file->bytes)) {
         refusal = u"Il file %1 non è un’immagine leggibile"_s.arg(file->name);
         return std::nullopt;
     }
-    return current.copyWith(std::nullopt, file->bytes);
+    return file->bytes;
 }
 
 } // namespace velmora::brandingActions

@@ -13,8 +13,8 @@ namespace velmora {
 
 class Platform;
 
-// The home screen's organization and logo actions. Each yields the new branding to apply,
-// or nothing when the user changed nothing.
+// The home screen's organization and logo actions. Each yields the new value to apply, or
+// nothing when the user changed nothing.
 namespace brandingActions {
 
 // A logo file larger than this is refused: the report prints the logo 38 pt high, and a
@@ -22,12 +22,11 @@ namespace brandingActions {
 inline constexpr qint64 maxLogoBytes = 5 * 1024 * 1024;
 
 // Asks the organization's name ("Organizzazione"); the answer is trimmed.
-VELMORA_EXPORT std::optional<BrandingSettings> editOrganization(QWidget *parent, const BrandingSettings &current);
+VELMORA_EXPORT std::optional<QString> editOrganization(QWidget *parent, const BrandingSettings &current);
 
 // Asks for an image file and takes its bytes as they are. A file that is too large or is
 // not a picture is refused: `refusal` then says why and the logo stays.
-VELMORA_EXPORT std::optional<BrandingSettings> pickLogo(
-    Platform &platform, const BrandingSettings &current, QString &refusal);
+VELMORA_EXPORT std::optional<QByteArray> pickLogo(Platform &platform, QString &refusal);
 
 } // namespace brandingActions
 

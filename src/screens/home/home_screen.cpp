@@ -3,6 +3,7 @@
 #include "models/error.h"
 #include "repositories/technician_repository.h"
 #include "screens/editor/athlete_form_page.h"
+#include "screens/editor/report_jobs.h"
 #include "screens/home/athlete_grid.h"
 #include "screens/home/athlete_model.h"
 #include "screens/home/branding_actions.h"
@@ -44,6 +45,7 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     m_clock(clock),
     m_pages(pages),
     m_library(new SheetLibrary(clock, this)),
+    m_reports(new ReportJobs(platform, this)),
     m_athletes(new AthleteModel(*m_library, this)),
     m_thumbnails(new ThumbnailCache([this](const QString &id) { return m_library->photo(id); }, thumbnailSide, this)),
     m_database(new HomeDatabaseActions(platform, clock, this)),
@@ -104,6 +106,7 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     failureLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
     failureLayout->addStretch();
     connect(m_retry, &QPushButton::clicked, this, [this] {
+        Q_EMIT reloadRequested();
         if (m_retryAction)
             (this->*m_retryAction)();
     });
@@ -124,6 +127,7 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     connect(m_grid, &HomeAthleteGrid::importRequested, this, &HomeScreen::importDatabase);
     connect(m_grid, &HomeAthleteGrid::exportRequested, this, &HomeScreen::exportDatabase);
     connect(m_library, &SheetLibrary::failed, this, &HomeScreen::fail);
+    connect(m_reports, &ReportJobs::failed, this, &HomeScreen::transientMessage);
     connect(m_library, &SheetLibrary::removed, this, &HomeScreen::refreshPickers);
     connect(m_library, &SheetLibrary::changed, this, &HomeScreen::refreshPickers);
     connect(m_database, &HomeDatabaseActions::started, m_grid, &HomeAthleteGrid::setBusy);
@@ -200,7 +204,9 @@ void HomeScreen::initialize()
 
 void HomeScreen::askTechnician()
 {
-    TechnicianDialog dialog(
+    if (m_technicianDialog)
+        return;
+    auto *dialog = new TechnicianDialog(
         [](const Technician &technician) {
             try {
                 TechnicianRepository().save(technician);
@@ -210,10 +216,18 @@ void HomeScreen::askTechnician()
             }
         },
         window());
-    dialog.exec();
-    m_technician = dialog.technician();
-    Q_EMIT readyChanged();
-    load();
+    m_technicianDialog = dialog;
+    // Nothing here works without the technician; the window's menu and close button still do.
+    setEnabled(false);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        setEnabled(true);
+        m_technician = dialog->technician();
+        dialog->deleteLater();
+        Q_EMIT readyChanged();
+        load();
+    });
+    connect(dialog, &TechnicianDialog::quitRequested, this, &HomeScreen::quitRequested);
+    dialog->show();
 }
 
 void HomeScreen::technicianKnown(const Technician &technician)
@@ -286,7 +300,7 @@ void HomeScreen::openSheet(const QString &sheetId)
     std::optional<AthleteSheet> sheet = m_library->open(sheetId);
     if (!sheet)
         return;
-    auto *editor = new AthleteFormPage(std::move(*sheet), m_branding, m_platform, m_clock);
+    auto *editor = new AthleteFormPage(std::move(*sheet), m_branding, m_platform, *m_reports, m_clock);
     connect(editor, &AthleteFormPage::backRequested, &m_pages, &PageStack::pop);
     connect(editor, &AthleteFormPage::transientMessage, this, &HomeScreen::transientMessage);
     m_pages.push(editor);
@@ -297,10 +311,16 @@ void HomeScreen::editorLeaving(QWidget *page)
     auto *editor = qobject_cast<AthleteFormPage *>(page);
     if (!editor)
         return;
+    const AthleteSheet &sheet = editor->session().sheet();
+    // The coach chose to lose what could not be stored: the card shows what is stored.
+    if (editor->abandonedEdits()) {
+        m_library->refresh(sheet.id());
+        return;
+    }
     // The cards show the edits whether or not they could be stored, as the sheet is.
     if (!editor->flush())
         fail(u"le modifiche della scheda non sono state salvate"_s);
-    m_library->update(editor->session().sheet().summary());
+    m_library->update(sheet.summary());
 }
 
 bool HomeScreen::flushEdits()
@@ -315,12 +335,30 @@ bool HomeScreen::flushEdits()
     return stored;
 }
 
+bool HomeScreen::mayQuit()
+{
+    if (m_reports->isBusy()
+        && !confirmDestructive(window(), u"PDF in preparazione"_s, u"Un PDF è in preparazione. Uscire comunque?"_s,
+            u"Annulla"_s, u"Esci"_s))
+        return false;
+    waitForBackgroundWork();
+    if (flushEdits())
+        return true;
+    if (!AthleteFormPage::confirmLosingEdits(window()))
+        return false;
+    for (int i = 0; i < m_pages.count(); ++i) {
+        if (auto *editor = qobject_cast<AthleteFormPage *>(m_pages.widget(i)))
+            editor->session().abandonEdits();
+    }
+    return true;
+}
+
 void HomeScreen::deleteSheets(const QStringList &sheetIds)
 {
     if (sheetIds.isEmpty())
         return;
     const bool one = sheetIds.size() == 1;
-    if (!confirm(window(), one ? u"Eliminare la scheda?"_s : u"Eliminare l’atleta?"_s,
+    if (!confirmDestructive(window(), one ? u"Eliminare la scheda?"_s : u"Eliminare l’atleta?"_s,
             u"%1 schede verranno eliminate definitivamente."_s.arg(sheetIds.size()), u"Annulla"_s, u"Elimina"_s))
         return;
     const QStringList deleted = m_library->remove(sheetIds);
@@ -369,23 +407,23 @@ void HomeScreen::waitForBackgroundWork()
 void HomeScreen::pickLogo()
 {
     QString refusal;
-    std::optional<BrandingSettings> branding;
+    std::optional<QByteArray> logo;
     try {
-        branding = brandingActions::pickLogo(m_platform, m_branding, refusal);
+        logo = brandingActions::pickLogo(m_platform, refusal);
     } catch (const std::exception &error) {
         fail(errorMessage(error));
         return;
     }
     if (!refusal.isEmpty())
         Q_EMIT transientMessage(refusal);
-    if (branding)
-        Q_EMIT brandingChangeRequested(*branding);
+    if (logo)
+        Q_EMIT logoChangeRequested(*logo);
 }
 
 void HomeScreen::editOrganization()
 {
-    if (const std::optional<BrandingSettings> branding = brandingActions::editOrganization(window(), m_branding))
-        Q_EMIT brandingChangeRequested(*branding);
+    if (const std::optional<QString> organization = brandingActions::editOrganization(window(), m_branding))
+        Q_EMIT organizationChangeRequested(*organization);
 }
 
 } // namespace velmora

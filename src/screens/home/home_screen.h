@@ -5,6 +5,7 @@
 #include "services/theme_store.h"
 #include "velmora_export.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -22,7 +23,9 @@ class HomeAthleteGrid;
 class HomeDatabaseActions;
 class PageStack;
 class Platform;
+class ReportJobs;
 class SheetLibrary;
+class TechnicianDialog;
 class ThemeToggle;
 class ThumbnailCache;
 class TopBar;
@@ -51,8 +54,13 @@ public:
     TopBar &topBar() const { return *m_bar; }
     const std::optional<Technician> &technician() const { return m_technician; }
 
+    ReportJobs &reports() const { return *m_reports; }
+
     // Stores the edits of every open editor. False when one could not be stored.
     bool flushEdits();
+    // Whether the application may end now: asks when a report is still being made and when
+    // edits could not be stored; lets a running import or export finish.
+    bool mayQuit();
     // Lets a running import or export finish.
     void waitForBackgroundWork();
 
@@ -72,9 +80,15 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void themeChangeRequested(ThemeMode mode);
-    void brandingChangeRequested(const BrandingSettings &branding);
+    void organizationChangeRequested(const QString &organization);
+    void logoChangeRequested(const std::optional<QByteArray> &logo);
     void transientMessage(const QString &text);
     void readyChanged();
+    // "Riprova" after a failed start: what the start loaded before the home screen (the theme,
+    // the branding) must be read again first.
+    void reloadRequested();
+    // The first-start question was asked to end the application.
+    void quitRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -94,6 +108,7 @@ private:
     const Clock &m_clock;
     PageStack &m_pages;
     SheetLibrary *m_library;
+    ReportJobs *m_reports;
     AthleteModel *m_athletes;
     ThumbnailCache *m_thumbnails;
     HomeDatabaseActions *m_database;
@@ -110,6 +125,7 @@ private:
     HomeAthleteGrid *m_grid;
     BrandingSettings m_branding;
     std::optional<Technician> m_technician;
+    QPointer<TechnicianDialog> m_technicianDialog;
     bool m_loaded = false;
     void (HomeScreen::*m_retryAction)() = nullptr;
 };

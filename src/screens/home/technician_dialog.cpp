@@ -1,11 +1,13 @@
 #include "screens/home/technician_dialog.h"
 
 #include "widgets/color_scheme.h"
+#include "widgets/shortcuts.h"
 #include "widgets/text_fields.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -26,7 +28,9 @@ TechnicianDialog::TechnicianDialog(Save save, QWidget *parent) :
     m_failure(new QLabel)
 {
     setObjectName(u"technician-dialog"_s);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(false);
+    for (const QKeySequence &keys : shortcuts::quit())
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TechnicianDialog::quitRequested);
     m_lastName->setObjectName(u"technician-last-name"_s);
     m_firstName->setObjectName(u"technician-first-name"_s);
     auto *intro = new QLabel(u"Il nome del tecnico compare come autore su ogni scheda che crei."_s);
@@ -76,8 +80,12 @@ void TechnicianDialog::reject()
 
 void TechnicianDialog::closeEvent(QCloseEvent *event)
 {
-    if (result() != QDialog::Accepted)
-        event->ignore();
+    if (result() == QDialog::Accepted)
+        return;
+    event->ignore();
+    // The window manager's close (its button, Alt+F4) means the application, not the question.
+    if (event->spontaneous())
+        Q_EMIT quitRequested();
 }
 
 } // namespace velmora

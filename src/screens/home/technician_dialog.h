@@ -12,9 +12,11 @@ namespace velmora {
 class TextField;
 
 // Asks the technician's surname and name at first start. It cannot be dismissed: no
-// cancel button, and Escape or the window's close button do nothing. "Salva" checks both
-// fields, then hands the trimmed names to `save`; when that fails, its message shows in
-// the dialog and the technician may try again.
+// cancel button, and Escape does nothing. Quitting still works: its close button, Alt+F4 and
+// the quit keys ask for the application to end (quitRequested()), which they would otherwise
+// not reach while it is open. "Salva" checks both fields, then hands the trimmed names to
+// `save`; when that fails, its message shows in the dialog and the technician may try again.
+// Shown without blocking the window, whose own close button and menu must still quit.
 class VELMORA_EXPORT TechnicianDialog final : public Dialog {
     Q_OBJECT
 public:
@@ -23,6 +25,9 @@ public:
 
     TechnicianDialog(Save save, QWidget *parent = nullptr);
     const Technician &technician() const { return m_technician; }
+
+Q_SIGNALS:
+    void quitRequested();
 
 public Q_SLOTS:
     void reject() override;

@@ -1,6 +1,6 @@
 #include "screens/home/thumbnail_cache.h"
 
-#include "widgets/photo_image.h"
+#include "images/image_reader.h"
 
 #include <QPointer>
 
@@ -36,7 +36,7 @@ QImage ThumbnailCache::thumbnail(const QString &sheetId, const QString &version)
     QPointer<ThumbnailCache> self(this);
     const int side = m_side;
     m_pool.start([self, key, sheetId, bytes = *bytes, side] {
-        const QImage image = coverSquare(bytes, side);
+        const QImage image = images::coverSquare(bytes, side);
         QMetaObject::invokeMethod(
             self.data(),
             [self, key, sheetId, image] {

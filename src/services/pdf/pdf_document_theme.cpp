@@ -1,5 +1,6 @@
 #include "services/pdf/pdf_document_theme.h"
 
+#include "images/image_reader.h"
 #include "models/error.h"
 #include "services/pdf/basic_blocks.h"
 #include "services/pdf/flex_blocks.h"
@@ -37,10 +38,10 @@ QImage decodeImage(const QByteArray &bytes, QSizeF box)
         if (entry.box == box && entry.bytes == bytes)
             return entry.image;
     }
-    QImage image = QImage::fromData(bytes);
+    const QSize limit = (box * imagePixelsPerPoint).toSize();
+    QImage image = images::read(bytes, std::max(limit.width(), limit.height()));
     if (image.isNull())
         return image;
-    const QSize limit = (box * imagePixelsPerPoint).toSize();
     if (image.width() > limit.width() || image.height() > limit.height())
         image = image.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     recent.push_front({ bytes, box, image });

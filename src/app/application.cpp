@@ -1,0 +1,54 @@
+#include "app/application.h"
+
+#include "app/app_window.h"
+#include "app/shutdown_signals.h"
+#include "app/single_instance.h"
+#include "database/app_database.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+int runApplication(QApplication &application, Platform &platform, const Clock &clock)
+{
+    // First of all: a signal that comes while the window is being made waits for it.
+    const ShutdownSignals shutdown;
+    std::unique_ptr<SingleInstance> instance;
+    try {
+        instance = std::make_unique<SingleInstance>(AppDatabase::instance().location());
+    } catch (const std::exception &) {
+        // A database that cannot even be located: the window says why as it starts.
+    }
+    if (instance) {
+        switch (instance->claim()) {
+        case SingleInstance::Claim::HandedOver:
+            return 0;
+        case SingleInstance::Claim::Busy: {
+            QMessageBox box(QMessageBox::Warning, u"Velmora"_s,
+                u"Il database di Velmora è in uso da un altro programma (un’importazione dalla riga di comando, "
+                u"o un’altra finestra di Velmora che non risponde). Riprova tra poco."_s);
+            box.addButton(u"Chiudi"_s, QMessageBox::AcceptRole);
+            box.exec();
+            return 1;
+        }
+        case SingleInstance::Claim::Owned:
+            break;
+        }
+    }
+
+    AppWindow window(platform, clock);
+    if (instance)
+        QObject::connect(instance.get(), &SingleInstance::activationRequested, &window, &AppWindow::bringToFront);
+    QObject::connect(&shutdown, &ShutdownSignals::received, &window, &QWidget::close);
+    // The stored theme and geometry apply before the window first shows.
+    window.start();
+    window.show();
+    return application.exec();
+}
+
+} // namespace velmora

@@ -1,0 +1,101 @@
+#include "app/single_instance.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray activate = "activate\n";
+const QByteArray done = "ok\n";
+constexpr int answerWaitMs = 2000;
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &databasePath, QObject *parent) :
+    QObject(parent), m_serverName(serverNameFor(databasePath)), m_lock(databasePath)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::serverNameFor(const QString &databasePath)
+{
+    const QString file = QDir::cleanPath(QFileInfo(databasePath).absoluteFilePath());
+    const QByteArray digest = QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return u"velmora-"_s + QString::fromLatin1(digest.left(24));
+}
+
+SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
+{
+    const QDeadlineTimer deadline(patience);
+    for (;;) {
+        if (m_lock.tryLock()) {
+            listen();
+            return Claim::Owned;
+        }
+        // The holder may be a window still starting, before it listens, or an import that
+        // ends soon: both are waited for.
+        if (handOver())
+            return Claim::HandedOver;
+        if (deadline.hasExpired())
+            return Claim::Busy;
+        QThread::msleep(50);
+    }
+}
+
+void SingleInstance::listen()
+{
+    m_server = new QLocalServer(this);
+    // Only this user's own starts may call.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket left by a window that crashed: ours, since we hold the lock.
+    QLocalServer::removeServer(m_serverName);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    // Without the socket a second start only waits and gives up; this window works all the same.
+    m_server->listen(m_serverName);
+}
+
+void SingleInstance::answer()
+{
+    while (QLocalSocket *caller = m_server->nextPendingConnection()) {
+        connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
+        connect(caller, &QLocalSocket::readyRead, this, [this, caller] {
+            if (!caller->canReadLine())
+                return;
+            if (caller->readLine() == activate) {
+                Q_EMIT activationRequested();
+                caller->write(done);
+                caller->flush();
+            }
+            caller->disconnectFromServer();
+        });
+    }
+}
+
+bool SingleInstance::handOver() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName);
+    if (!socket.waitForConnected(answerWaitMs))
+        return false;
+    socket.write(activate);
+    if (!socket.waitForBytesWritten(answerWaitMs))
+        return false;
+    // A window busy for a moment answers late.
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(answerWaitMs))
+            return false;
+    }
+    return socket.readLine() == done;
+}
+
+} // namespace velmora

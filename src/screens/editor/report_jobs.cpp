@@ -1,0 +1,73 @@
+#include "screens/editor/report_jobs.h"
+
+#include "models/error.h"
+#include "services/background_work.h"
+#include "services/pdf/pdf_output_service.h"
+#include "services/pdf/report_fonts.h"
+
+#include <memory>
+
+namespace velmora {
+
+using namespace Qt::StringLiterals;
+
+ReportJobs::ReportJobs(Platform &platform, QObject *parent) :
+    QObject(parent), m_platform(platform), m_work(new BackgroundWork(this))
+{
+}
+
+ReportJobs::~ReportJobs() = default;
+
+QString ReportJobs::key(const QString &sheetId, Operation operation)
+{
+    return sheetId + (operation == Operation::Save ? u"|save"_s : u"|print"_s);
+}
+
+bool ReportJobs::isRunning(const QString &sheetId, Operation operation) const
+{
+    return m_running.contains(key(sheetId, operation));
+}
+
+void ReportJobs::run(Operation operation, const AthleteSheet &sheet, const std::optional<QByteArray> &logo)
+{
+    // The fonts are registered here, on the user-interface thread, before any worker uses them.
+    pdf::reportFaces();
+    auto snapshot = std::make_shared<const AthleteSheet>(sheet);
+    if (m_running[key(sheet.id(), operation)]++ == 0)
+        Q_EMIT runningChanged(sheet.id(), operation, true);
+    m_work->run<QByteArray>([snapshot, logo] { return PdfOutputService::buildReport(*snapshot, logo); },
+        [this, operation, snapshot](QByteArray bytes) {
+            const PdfOutputService service(m_platform);
+            try {
+                if (operation == Operation::Save)
+                    service.saveReport(*snapshot, bytes);
+                else
+                    service.printReport(*snapshot, bytes);
+            } catch (const std::exception &error) {
+                report(operation, errorMessage(error));
+            }
+            finished(snapshot->id(), operation);
+        },
+        [this, operation, snapshot](const QString &cause) {
+            report(operation, cause);
+            finished(snapshot->id(), operation);
+        });
+}
+
+void ReportJobs::report(Operation operation, const QString &cause)
+{
+    Q_EMIT failed((operation == Operation::Save ? u"Errore durante il salvataggio del PDF: "_s
+                                                : u"Errore durante la stampa del PDF: "_s)
+        + cause);
+}
+
+void ReportJobs::finished(const QString &sheetId, Operation operation)
+{
+    const QString jobKey = key(sheetId, operation);
+    if (--m_running[jobKey] > 0)
+        return;
+    m_running.remove(jobKey);
+    Q_EMIT runningChanged(sheetId, operation, false);
+}
+
+} // namespace velmora

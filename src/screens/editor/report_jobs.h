@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/athlete_sheet.h"
+#include "velmora_export.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <optional>
+
+namespace velmora {
+
+class BackgroundWork;
+class Platform;
+
+// "Salva PDF" and "Stampa" of every editor: the report of a sheet as it is at the click is
+// built on a worker thread, then handed to the save or print dialog on this thread. The home
+// screen owns the jobs, so that a report whose editor has closed still reaches its dialog and
+// a failure still reaches the window's messages; editors start jobs and follow them. A
+// failure, an empty report included, becomes one message: "Errore durante il salvataggio del
+// PDF: …" or "Errore durante la stampa del PDF: …". Cancelling a dialog is no failure.
+class VELMORA_EXPORT ReportJobs final : public QObject {
+    Q_OBJECT
+public:
+    enum class Operation { Save, Print };
+
+    explicit ReportJobs(Platform &platform, QObject *parent = nullptr);
+    ~ReportJobs() override;
+
+    void run(Operation operation, const AthleteSheet &sheet, const std::optional<QByteArray> &logo);
+    bool isRunning(const QString &sheetId, Operation operation) const;
+    // Whether any report is being made.
+    bool isBusy() const { return !m_running.isEmpty(); }
+
+Q_SIGNALS:
+    void runningChanged(const QString &sheetId, velmora::ReportJobs::Operation operation, bool running);
+    void failed(const QString &message);
+
+private:
+    static QString key(const QString &sheetId, Operation operation);
+    void finished(const QString &sheetId, Operation operation);
+    void report(Operation operation, const QString &cause);
+
+    Platform &m_platform;
+    BackgroundWork *m_work;
+    // Jobs under way by sheet and operation.
+    QHash<QString, int> m_running;
+};
+
+} // namespace velmora
