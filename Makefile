@@ -39,9 +39,7 @@ test:
 bench:
 	@bash scripts/install-deps.sh bench
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_benchmarks
-	@for b in $(BUILD_DIR)/bench/bench_* $(BUILD_DIR)/bench/*/bench_*; do \
-	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_run_benchmarks
 
 fuzz:
 	@bash scripts/install-deps.sh fuzz
