@@ -14,7 +14,8 @@ help:
 	@echo "make test                build and run every test, headless"
 	@echo "make bench               build and run the benchmarks"
 	@echo "make fuzz                build the fuzzers with clang (in $(FUZZ_DIR))"
-	@echo "make install PREFIX=DIR  install velmora, velmora-cli, the library, desktop entry and icon (default $(PREFIX))"
+	@echo "make install PREFIX=DIR  install velmora, velmora-cli, the library, desktop entry and icon"
+	@echo "                         (default $(PREFIX), through sudo when you cannot write there)"
 	@echo "make icons               render the icon's PNG sizes again from its SVG"
 	@echo "make clean               remove the build folders"
 	@echo "Each installs the Debian packages it needs first (scripts/install-deps.sh)."
@@ -23,10 +24,11 @@ help:
 $(BUILD_DIR)/build.ninja:
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
 
+# Builds velmora-cli too, and everything else `cmake --install` needs.
 run:
 	@bash scripts/install-deps.sh run
 	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_executable
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_programs
 	./$(BUILD_DIR)/host/velmora
 
 test:
@@ -47,11 +49,12 @@ fuzz:
 	  -DVELMORA_BUILD_FUZZERS=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target velmora_fuzzers
 
+# Builds as the user; only the copying into a PREFIX the user cannot write goes through sudo.
 install:
 	@bash scripts/install-deps.sh run
 	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_executable velmora-cli
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_programs
+	@bash scripts/install.sh $(BUILD_DIR) "$(PREFIX)"
 
 icons:
 	@bash scripts/install-deps.sh run
