@@ -25,7 +25,17 @@ $(BUILD_DIR)/build.ninja:
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
 
 # Builds velmora-cli too, and everything else `cmake --install` needs.
+# Without a graphical session Qt could only suggest reinstalling: say what is missing before
+# installing or building anything. Only Linux has sessions without a display.
 run:
+	@if [ "$$(uname -s)" = Linux ] && [ -z "$${DISPLAY-}$${WAYLAND_DISPLAY-}" ]; then \
+	  case "$${QT_QPA_PLATFORM-}" in ""|xcb*|wayland*) \
+	    echo "make run opens the application's window: it needs a graphical session, and neither DISPLAY" >&2; \
+	    echo "nor WAYLAND_DISPLAY is set. Run it in a terminal of the desktop (over ssh: ssh -X)." >&2; \
+	    echo "Building and testing need no display: make test." >&2; \
+	    exit 1;; \
+	  esac; \
+	fi
 	@bash scripts/install-deps.sh run
 	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_programs
