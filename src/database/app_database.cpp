@@ -80,7 +80,9 @@ SQLite::Database &AppDatabase::connection()
 {
     if (m_connection)
         return *m_connection;
-    const QString path = m_fileOverride ? *m_fileOverride : resolveDatabasePath(m_factory);
+    const QString path = m_fileOverride ? *m_fileOverride
+        : m_readingOnly                 ? existingDatabasePath(m_factory)
+                                        : resolveDatabasePath(m_factory);
     m_connection = open(path);
     m_path = path;
     protectDatabaseFile(path);
@@ -128,9 +130,9 @@ void AppDatabase::useFile(std::optional<QString> path)
     close();
 }
 
-void AppDatabase::setReadOnlyAllowed(bool allowed)
+void AppDatabase::setReadingOnly(bool readingOnly)
 {
-    m_readOnlyAllowed = allowed;
+    m_readingOnly = readingOnly;
     close();
 }
 
@@ -144,13 +146,15 @@ void AppDatabase::close()
 
 std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
 {
+    if (m_readingOnly && !QFileInfo::exists(path))
+        throw DatabaseError(u"Il database %1 non esiste"_s.arg(QDir::toNativeSeparators(path)));
     const QString context = u"Impossibile aprire il database %1"_s.arg(QDir::toNativeSeparators(path));
     if (const auto problem = fileProblem(path))
         throw DatabaseError(context + u": "_s + *problem);
     try {
         return openForWriting(path, context);
     } catch (const DatabaseError &) {
-        if (!m_readOnlyAllowed || !QFileInfo::exists(path) || !writeProblem(path))
+        if (!m_readingOnly || !writeProblem(path))
             throw;
     }
     return openForReading(path, context);
@@ -159,8 +163,9 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
 std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &path, const QString &context)
 {
     try {
+        const int create = m_readingOnly ? 0 : SQLite::OPEN_CREATE;
         auto db = std::make_unique<SQLite::Database>(
-            nativePath(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | connectionFlags, busyTimeoutMs);
+            nativePath(path), SQLite::OPEN_READWRITE | create | connectionFlags, busyTimeoutMs);
         // SQLite quietly falls back to reading only when the file is write-protected;
         // every save would then fail later, so say it now.
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
@@ -200,9 +205,11 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForReading(const QString &pat
             version = db->execAndGet("PRAGMA user_version").getInt();
         } catch (const SQLite::Exception &e) {
             // A database in write-ahead-log mode cannot be read where its shared-memory file
-            // cannot be made (read-only media) unless it is declared unchangeable, which skips
-            // the log: only right when the log holds nothing.
-            if (e.getErrorCode() != SQLITE_CANTOPEN)
+            // cannot be made unless it is declared unchangeable, which skips the log: only
+            // right when the log holds nothing. Read-only media say "cannot open", a folder
+            // the user may not write says "read-only".
+            const int code = e.getErrorCode() & 0xff;
+            if (code != SQLITE_CANTOPEN && code != SQLITE_READONLY)
                 throw;
             if (QFileInfo(path + u"-wal"_s).size() > 0)
                 throw DatabaseError(context

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -195,6 +196,33 @@ private Q_SLOTS:
         QCOMPARE(result.out, QString());
         QCOMPARE(readFile(database), before);
         QVERIFY(!QFile::exists(path(u"manca.sqlite"_s)));
+    }
+
+    // A user who has never started the application has no database: a command that only
+    // reads says so and makes none, nor any folder for one.
+    void readingCommand_withoutDatabase_failsAndMakesNone_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("prefix");
+        const QString failed = u"Operazione non riuscita: "_s;
+        QTest::newRow("list") << QStringList { u"list"_s } << failed;
+        QTest::newRow("export") << QStringList { u"export"_s, path(u"nulla.vlm"_s) } << failed;
+        const QString pdf = u"Errore durante il salvataggio del PDF: "_s;
+        QTest::newRow("report") << QStringList { u"report"_s, u"1700000001000123"_s, u"-o"_s, path(u"nulla.pdf"_s) }
+                                << pdf;
+        QTest::newRow("report --all") << QStringList { u"report"_s, u"--all"_s, path(u"nulla"_s) } << pdf;
+    }
+    void readingCommand_withoutDatabase_failsAndMakesNone()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, prefix);
+        const testing::CliRun result = run(args);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err, prefix + u"Nessun database in %1\n"_s.arg(home() + u"/.local/share/Velmora/velmora"_s));
+        QCOMPARE(result.out, QString());
+        QVERIFY(!QFileInfo::exists(home() + u"/.local/share/Velmora"_s));
+        for (const QString &output : { u"nulla.vlm"_s, u"nulla.pdf"_s, u"nulla"_s })
+            QVERIFY2(!QFileInfo::exists(path(output)), qPrintable(output));
     }
 
     void defaultDatabase_isTheApplications()
