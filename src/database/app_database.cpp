@@ -49,6 +49,16 @@ std::optional<QString> fileProblem(const QString &path)
     return std::nullopt;
 }
 
+// The schema version of `db`; throws when a later release wrote it, whose tables this one
+// can neither keep intact nor read with certainty.
+int refuseNewerVersion(SQLite::Database &db, const QString &context)
+{
+    const int version = db.execAndGet("PRAGMA user_version").getInt();
+    if (version > schema::version)
+        throw DatabaseError(context + u": Il database è stato creato da una versione più recente di Velmora"_s);
+    return version;
+}
+
 // Why the database cannot be written: the file itself, or its folder, where SQLite keeps the
 // write-ahead log beside it. Nothing when both can be.
 std::optional<QString> writeProblem(const QString &path)
@@ -170,6 +180,8 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &pat
         // every save would then fail later, so say it now.
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
             throw DatabaseError(context + u": "_s + writeProblem(path).value_or(sqliteFailureCause(SQLITE_READONLY)));
+        // Before anything that writes: switching the journal mode alone rewrites the header.
+        refuseNewerVersion(*db, context);
         db->exec("PRAGMA foreign_keys = ON");
         db->exec(mmapPragma);
         // With a write-ahead log a save costs no disk flush of its own, only the periodic
@@ -178,7 +190,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &pat
         db->exec("PRAGMA synchronous = NORMAL");
 
         SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::EXCLUSIVE);
-        const int version = db->execAndGet("PRAGMA user_version").getInt();
+        const int version = refuseNewerVersion(*db, context);
         if (version == 0)
             createSchema(*db);
         else if (version < schema::version)
@@ -202,7 +214,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForReading(const QString &pat
             nativePath(path), SQLite::OPEN_READONLY | connectionFlags, busyTimeoutMs);
         int version = 0;
         try {
-            version = db->execAndGet("PRAGMA user_version").getInt();
+            version = refuseNewerVersion(*db, context);
         } catch (const SQLite::Exception &e) {
             // A database in write-ahead-log mode cannot be read where its shared-memory file
             // cannot be made unless it is declared unchangeable, which skips the log: only
@@ -218,7 +230,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForReading(const QString &pat
             const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
             db = std::make_unique<SQLite::Database>(
                 uri.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI | connectionFlags, busyTimeoutMs);
-            version = db->execAndGet("PRAGMA user_version").getInt();
+            version = refuseNewerVersion(*db, context);
         }
         if (version == 0)
             throw DatabaseError(context + u": il database è di sola lettura e non è un database di Velmora"_s);
