@@ -14,7 +14,8 @@ help:
 	@echo "make test                build and run every test, headless"
 	@echo "make bench               build and run the benchmarks"
 	@echo "make fuzz                build the fuzzers with clang (in $(FUZZ_DIR))"
-	@echo "make install PREFIX=DIR  install velmora, velmora-cli, the library, desktop entry and icon (default $(PREFIX))"
+	@echo "make install PREFIX=DIR  install velmora, velmora-cli, the library, desktop entry and icon"
+	@echo "                         (default $(PREFIX), through sudo when you cannot write there)"
 	@echo "make icons               render the icon's PNG sizes again from its SVG"
 	@echo "make clean               remove the build folders"
 	@echo "Each installs the Debian packages it needs first (scripts/install-deps.sh)."
@@ -23,10 +24,21 @@ help:
 $(BUILD_DIR)/build.ninja:
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
 
+# Builds velmora-cli too, and everything else `cmake --install` needs.
+# Without a graphical session Qt could only suggest reinstalling: say what is missing before
+# installing or building anything. Only Linux has sessions without a display.
 run:
+	@if [ "$$(uname -s)" = Linux ] && [ -z "$${DISPLAY-}$${WAYLAND_DISPLAY-}" ]; then \
+	  case "$${QT_QPA_PLATFORM-}" in ""|xcb*|wayland*) \
+	    echo "make run opens the application's window: it needs a graphical session, and neither DISPLAY" >&2; \
+	    echo "nor WAYLAND_DISPLAY is set. Run it in a terminal of the desktop (over ssh: ssh -X)." >&2; \
+	    echo "Building and testing need no display: make test." >&2; \
+	    exit 1;; \
+	  esac; \
+	fi
 	@bash scripts/install-deps.sh run
 	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_executable
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_programs
 	./$(BUILD_DIR)/host/velmora
 
 test:
@@ -39,9 +51,7 @@ test:
 bench:
 	@bash scripts/install-deps.sh bench
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_benchmarks
-	@for b in $(BUILD_DIR)/bench/bench_* $(BUILD_DIR)/bench/*/bench_*; do \
-	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_run_benchmarks
 
 fuzz:
 	@bash scripts/install-deps.sh fuzz
@@ -49,11 +59,12 @@ fuzz:
 	  -DVELMORA_BUILD_FUZZERS=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target velmora_fuzzers
 
+# Builds as the user; only the copying into a PREFIX the user cannot write goes through sudo.
 install:
 	@bash scripts/install-deps.sh run
 	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_executable velmora-cli
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_programs
+	@bash scripts/install.sh $(BUILD_DIR) "$(PREFIX)"
 
 icons:
 	@bash scripts/install-deps.sh run

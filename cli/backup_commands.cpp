@@ -59,7 +59,6 @@ const Registration importRegistration { Command {
     .arguments = { u"FILE"_s },
     .summary = u"Aggiunge al database le schede del file di backup FILE che non vi sono già"_s,
     .run = importDatabase,
-    .createsDatabase = true,
 } };
 
 } // namespace

@@ -57,9 +57,8 @@ struct Command {
     std::function<std::optional<QString>(const QStringList &arguments, const QHash<QString, QString> &options)>
         checkUsage = {};
     std::function<void(const Invocation &)> run;
-    // Whether `--db` may name a file that does not exist yet (it is then created).
-    bool createsDatabase = false;
-    // Whether the command only reads the database, so that one it cannot write will do.
+    // Whether the command only reads the database: one it cannot write will do, and one that
+    // does not exist is never created (see AppDatabase::setReadingOnly).
     bool onlyReads = false;
     QString failurePrefix = QStringLiteral("Operazione non riuscita: ");
     // The application object the command needs; a QCoreApplication when empty.

@@ -171,7 +171,8 @@ QString help()
         + optionTable(
             { databaseOption, { u"--help"_s, {}, u"Mostra questo aiuto; dopo un comando, l’aiuto del comando"_s },
                 { u"--version"_s, {}, u"Mostra la versione"_s } })
-        + u"\nEsce con 0 se l’operazione riesce, 1 se non riesce, 2 se la riga di comando non è valida.\n"_s;
+        + u"\nexport, list e report non creano mai un database: se manca, lo dicono ed escono con 1.\n"_s
+        + u"Esce con 0 se l’operazione riesce, 1 se non riesce, 2 se la riga di comando non è valida.\n"_s;
     return text;
 }
 
@@ -188,13 +189,9 @@ int runCommand(const CommandLine &line, int &argc, char **argv, QTextStream &out
         = command.application ? command.application(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(u"Velmora"_s);
     try {
-        AppDatabase::instance().setReadOnlyAllowed(command.onlyReads);
-        if (line.database) {
-            // Reading a database never creates one.
-            if (!command.createsDatabase && !QFileInfo::exists(*line.database))
-                throw Error(u"Il database %1 non esiste"_s.arg(*line.database));
+        AppDatabase::instance().setReadingOnly(command.onlyReads);
+        if (line.database)
             AppDatabase::instance().useFile(QFileInfo(*line.database).absoluteFilePath());
-        }
         command.run(Invocation { line.arguments, out, err, line.options });
         out.flush();
         return 0;

@@ -113,8 +113,9 @@ QDir outputFolder(const QString &path)
 // on; the files are listed in the order of the sheets.
 void reportAll(const Invocation &invocation, const std::optional<QByteArray> &logo)
 {
-    const QDir dir = outputFolder(invocation.options.value(allOption));
+    // Read first: a database that cannot be read leaves no empty folder behind.
     const QList<AthleteSheet> sheets = AthleteRepository().findAll();
+    const QDir dir = outputFolder(invocation.options.value(allOption));
     QList<SheetSummary> summaries;
     summaries.reserve(sheets.size());
     for (const AthleteSheet &sheet : sheets)

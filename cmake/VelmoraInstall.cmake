@@ -5,11 +5,17 @@ include(GNUInstallDirs)
 set(VELMORA_ICONS ${PROJECT_SOURCE_DIR}/src/resources/assets/icons)
 set(VELMORA_ICON_SIZES 16 32 48 64 128 256 512)
 
+# Everything the install copies is built by this one target (`make run` and `make install`
+# build it), so an install after either finds every file.
+add_custom_target(velmora_programs)
+add_dependencies(velmora_programs velmora_executable velmora-cli)
+
+# The library first: an install that stops half-way leaves no program without it.
+# No headers are installed, so no development link either.
+install(TARGETS velmora LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
 # Installed, the programs find the library relative to themselves, wherever the prefix is.
 set_target_properties(velmora_executable velmora-cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS velmora_executable velmora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# No headers are installed, so no development link either.
-install(TARGETS velmora LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
 
 install(FILES ${PROJECT_SOURCE_DIR}/src/resources/velmora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${VELMORA_ICONS}/velmora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

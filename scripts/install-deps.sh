@@ -6,7 +6,8 @@
 #   fuzz         the above for running, and clang with libFuzzer
 #   screenshots  a virtual display and the tools to look at the running application
 # Usage: scripts/install-deps.sh PURPOSE...      (without a purpose: run)
-# Quiet and quick when everything is already there. Needs root or sudo only to install.
+# Quiet and quick when everything is already there. Needs root or sudo only to install; when
+# neither will do, it prints the one command an administrator runs.
 set -euo pipefail
 
 packages_for() {
@@ -47,14 +48,15 @@ for name in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-command_line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-  as_root=(sudo)
-else
+# One command, so that an administrator can put sudo in front of all of it.
+command_line="sh -c 'apt-get update && apt-get install -y --no-install-recommends ${missing[*]}'"
+here=${BASH_SOURCE[0]%/*}
+[ "$here" = "${BASH_SOURCE[0]}" ] && here=.
+# shellcheck source=scripts/as-root.sh
+source "$here/as-root.sh"
+if ! find_root "Installing ${missing[*]}"; then
   echo "Missing packages: ${missing[*]}" >&2
-  echo "Installing them needs root, and sudo is not available. Ask an administrator to run:" >&2
+  echo "Installing them needs root, and $root_problem. Ask an administrator to run (as root, or with sudo in front):" >&2
   echo "  $command_line" >&2
   echo "then run this command again." >&2
   exit 1

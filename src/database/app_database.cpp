@@ -49,6 +49,16 @@ std::optional<QString> fileProblem(const QString &path)
     return std::nullopt;
 }
 
+// The schema version of `db`; throws when a later release wrote it, whose tables this one
+// can neither keep intact nor read with certainty.
+int refuseNewerVersion(SQLite::Database &db, const QString &context)
+{
+    const int version = db.execAndGet("PRAGMA user_version").getInt();
+    if (version > schema::version)
+        throw DatabaseError(context + u": Il database è stato creato da una versione più recente di Velmora"_s);
+    return version;
+}
+
 // Why the database cannot be written: the file itself, or its folder, where SQLite keeps the
 // write-ahead log beside it. Nothing when both can be.
 std::optional<QString> writeProblem(const QString &path)
@@ -97,7 +107,9 @@ QString AppDatabase::location() const
 {
     if (m_connection)
         return m_path;
-    return m_fileOverride ? *m_fileOverride : resolveDatabasePath(m_factory);
+    return m_fileOverride ? *m_fileOverride
+        : m_readingOnly   ? existingDatabasePath(m_factory)
+                          : resolveDatabasePath(m_factory);
 }
 
 std::unique_ptr<SQLite::Database> AppDatabase::openWorkerConnection(const QString &path)
@@ -135,9 +147,9 @@ void AppDatabase::useFile(std::optional<QString> path)
     close();
 }
 
-void AppDatabase::setReadOnlyAllowed(bool allowed)
+void AppDatabase::setReadingOnly(bool readingOnly)
 {
-    m_readOnlyAllowed = allowed;
+    m_readingOnly = readingOnly;
     close();
 }
 
@@ -151,13 +163,15 @@ void AppDatabase::close()
 
 std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
 {
+    if (m_readingOnly && !QFileInfo::exists(path))
+        throw DatabaseError(u"Il database %1 non esiste"_s.arg(QDir::toNativeSeparators(path)));
     const QString context = u"Impossibile aprire il database %1"_s.arg(QDir::toNativeSeparators(path));
     if (const auto problem = fileProblem(path))
         throw DatabaseError(context + u": "_s + *problem);
     try {
         return openForWriting(path, context);
     } catch (const DatabaseError &) {
-        if (!m_readOnlyAllowed || !QFileInfo::exists(path) || !writeProblem(path))
+        if (!m_readingOnly || !writeProblem(path))
             throw;
     }
     return openForReading(path, context);
@@ -166,12 +180,15 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
 std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &path, const QString &context)
 {
     try {
+        const int create = m_readingOnly ? 0 : SQLite::OPEN_CREATE;
         auto db = std::make_unique<SQLite::Database>(
-            nativePath(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | connectionFlags, busyTimeoutMs);
+            nativePath(path), SQLite::OPEN_READWRITE | create | connectionFlags, busyTimeoutMs);
         // SQLite quietly falls back to reading only when the file is write-protected;
         // every save would then fail later, so say it now.
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
             throw DatabaseError(context + u": "_s + writeProblem(path).value_or(sqliteFailureCause(SQLITE_READONLY)));
+        // Before anything that writes: switching the journal mode alone rewrites the header.
+        refuseNewerVersion(*db, context);
         db->exec("PRAGMA foreign_keys = ON");
         db->exec(mmapPragma);
         // With a write-ahead log a save costs no disk flush of its own, only the periodic
@@ -180,7 +197,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &pat
         db->exec("PRAGMA synchronous = NORMAL");
 
         SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::EXCLUSIVE);
-        const int version = db->execAndGet("PRAGMA user_version").getInt();
+        const int version = refuseNewerVersion(*db, context);
         if (version == 0)
             createSchema(*db);
         else if (version < schema::version)
@@ -204,12 +221,14 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForReading(const QString &pat
             nativePath(path), SQLite::OPEN_READONLY | connectionFlags, busyTimeoutMs);
         int version = 0;
         try {
-            version = db->execAndGet("PRAGMA user_version").getInt();
+            version = refuseNewerVersion(*db, context);
         } catch (const SQLite::Exception &e) {
             // A database in write-ahead-log mode cannot be read where its shared-memory file
-            // cannot be made (read-only media) unless it is declared unchangeable, which skips
-            // the log: only right when the log holds nothing.
-            if (e.getErrorCode() != SQLITE_CANTOPEN)
+            // cannot be made unless it is declared unchangeable, which skips the log: only
+            // right when the log holds nothing. Read-only media say "cannot open", a folder
+            // the user may not write says "read-only".
+            const int code = e.getErrorCode() & 0xff;
+            if (code != SQLITE_CANTOPEN && code != SQLITE_READONLY)
                 throw;
             if (QFileInfo(path + u"-wal"_s).size() > 0)
                 throw DatabaseError(context
@@ -218,7 +237,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForReading(const QString &pat
             const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
             db = std::make_unique<SQLite::Database>(
                 uri.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI | connectionFlags, busyTimeoutMs);
-            version = db->execAndGet("PRAGMA user_version").getInt();
+            version = refuseNewerVersion(*db, context);
         }
         if (version == 0)
             throw DatabaseError(context + u": il database è di sola lettura e non è un database di Velmora"_s);

@@ -43,10 +43,11 @@ public:
     // Work on this file instead of the located one (command line `--db`, tests). Closes an
     // open connection, so the next request opens the new file.
     void useFile(std::optional<QString> path);
-    // Whether an existing database that cannot be written (read-only media, a file or folder
-    // without write permission) is opened for reading only instead of failing. For those who
-    // only read it; off by default. Closes an open connection.
-    void setReadOnlyAllowed(bool allowed);
+    // For those who only read the database (the command line's list, export and report); off
+    // by default. A database that cannot be written (read-only media, a file or folder without
+    // write permission) is then opened for reading only instead of failing, and one that does
+    // not exist is never created: the opening fails instead. Closes an open connection.
+    void setReadingOnly(bool readingOnly);
 
     static void createSchema(SQLite::Database &db);
     static void upgradeSchema(SQLite::Database &db, int oldVersion, int newVersion);
@@ -65,7 +66,7 @@ private:
     std::optional<QString> m_fileOverride;
     std::unique_ptr<SQLite::Database> m_connection;
     QString m_path;
-    bool m_readOnlyAllowed = false;
+    bool m_readingOnly = false;
 };
 
 } // namespace velmora

@@ -28,6 +28,11 @@ bool fileExists(const QString &path)
     return info.exists() && info.isFile();
 }
 
+QString databaseDirectory(const DatabaseFactory &factory)
+{
+    return QDir(factory.applicationSupportDirectory()).filePath(u"velmora"_s);
+}
+
 void makeDirectory(const QString &path)
 {
     if (!QDir().mkpath(path))
@@ -122,10 +127,20 @@ DatabaseFactory createDatabaseFactory()
 
 QString resolveDatabasePath(const DatabaseFactory &factory)
 {
-    const QString directory = QDir(factory.applicationSupportDirectory()).filePath(u"velmora"_s);
+    const QString directory = databaseDirectory(factory);
     makeDirectory(directory);
     const QString target = QDir(directory).filePath(databaseFileName);
     migrateLegacyDatabaseIfNeeded(factory, target);
+    return normalized(target);
+}
+
+QString existingDatabasePath(const DatabaseFactory &factory)
+{
+    const QString directory = databaseDirectory(factory);
+    const QString target = QDir(directory).filePath(databaseFileName);
+    migrateLegacyDatabaseIfNeeded(factory, target);
+    if (!fileExists(target))
+        throw DatabaseError(u"Nessun database in %1"_s.arg(QDir::toNativeSeparators(normalized(directory))));
     return normalized(target);
 }
 

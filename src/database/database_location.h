@@ -23,4 +23,8 @@ VELMORA_EXPORT DatabaseFactory createDatabaseFactory();
 // database has been copied there.
 VELMORA_EXPORT QString resolveDatabasePath(const DatabaseFactory &factory);
 
+// The same for one who only reads: a legacy database is still copied in, but where there is
+// none either, nothing is made and it throws DatabaseError "Nessun database in <cartella>".
+VELMORA_EXPORT QString existingDatabasePath(const DatabaseFactory &factory);
+
 } // namespace velmora

@@ -4,10 +4,14 @@
 #include "platform/database_files.h"
 #include "platform/file_access.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cerrno>
 
@@ -21,11 +25,53 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Loaded with the process: every temporary file of ours older than this was left by a process
+// that ended before it could rename or remove it (killed, or the machine went down).
+const QDateTime processStart = QDateTime::currentDateTimeUtc();
+
+const QString temporaryPrefix = u".velmora-"_s;
+const QString temporarySuffix = u".tmp"_s;
+
+QString temporaryName()
+{
+    return temporaryPrefix + QString::number(QRandomGenerator::global()->generate64(), 16) + temporarySuffix;
+}
+
+// Leftovers can be tens of megabytes each (a whole backup) and hidden, so nobody would ever
+// find them. Removes only files of exactly our form, which this user owns, from before this
+// process; each folder once per process.
+void removeStaleTemporaries(const QString &folder)
+{
+    static QMutex mutex;
+    static QSet<QString> cleaned;
+    {
+        const QMutexLocker lock(&mutex);
+        if (cleaned.contains(folder))
+            return;
+        cleaned.insert(folder);
+    }
+    static const QRegularExpression ours(QRegularExpression::anchoredPattern(QRegularExpression::escape(temporaryPrefix)
+        + u"[0-9a-f]{1,16}"_s + QRegularExpression::escape(temporarySuffix)));
+    const QDir dir(folder);
+    const QStringList candidates = dir.entryList(
+        { temporaryPrefix + u'*' + temporarySuffix }, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : candidates) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat info { };
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        if (QFileInfo(dir.filePath(name)).lastModified() < processStart)
+            ::unlink(path.constData());
+    }
+}
+
 // A file of our own beside the target, created exclusively so that nothing else is reused.
 int createTemporaryBeside(const QByteArray &folder, QByteArray &temporary)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + "/.velmora-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+        temporary = folder + '/' + QFile::encodeName(temporaryName());
         const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -96,6 +142,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
     if (nameMax > 0 && QFile::encodeName(QFileInfo(target).fileName()).size() > nameMax)
         throw failure(fileErrorCause(ENAMETOOLONG));
 
+    removeStaleTemporaries(folder);
     QByteArray temporary;
     int fd = createTemporaryBeside(folderName, temporary);
     if (fd < 0)

@@ -14,8 +14,9 @@ struct CliRun {
 };
 
 // Runs the built velmora-cli with a home of its own, so that no run can reach the user's
-// database.
-inline CliRun runCli(const QStringList &args, const QString &home, const QString &workingDirectory = {})
+// database. `runAs` is a command that runs it as another user ("setpriv", its options).
+inline CliRun runCli(
+    const QStringList &args, const QString &home, const QString &workingDirectory = {}, const QStringList &runAs = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
@@ -25,7 +26,10 @@ inline CliRun runCli(const QStringList &args, const QString &home, const QString
     process.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(VELMORA_CLI), args);
+    if (runAs.isEmpty())
+        process.start(QStringLiteral(VELMORA_CLI), args);
+    else
+        process.start(runAs.first(), runAs.mid(1) + QStringList { QStringLiteral(VELMORA_CLI) } + args);
     if (!process.waitForFinished(120'000))
         qFatal("velmora-cli did not finish");
     return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,

@@ -62,26 +62,49 @@ AthleteSheet namedSheet(const QString &id, const QString &surname, const QString
     });
 }
 
-// Makes a file or folder unwritable for this process, root included: immutable for root
-// (chattr), without write permission for anyone else. Undone by the returned guard.
-std::optional<QScopeGuard<std::function<void()>>> makeReadOnly(const QStringList &paths)
+// What undoes a change made for one case; empty when the change could not be made.
+using Undo = std::function<void()>;
+
+// Makes files and folders immutable, as on read-only media, root's writes included; nothing
+// when this user or file system cannot.
+Undo makeImmutable(const QStringList &paths)
 {
-    if (geteuid() == 0) {
-        if (QProcess::execute(u"chattr"_s, QStringList { u"+i"_s } + paths) != 0)
-            return std::nullopt;
-        return QScopeGuard<std::function<void()>>(
-            [paths] { QProcess::execute(u"chattr"_s, QStringList { u"-i"_s } + paths); });
-    }
+    if (QProcess::execute(u"chattr"_s, QStringList { u"+i"_s } + paths) != 0)
+        return {};
+    return [paths] {
+        QProcess::execute(u"chattr"_s, QStringList { u"-i"_s } + paths);
+    };
+}
+
+// Takes away everyone's permission to write.
+Undo removeWritePermission(const QStringList &paths)
+{
     QList<QFile::Permissions> before;
     for (const QString &path : paths) {
         before.append(QFile::permissions(path));
         QFile::setPermissions(
             path, before.last() & ~(QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther | QFile::WriteUser));
     }
-    return QScopeGuard<std::function<void()>>([paths, before] {
+    return [paths, before] {
         for (qsizetype i = 0; i < paths.size(); ++i)
             QFile::setPermissions(paths[i], before[i]);
-    });
+    };
+}
+
+// Makes a file or folder unwritable for this process, root included.
+Undo makeReadOnly(const QStringList &paths)
+{
+    return geteuid() == 0 ? makeImmutable(paths) : removeWritePermission(paths);
+}
+
+// How root runs a command as the unprivileged user nobody; empty when it cannot.
+QStringList asNobody()
+{
+    if (!QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
+        return { u"setpriv"_s, u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s };
+    if (!QStandardPaths::findExecutable(u"runuser"_s).isEmpty())
+        return { u"runuser"_s, u"-m"_s, u"-u"_s, u"nobody"_s, u"--"_s };
+    return {};
 }
 
 } // namespace
@@ -104,6 +127,10 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
+        // Other users reach what a case gives them (see readOnlyDatabase_isReadButNotWritten).
+        QVERIFY(QFile::setPermissions(m_dir.path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther));
         makeDatabase(pristine(), { testing::fullSheet(1), testing::fullSheet(2) });
         QVERIFY(QFile::link(database(), path(u"collegamento.sqlite"_s)));
         init();
@@ -282,43 +309,78 @@ private Q_SLOTS:
         QCOMPARE(run({ u"list"_s, u"--db"_s, database() }).out.count(u'\n'), 2);
     }
 
+    // A database the user may read but not write: on read-only media (immutable, which binds
+    // root too), or a colleague's files in a colleague's folder (as root, the tool runs as
+    // nobody). Reading commands read it without leaving a file beside it; import says why not.
     void readOnlyDatabase_isReadButNotWritten_data()
     {
+        QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("list") << QStringList { u"list"_s } << 0 << QString();
-        QTest::newRow("export") << QStringList { u"export"_s, path(u"da_sola_lettura.vlm"_s) } << 0 << QString();
-        QTest::newRow("report") << QStringList { u"report"_s, testing::fullSheet(1).id(), u"-o"_s,
-            path(u"da_sola_lettura.pdf"_s) }
-                                << 0 << QString();
-        QTest::newRow("report --all") << QStringList { u"report"_s, u"--all"_s, path(u"da_sola_lettura"_s) } << 0
-                                      << u"2 report creati, 0 non riusciti\n"_s;
-        QTest::newRow("import") << QStringList { u"import"_s, path(u"copia.vlm"_s) } << 1
-                                << u"Operazione non riuscita: Impossibile aprire il database %1: il database è di sola "
-                                   u"lettura: il file non consente di scrivere\n"_s.arg(
-                                       path(u"supporto/velmora.sqlite"_s));
+        for (const QString &how : { u"immutable"_s, u"another user's"_s }) {
+            const QString out = path(u"uscite "_s + how);
+            const auto row = [&](const char *command) -> QTestData & {
+                return QTest::addRow("%s, %s", command, qPrintable(how)) << how;
+            };
+            row("list") << QStringList { u"list"_s } << 0 << QString();
+            row("export") << QStringList { u"export"_s, out + u"/da_sola_lettura.vlm"_s } << 0 << QString();
+            row("report") << QStringList { u"report"_s, testing::fullSheet(1).id(), u"-o"_s,
+                out + u"/da_sola_lettura.pdf"_s }
+                          << 0 << QString();
+            row("report --all") << QStringList { u"report"_s, u"--all"_s, out + u"/tutti"_s } << 0
+                                << u"2 report creati, 0 non riusciti\n"_s;
+            row("import") << QStringList { u"import"_s, path(u"copia.vlm"_s) } << 1
+                          << u"Operazione non riuscita: Impossibile aprire il database %1: il database è di sola "
+                             u"lettura: il file non consente di scrivere\n"_s.arg(path(u"supporto/velmora.sqlite"_s));
+        }
     }
     void readOnlyDatabase_isReadButNotWritten()
     {
+        QFETCH(QString, how);
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
-        // As on read-only media: neither the file nor its folder takes a write.
         const QString folder = path(u"supporto"_s);
         const QString db = folder + u"/velmora.sqlite"_s;
         if (!QFile::exists(db)) {
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(QFile::copy(database(), db));
         }
-        const auto readOnly = makeReadOnly({ db, folder });
-        if (!readOnly)
-            QSKIP("this file system cannot make a file read-only for root");
+        // Readable by everyone, writable by its owner only; the outputs' folder by anyone.
+        QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(folder, everyone));
+        const QString out = path(u"uscite "_s + how);
+        QVERIFY(QDir().mkpath(out));
+        QVERIFY(QFile::setPermissions(out, everyone | QFile::WriteGroup | QFile::WriteOther));
+
+        Undo undo;
+        const auto restore = qScopeGuard([&] {
+            if (undo)
+                undo();
+        });
+        QStringList runAs;
+        if (how == u"immutable"_s) {
+            undo = makeImmutable({ db, folder });
+            if (!undo)
+                QSKIP("chattr +i failed: this user or this file system cannot make a file immutable");
+        } else if (geteuid() == 0) {
+            runAs = asNobody();
+            if (runAs.isEmpty())
+                QSKIP("running as root with neither setpriv nor runuser to become another user");
+            if (testing::runCli({ u"--version"_s }, path(u"home"_s), m_dir.path(), runAs).exitCode != 0)
+                QSKIP("nobody cannot run velmora-cli here: its folder is closed to other users");
+        } else {
+            undo = removeWritePermission({ db, folder });
+        }
         const QByteArray before = fingerprint(db);
 
-        const testing::CliRun result = run(args + QStringList { u"--db"_s, db });
-        QCOMPARE(result.exitCode, exitCode);
+        const testing::CliRun result
+            = testing::runCli(args + QStringList { u"--db"_s, db }, path(u"home"_s), m_dir.path(), runAs);
         QCOMPARE(result.err, message);
+        QCOMPARE(result.exitCode, exitCode);
         QCOMPARE(fingerprint(db), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { u"velmora.sqlite"_s });
         if (args.first() == u"list"_s)
@@ -330,9 +392,10 @@ private Q_SLOTS:
         const QString closed = path(u"chiusa"_s);
         QVERIFY(QDir().mkpath(closed));
         {
-            const auto readOnly = makeReadOnly({ closed });
-            if (!readOnly)
+            const Undo undo = makeReadOnly({ closed });
+            if (!undo)
                 QSKIP("this file system cannot make a folder read-only for root");
+            const auto restore = qScopeGuard(undo);
             const testing::CliRun refused = run({ u"export"_s, closed + u"/copia.vlm"_s, u"--db"_s, database() });
             QCOMPARE(refused.err,
                 u"Operazione non riuscita: Impossibile scrivere il file %1/copia.vlm: permesso negato\n"_s.arg(closed));

@@ -9,10 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
@@ -195,6 +198,78 @@ private Q_SLOTS:
         QCOMPARE(result.out, QString());
         QCOMPARE(readFile(database), before);
         QVERIFY(!QFile::exists(path(u"manca.sqlite"_s)));
+    }
+
+    // A user who has never started the application has no database: a command that only
+    // reads says so and makes none, nor any folder for one.
+    void readingCommand_withoutDatabase_failsAndMakesNone_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("prefix");
+        const QString failed = u"Operazione non riuscita: "_s;
+        QTest::newRow("list") << QStringList { u"list"_s } << failed;
+        QTest::newRow("export") << QStringList { u"export"_s, path(u"nulla.vlm"_s) } << failed;
+        const QString pdf = u"Errore durante il salvataggio del PDF: "_s;
+        QTest::newRow("report") << QStringList { u"report"_s, u"1700000001000123"_s, u"-o"_s, path(u"nulla.pdf"_s) }
+                                << pdf;
+        QTest::newRow("report --all") << QStringList { u"report"_s, u"--all"_s, path(u"nulla"_s) } << pdf;
+    }
+    void readingCommand_withoutDatabase_failsAndMakesNone()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, prefix);
+        const testing::CliRun result = run(args);
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err, prefix + u"Nessun database in %1\n"_s.arg(home() + u"/.local/share/Velmora/velmora"_s));
+        QCOMPARE(result.out, QString());
+        QVERIFY(!QFileInfo::exists(home() + u"/.local/share/Velmora"_s));
+        for (const QString &output : { u"nulla.vlm"_s, u"nulla.pdf"_s, u"nulla"_s })
+            QVERIFY2(!QFileInfo::exists(path(output)), qPrintable(output));
+    }
+
+    // Written by a later release: every command refuses it and leaves it exactly as it was.
+    void newerDatabase_isRefusedAndLeftByteIdentical_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("prefix");
+        const QString failed = u"Operazione non riuscita: "_s;
+        QTest::newRow("list") << QStringList { u"list"_s } << failed;
+        QTest::newRow("export") << QStringList { u"export"_s, path(u"recente.vlm"_s) } << failed;
+        QTest::newRow("report --all") << QStringList { u"report"_s, u"--all"_s, path(u"recenti"_s) }
+                                      << u"Errore durante il salvataggio del PDF: "_s;
+        QTest::newRow("import") << QStringList { u"import"_s, path(u"da_importare.vlm"_s) } << failed;
+    }
+    void newerDatabase_isRefusedAndLeftByteIdentical()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, prefix);
+        const QString database = path(u"recente.sqlite"_s);
+        if (!QFile::exists(path(u"da_importare.vlm"_s))) {
+            makeDatabase(path(u"da_importare.sqlite"_s), { testing::fullSheet(8) });
+            QCOMPARE(
+                run({ u"export"_s, path(u"da_importare.vlm"_s), u"--db"_s, path(u"da_importare.sqlite"_s) }).exitCode,
+                0);
+        }
+        QFile::remove(database);
+        makeDatabase(database, { testing::fullSheet(7) });
+        {
+            SQLite::Database raw(QFile::encodeName(database).toStdString(), SQLite::OPEN_READWRITE);
+            raw.exec("PRAGMA user_version = 3");
+        }
+        const QByteArray before = readFile(database);
+
+        const testing::CliRun result = run(args + QStringList { u"--db"_s, database });
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err,
+            prefix
+                + u"Impossibile aprire il database %1: Il database è stato creato da una versione più recente di "
+                  u"Velmora\n"_s.arg(database));
+        QCOMPARE(result.out, QString());
+        QCOMPARE(readFile(database), before);
+        QVERIFY(!QFile::exists(database + u"-wal"_s));
+        QVERIFY(!QFile::exists(database + u"-shm"_s));
+        QVERIFY(!QFile::exists(path(u"recente.vlm"_s)));
+        QVERIFY(!QFile::exists(path(u"recenti"_s)));
     }
 
     void defaultDatabase_isTheApplications()

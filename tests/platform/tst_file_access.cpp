@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +116,63 @@ private Q_SLOTS:
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0640u);
         QCOMPARE(QDir(m_dir.path()).entryList({ u".velmora-*"_s }, QDir::Hidden | QDir::Files), QStringList());
+    }
+
+    // A write killed half-way leaves its temporary file; the next write into that folder
+    // removes it, and nothing else.
+    void write_removesOnlyItsOwnStaleTemporaries_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("old");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("left by an ended process") << u".velmora-1f2e3d4c5b6a7980.tmp"_s << u"file"_s << true << true;
+        QTest::newRow("being written by a running one") << u".velmora-1f2e.tmp"_s << u"file"_s << false << false;
+        QTest::newRow("another user's") << u".velmora-2f2e.tmp"_s << u"foreign file"_s << true << false;
+        QTest::newRow("a folder") << u".velmora-3f2e.tmp"_s << u"folder"_s << true << false;
+        QTest::newRow("a link") << u".velmora-4f2e.tmp"_s << u"link"_s << true << false;
+        QTest::newRow("not hexadecimal") << u".velmora-report.tmp"_s << u"file"_s << true << false;
+        QTest::newRow("capital digits") << u".velmora-5F2E.tmp"_s << u"file"_s << true << false;
+        QTest::newRow("too many digits") << u".velmora-1f2e3d4c5b6a79801.tmp"_s << u"file"_s << true << false;
+        QTest::newRow("not hidden") << u"velmora-6f2e.tmp"_s << u"file"_s << true << false;
+        QTest::newRow("a longer name") << u".velmora-7f2e.tmp.pdf"_s << u"file"_s << true << false;
+    }
+    void write_removesOnlyItsOwnStaleTemporaries()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, old);
+        QFETCH(bool, removed);
+        // A folder of its own: each folder is cleaned once per process.
+        const QString folder = path(u"avanzi/"_s + QString::fromLatin1(QTest::currentDataTag()));
+        const QString entry = folder + u'/' + name;
+        QVERIFY(QDir().mkpath(folder));
+        if (kind == u"folder"_s) {
+            QVERIFY(QDir().mkpath(entry));
+        } else if (kind == u"link"_s) {
+            writeFile(folder + u"/destinazione"_s, "non nostro");
+            QVERIFY(QFile::link(folder + u"/destinazione"_s, entry));
+        } else {
+            writeFile(entry, QByteArray(4096, 'x'));
+        }
+        if (kind == u"foreign file"_s) {
+            if (geteuid() != 0)
+                QSKIP("only root can give a file to another user");
+            QCOMPARE(::chown(QFile::encodeName(entry).constData(), 65534, 65534), 0);
+        }
+        if (old) {
+            const struct timespec anHourAgo {
+                ::time(nullptr) - 3600, 0
+            };
+            const struct timespec times[2] { anHourAgo, anHourAgo };
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(entry).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
+
+        writeFileAtomically(folder + u"/rapporto.pdf"_s, "nuovo");
+        QCOMPARE(QFileInfo(entry).exists() || QFileInfo(entry).isSymLink(), !removed);
+        QCOMPARE(readFile(folder + u"/rapporto.pdf"_s), QByteArray("nuovo"));
+        if (kind == u"link"_s)
+            QCOMPARE(readFile(folder + u"/destinazione"_s), QByteArray("non nostro"));
     }
 
     void write_namesTheCause_data()

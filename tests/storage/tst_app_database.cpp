@@ -1,8 +1,10 @@
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "support/test_database.h"
+#include "support/test_files.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,18 +119,41 @@ private Q_SLOTS:
             std::string("dark"));
     }
 
-    void newerVersion_isLeftUnchangedButStampedTwo()
+    // A later release may have changed the tables in ways this one cannot see: the file is
+    // refused, by the window as by a reader, and left exactly as it was.
+    void newerVersion_isRefusedAndLeftByteIdentical_data()
     {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::addColumn<bool>("readingOnly");
+        QTest::newRow("write-ahead log") << QByteArray("WAL") << false;
+        QTest::newRow("write-ahead log, reading only") << QByteArray("WAL") << true;
+        QTest::newRow("rollback journal") << QByteArray("DELETE") << false;
+    }
+    void newerVersion_isRefusedAndLeftByteIdentical()
+    {
+        QFETCH(QByteArray, journal);
+        QFETCH(bool, readingOnly);
         testing::TestDatabase file;
         {
             SQLite::Database raw(file.path().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            raw.exec("PRAGMA journal_mode = " + journal.toStdString());
             raw.exec("CREATE TABLE future (x INTEGER)");
             raw.exec("PRAGMA user_version = 3");
         }
-        SQLite::Database &db = AppDatabase::instance().connection();
-        QCOMPARE(userVersion(db), 2);
-        QVERIFY(db.tableExists("future"));
-        QVERIFY(!db.tableExists("athlete_sheets"));
+        const QByteArray before = testing::readFile(file.path());
+        AppDatabase::instance().setReadingOnly(readingOnly);
+        const auto restore = qScopeGuard([] { AppDatabase::instance().setReadingOnly(false); });
+        try {
+            AppDatabase::instance().connection();
+            QFAIL("opened a database of a later version");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.message(),
+                u"Impossibile aprire il database %1: Il database è stato creato da una versione più recente di "
+                u"Velmora"_s.arg(file.path()));
+        }
+        QCOMPARE(testing::readFile(file.path()), before);
+        QVERIFY(!QFile::exists(file.path() + u"-wal"_s));
+        QVERIFY(!QFile::exists(file.path() + u"-shm"_s));
     }
 
     void foreignKeys_cascadeAndChecksReject()

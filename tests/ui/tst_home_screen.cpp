@@ -294,6 +294,20 @@ private Q_SLOTS:
         QCOMPARE(BrandingStore().load(), BrandingSettings(u"Arcieri del Lago"_s, logo));
     }
 
+    void newerDatabase_isRefusedOnTheFailurePage()
+    {
+        App app;
+        exec("PRAGMA user_version = 3");
+        AppDatabase::instance().useFile(app.database.path()); // opened again at start
+        app.window.show();
+        app.window.start();
+        QTRY_VERIFY(widget<QWidget>(&app.window, u"retry-button"_s)->isVisible());
+        const QString failure = widget<QLabel>(&app.window, u"home-failure"_s)->text();
+        QVERIFY2(failure.contains(u"Il database è stato creato da una versione più recente di Velmora"_s),
+            qPrintable(failure));
+        QVERIFY(!app.home().isReady());
+    }
+
     void failingTechnicianSave_staysInTheDialog()
     {
         App app({}, false);
