@@ -39,11 +39,13 @@ AthleteSheet filledSheet()
     const QString notes
         = QString(u"L’atleta mostra un’esecuzione stabile ma perde tensione dorsale nelle ultime frecce. "_s)
               .repeated(4);
-    for (auto &entry : sheet.assessments())
-        entry.notes = notes;
+    testing::edit(sheet, [&](AthleteSheet::Init &parts) {
+        for (auto &entry : parts.assessments)
+            entry.notes = notes;
+    });
     for (const auto &key :
         { keys::notePreliminari, keys::sec2PuntiForza, keys::sec2Errori, keys::sec3Azioni, keys::noteFinali })
-        sheet.fields().insert(key, notes.repeated(3));
+        testing::putField(sheet, key, notes.repeated(3));
     return sheet;
 }
 

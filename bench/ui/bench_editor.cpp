@@ -47,12 +47,14 @@ AthleteSheet filledSheet()
     AthleteSheet sheet = testing::fullSheet(5);
     sheet.setPhotoBytes(phonePhoto());
     const QString notes = u"Perde tensione dorsale nelle ultime frecce; lavorare sul ritmo. "_s.repeated(2);
-    for (auto &entry : sheet.assessments())
-        entry.notes = notes;
-    // One short note, where a keystroke does not wrap the line.
-    sheet.a(u"sec4_02"_s).notes = u"Da consolidare"_s;
+    testing::edit(sheet, [&](AthleteSheet::Init &parts) {
+        for (auto &entry : parts.assessments)
+            entry.notes = notes;
+        // One short note, where a keystroke does not wrap the line.
+        parts.assessments[u"sec4_02"_s].notes = u"Da consolidare"_s;
+    });
     for (const auto &key : { keys::notePreliminari, keys::sec2PuntiForza, keys::noteFinali })
-        sheet.fields().insert(key, notes.repeated(3));
+        testing::putField(sheet, key, notes.repeated(3));
     return sheet;
 }
 

@@ -60,7 +60,7 @@ AthleteSheet AthleteSheet::newForAthlete(const Clock &clock, const AthleteSheet 
 {
     Init init = createdNow(clock);
     for (const auto &key : athleteIdentityKeys())
-        init.fields.insert(key, source.f(key));
+        init.fields.insert(key, source.field(key));
     init.fields.insert(keys::dataScheda, sheetDateText(init.createdAt.date()));
     init.photoBytes = source.photoBytes();
     return AthleteSheet(std::move(init));
@@ -84,6 +84,12 @@ void AthleteSheet::setCheck(const QString &key, bool value, const Clock &clock)
     touch(clock);
 }
 
+void AthleteSheet::setEntry(const QString &itemId, const AssessmentEntry &entry, const Clock &clock)
+{
+    m_assessments.insert(itemId, entry);
+    touch(clock);
+}
+
 void AthleteSheet::touch(const Clock &clock)
 {
     m_updatedAt = clock.now();
@@ -91,17 +97,17 @@ void AthleteSheet::touch(const Clock &clock)
 
 QString AthleteSheet::displayName() const
 {
-    return identity::displayName(f(keys::cognome), f(keys::nome));
+    return identity::displayName(field(keys::cognome), field(keys::nome));
 }
 
 QString AthleteSheet::athleteKey() const
 {
-    return identity::athleteKey(f(keys::cognome), f(keys::nome), f(keys::idAtleta), m_id);
+    return identity::athleteKey(field(keys::cognome), field(keys::nome), field(keys::idAtleta), m_id);
 }
 
 QDateTime AthleteSheet::sheetDate() const
 {
-    return identity::sheetDate(f(keys::dataScheda), m_createdAt);
+    return identity::sheetDate(field(keys::dataScheda), m_createdAt);
 }
 
 QString AthleteSheet::authorName() const
@@ -126,37 +132,6 @@ SheetSummary AthleteSheet::summary() const
             summary.fields.insert(key, *it);
     }
     return summary;
-}
-
-nlohmann::ordered_json AthleteSheet::toJson() const
-{
-    using nlohmann::ordered_json;
-    const auto text = [](const QString &s) {
-        return s.toStdString();
-    };
-    ordered_json fields = ordered_json::object();
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
-        fields[text(it.key())] = text(it.value());
-    ordered_json checks = ordered_json::object();
-    for (auto it = m_checks.cbegin(); it != m_checks.cend(); ++it)
-        checks[text(it.key())] = it.value();
-    ordered_json assessments = ordered_json::object();
-    for (auto it = m_assessments.cbegin(); it != m_assessments.cend(); ++it) {
-        assessments[text(it.key())]
-            = { { "score", it->score }, { "priority", text(it->priority) }, { "notes", text(it->notes) } };
-    }
-    ordered_json json = ordered_json::object();
-    json["id"] = text(m_id);
-    json["createdAt"] = text(m_createdAt.toString());
-    json["updatedAt"] = text(m_updatedAt.toString());
-    json["fields"] = std::move(fields);
-    json["checks"] = std::move(checks);
-    json["assessments"] = std::move(assessments);
-    json["photo"] = m_photoBytes ? ordered_json(m_photoBytes->toBase64().toStdString()) : ordered_json(nullptr);
-    json["authorFirstName"] = text(m_authorFirstName);
-    json["authorLastName"] = text(m_authorLastName);
-    json["isImported"] = m_isImported;
-    return json;
 }
 
 } // namespace velmora

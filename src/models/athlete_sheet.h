@@ -8,8 +8,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 
 namespace velmora {
@@ -63,11 +61,8 @@ public:
     void setUpdatedAt(const Timestamp &t) { m_updatedAt = t; }
 
     const FieldMap &fields() const { return m_fields; }
-    FieldMap &fields() { return m_fields; }
     const CheckMap &checks() const { return m_checks; }
-    CheckMap &checks() { return m_checks; }
     const AssessmentMap &assessments() const { return m_assessments; }
-    AssessmentMap &assessments() { return m_assessments; }
 
     const std::optional<QByteArray> &photoBytes() const { return m_photoBytes; }
     void setPhotoBytes(std::optional<QByteArray> bytes) { m_photoBytes = std::move(bytes); }
@@ -79,17 +74,16 @@ public:
     void setImported(bool imported) { m_isImported = imported; }
 
     // Field text, "" when missing.
-    QString f(const QString &key) const { return m_fields.value(key); }
-    // Check value, false when missing.
-    bool c(const QString &key) const { return m_checks.value(key, false); }
-    // The entry of an item, created (and kept) when missing.
-    AssessmentEntry &a(const QString &itemId) { return m_assessments[itemId]; }
+    QString field(const QString &key) const { return m_fields.value(key); }
+    // Whether the option is ticked; false when missing.
+    bool isChecked(const QString &key) const { return m_checks.value(key, false); }
     // The entry of an item; a default one when missing.
     AssessmentEntry entry(const QString &itemId) const { return m_assessments.value(itemId); }
 
     // Store the value and stamp the update time.
     void setField(const QString &key, const QString &value, const Clock &clock);
     void setCheck(const QString &key, bool value, const Clock &clock);
+    void setEntry(const QString &itemId, const AssessmentEntry &entry, const Clock &clock);
     // Moves the update time to now.
     void touch(const Clock &clock);
 
@@ -101,9 +95,6 @@ public:
 
     // The sheet as the home screen lists it.
     SheetSummary summary() const;
-
-    // The record as JSON, members in declaration order.
-    nlohmann::ordered_json toJson() const;
 
     friend bool operator==(const AthleteSheet &, const AthleteSheet &) = default;
 

@@ -13,7 +13,7 @@ const QStringList &SheetSummary::summaryFieldKeys()
     return keys;
 }
 
-QString SheetSummary::f(const QString &key) const
+QString SheetSummary::field(const QString &key) const
 {
     Q_ASSERT(summaryFieldKeys().contains(key));
     return fields.value(key);
@@ -21,17 +21,17 @@ QString SheetSummary::f(const QString &key) const
 
 QString SheetSummary::displayName() const
 {
-    return identity::displayName(f(keys::cognome), f(keys::nome));
+    return identity::displayName(field(keys::cognome), field(keys::nome));
 }
 
 QString SheetSummary::athleteKey() const
 {
-    return identity::athleteKey(f(keys::cognome), f(keys::nome), f(keys::idAtleta), id);
+    return identity::athleteKey(field(keys::cognome), field(keys::nome), field(keys::idAtleta), id);
 }
 
 QDateTime SheetSummary::sheetDate() const
 {
-    return identity::sheetDate(f(keys::dataScheda), createdAt);
+    return identity::sheetDate(field(keys::dataScheda), createdAt);
 }
 
 QString SheetSummary::authorName() const

@@ -27,7 +27,7 @@ struct VELMORA_EXPORT SheetSummary {
     static const QStringList &summaryFieldKeys();
 
     // Field text, "" when missing. Only for the keys of summaryFieldKeys().
-    QString f(const QString &key) const;
+    QString field(const QString &key) const;
 
     QString displayName() const;
     QString athleteKey() const;

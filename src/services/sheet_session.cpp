@@ -25,26 +25,11 @@ void SheetSession::setCheck(const QString &key, bool value)
     afterChange();
 }
 
-void SheetSession::setScore(const QString &itemId, int score)
+void SheetSession::changeEntry(const QString &itemId, const std::function<void(AssessmentEntry &)> &change)
 {
-    m_sheet.a(itemId).score = score;
-    m_sheet.touch(m_clock);
-    Q_EMIT entryChanged(itemId);
-    afterChange();
-}
-
-void SheetSession::setPriority(const QString &itemId, const QString &priority)
-{
-    m_sheet.a(itemId).priority = priority;
-    m_sheet.touch(m_clock);
-    Q_EMIT entryChanged(itemId);
-    afterChange();
-}
-
-void SheetSession::setNotes(const QString &itemId, const QString &notes)
-{
-    m_sheet.a(itemId).notes = notes;
-    m_sheet.touch(m_clock);
+    AssessmentEntry entry = m_sheet.entry(itemId);
+    change(entry);
+    m_sheet.setEntry(itemId, entry, m_clock);
     Q_EMIT entryChanged(itemId);
     afterChange();
 }

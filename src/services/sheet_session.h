@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,9 +39,8 @@ public:
 
     void setField(const QString &key, const QString &text);
     void setCheck(const QString &key, bool value);
-    void setScore(const QString &itemId, int score);
-    void setPriority(const QString &itemId, const QString &priority);
-    void setNotes(const QString &itemId, const QString &notes);
+    // `change` edits the entry of the item: its score, priority or notes.
+    void changeEntry(const QString &itemId, const std::function<void(AssessmentEntry &)> &change);
     void setPhoto(std::optional<QByteArray> bytes);
 
     // Stores the sheet now. A pending delayed save stays pending.

@@ -108,7 +108,8 @@ private Q_SLOTS:
         testing::TestDatabase file;
         AthleteRepository().save(testing::fullSheet(4));
         AthleteSheet odd = testing::fullSheet(6);
-        odd.fields().insert(u"sec2Errori"_s, u"controlli \x01\x1f\t, virgolette \" e barra \\ /, DEL \x7f, 🎯 \u2028"_s);
+        testing::putField(
+            odd, u"sec2Errori"_s, u"controlli \x01\x1f\t, virgolette \" e barra \\ /, DEL \x7f, 🎯 \u2028"_s);
         AthleteRepository().save(odd);
         AppDatabase::instance().connection().exec("UPDATE assessments SET score = 2.5 WHERE rowid = 1");
         testing::FakePlatform platform;

@@ -85,8 +85,8 @@ private Q_SLOTS:
     {
         QList<AthleteSheet> originals { testing::fullSheet(1, 100 * 1024), testing::fullSheet(2),
             testing::fullSheet(5, 3) };
-        originals[1].fields().insert(
-            u"notePreliminari"_s, u"«Citazione» “doppia” ‘singola’ – à è ì ò ù ç 🎯\r\n\tfine"_s);
+        testing::putField(
+            originals[1], u"notePreliminari"_s, u"«Citazione» “doppia” ‘singola’ – à è ì ò ù ç 🎯\r\n\tfine"_s);
         QByteArray backup;
         QList<QByteArray> sourceValues;
         {
@@ -123,7 +123,7 @@ private Q_SLOTS:
             QVERIFY(sheet.id().startsWith(u"import_"_s));
             QVERIFY(sheet.isImported());
             const auto original = std::find_if(originals.begin(), originals.end(),
-                [&](const AthleteSheet &o) { return o.f(u"cognome"_s) == sheet.f(u"cognome"_s); });
+                [&](const AthleteSheet &o) { return o.field(u"cognome"_s) == sheet.field(u"cognome"_s); });
             QVERIFY(original != originals.end());
             QCOMPARE(withoutIdentity(sheet), withoutIdentity(*original));
             QCOMPARE(sheet.updatedAt().toString(), original->updatedAt().toString());
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(sheets.size(), 1);
         const AthleteSheet &sheet = sheets.first();
         QCOMPARE(sheet.displayName(), u"Rossì Niccolò"_s);
-        QCOMPARE(sheet.f(u"notePreliminari"_s), u"“Arco” l’atleta – già\nseconda riga"_s);
+        QCOMPARE(sheet.field(u"notePreliminari"_s), u"“Arco” l’atleta – già\nseconda riga"_s);
         QCOMPARE(sheet.updatedAt().toString(), u"2025-01-07T10:05:00.000123"_s);
         QByteArray photo;
         for (int b = 0; b < 256; b += 7)

@@ -48,10 +48,10 @@ QByteArray head(const QString &path)
 AthleteSheet namedSheet(const QString &id, const QString &surname, const QString &date)
 {
     AthleteSheet sheet = testing::fullSheet(id.toInt());
-    sheet.fields().insert(keys::cognome, surname);
-    sheet.fields().insert(keys::nome, u"Anna"_s);
-    sheet.fields().insert(keys::stagione, u"2025"_s);
-    sheet.fields().insert(keys::dataScheda, date);
+    testing::putField(sheet, keys::cognome, surname);
+    testing::putField(sheet, keys::nome, u"Anna"_s);
+    testing::putField(sheet, keys::stagione, u"2025"_s);
+    testing::putField(sheet, keys::dataScheda, date);
     return AthleteSheet(AthleteSheet::Init {
         .id = id,
         .createdAt = sheet.createdAt(),

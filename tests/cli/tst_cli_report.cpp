@@ -21,9 +21,9 @@ namespace {
 AthleteSheet sheetFor(const QString &id, const QString &surname, const QString &name, const QString &season)
 {
     AthleteSheet sheet = testing::emptySheet(id);
-    sheet.fields().insert(keys::cognome, surname);
-    sheet.fields().insert(keys::nome, name);
-    sheet.fields().insert(keys::stagione, season);
+    testing::putField(sheet, keys::cognome, surname);
+    testing::putField(sheet, keys::nome, name);
+    testing::putField(sheet, keys::stagione, season);
     return sheet;
 }
 

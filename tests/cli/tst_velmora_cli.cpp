@@ -150,7 +150,7 @@ private Q_SLOTS:
     void list_printsOneLinePerSheetInLoadingOrder()
     {
         AthleteSheet second = testing::fullSheet(2);
-        second.fields().insert(u"nome"_s, u"Ugo\tDue\nRighe"_s); // keeps its update time
+        testing::putField(second, u"nome"_s, u"Ugo\tDue\nRighe"_s); // keeps its update time
         const QString database = path(u"elenco.sqlite"_s);
         makeDatabase(database, { testing::fullSheet(1), second, testing::fullSheet(3) });
         const testing::CliRun result = run({ u"list"_s, u"--db"_s, database });

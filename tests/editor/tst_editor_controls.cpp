@@ -216,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(first, QDate(1900, 1, 1));
         QCOMPARE(last, QDate(2045, 12, 31));
         QCOMPARE(start, opensOn);
-        QCOMPARE(session.sheet().f(keys::dataScheda), choose ? u"2024-02-29"_s : stored);
+        QCOMPARE(session.sheet().field(keys::dataScheda), choose ? u"2024-02-29"_s : stored);
         QCOMPARE(field.text(), choose ? u"29/02/2024"_s : field.text());
     }
 

@@ -97,7 +97,7 @@ private Q_SLOTS:
             QVERIFY2(editor, qPrintable(key));
             const AthleteSheet before = session().sheet();
             testing::type(editor, typed);
-            QCOMPARE(session().sheet().f(key), typed);
+            QCOMPARE(session().sheet().field(key), typed);
             QCOMPARE(differences(before, session().sheet()), QStringList { key });
         }
     }
@@ -139,7 +139,7 @@ private Q_SLOTS:
         const QString shown = qobject_cast<const QLineEdit *>(editor)
             ? qobject_cast<const QLineEdit *>(editor)->text()
             : qobject_cast<const QPlainTextEdit *>(editor)->toPlainText();
-        QCOMPARE(shown, session().sheet().f(key));
+        QCOMPARE(shown, session().sheet().field(key));
     }
 
     void burstOfKeystrokes_givesOneSaveAfterTheLast()
@@ -227,7 +227,7 @@ private Q_SLOTS:
             qPrintable(message));
         QCOMPARE(stateText(), u"Non salvato"_s);
         QVERIFY(session().isModified());
-        QCOMPARE(session().sheet().f(keys::nome), u"An"_s);
+        QCOMPARE(session().sheet().field(keys::nome), u"An"_s);
         // Asked to save, the user hears it again.
         QTest::mouseClick(m_page->findChild<QToolButton *>(u"save-button"_s), Qt::LeftButton);
         QCOMPARE(messages.size(), 2);
@@ -282,8 +282,8 @@ private Q_SLOTS:
         const QString selected = edit->selectedText();
 
         session().setField(keys::cognome, u"Verdi"_s);
-        session().setScore(u"sec2_03"_s, 4);
-        session().setNotes(u"sec4_16"_s, u"altrove"_s);
+        session().changeEntry(u"sec2_03"_s, [](AssessmentEntry &entry) { entry.score = 4; });
+        session().changeEntry(u"sec4_16"_s, [](AssessmentEntry &entry) { entry.notes = u"altrove"_s; });
         session().setCheck(u"manoDx"_s, true);
         session().setPhoto(std::nullopt);
         m_page->setCurrentSection(3);
@@ -315,9 +315,9 @@ private Q_SLOTS:
         QWidget *editor = testing::fieldEditor(*m_page, key);
         testing::type(editor, u"Como"_s);
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(session().sheet().f(key), QString());
+        QCOMPARE(session().sheet().field(key), QString());
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(session().sheet().f(key), u"Como"_s);
+        QCOMPARE(session().sheet().field(key), u"Como"_s);
     }
 
     // Rows belong to their items: notes, scores and priorities never pass from one section
@@ -536,7 +536,7 @@ private Q_SLOTS:
         QApplication::setActiveWindow(m_page.get());
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(session().sheet().f(keys::societa).size(), 100'000);
+        QCOMPARE(session().sheet().field(keys::societa).size(), 100'000);
         QVERIFY(session().flush());
         QCOMPARE(testing::storedField(sheet.id(), keys::societa), text);
         m_page.reset();

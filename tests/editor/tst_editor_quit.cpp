@@ -113,7 +113,7 @@ private Q_SLOTS:
             QTest::keyClick(editor, Qt::Key_Left, Qt::AltModifier);
             QCOMPARE(window.pages().top(), &window.home());
             // The home screen shows the edit without reading the list again.
-            QCOMPARE(window.home().library().find(sheet.id())->f(keys::cognome), u"Riva"_s);
+            QCOMPARE(window.home().library().find(sheet.id())->field(keys::cognome), u"Riva"_s);
         } else if (way.startsWith(u"SIG"_s)) {
             // Wired as the application wires it.
             ShutdownSignals shutdown;
@@ -124,7 +124,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
         }
-        QCOMPARE(AthleteRepository().find(sheet.id())->f(keys::cognome), u"Riva"_s);
+        QCOMPARE(AthleteRepository().find(sheet.id())->field(keys::cognome), u"Riva"_s);
     }
 
     // With saves failing (a full disk), leaving the editor or quitting asks the question of
@@ -176,18 +176,18 @@ private Q_SLOTS:
                 QCOMPARE(app.window.pages().top(), &app.window.home());
             testing::repairSheetSaves();
             app.clock.advance(60s);
-            QCOMPARE(AthleteRepository().find(app.sheet.id())->f(keys::cognome), QString());
+            QCOMPARE(AthleteRepository().find(app.sheet.id())->field(keys::cognome), QString());
             if (way != u"quit"_s)
-                QCOMPARE(app.window.home().library().find(app.sheet.id())->f(keys::cognome), QString());
+                QCOMPARE(app.window.home().library().find(app.sheet.id())->field(keys::cognome), QString());
             return;
         }
         QVERIFY(app.window.isVisible());
         QCOMPARE(app.window.pages().top(), page);
-        QCOMPARE(page->session().sheet().f(keys::cognome), u"Riva"_s);
+        QCOMPARE(page->session().sheet().field(keys::cognome), u"Riva"_s);
         // Stored by the retries alone, once the disk has room again.
         testing::repairSheetSaves();
         app.clock.advance(30s);
-        QCOMPARE(AthleteRepository().find(app.sheet.id())->f(keys::cognome), u"Riva"_s);
+        QCOMPARE(AthleteRepository().find(app.sheet.id())->field(keys::cognome), u"Riva"_s);
         QVERIFY(!page->session().isModified());
         // Nothing left to ask.
         QApplication::setActiveWindow(&app.window);

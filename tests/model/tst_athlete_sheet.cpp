@@ -90,14 +90,15 @@ private Q_SLOTS:
         AssessmentMap given { { u"sec2_01"_s, AssessmentEntry { 4, u"A"_s, u"ok"_s } } };
         AthleteSheet sheet = sheetWith({}, given);
         QCOMPARE(sheet.assessments().size(), 40);
-        QCOMPARE(sheet.a(u"sec2_01"_s), (AssessmentEntry { 4, u"A"_s, u"ok"_s }));
-        QCOMPARE(sheet.a(u"sec4_16"_s), AssessmentEntry {});
+        QCOMPARE(sheet.entry(u"sec2_01"_s), (AssessmentEntry { 4, u"A"_s, u"ok"_s }));
+        QCOMPARE(sheet.entry(u"sec4_16"_s), AssessmentEntry {});
 
         AthleteSheet other = sheetWith({}, { { u"old_item"_s, AssessmentEntry { 2, {}, {} } } });
         QCOMPARE(other.assessments().size(), 41);
-        QCOMPARE(other.a(u"old_item"_s).score, 2);
-        QCOMPARE(other.a(u"new_item"_s), AssessmentEntry {});
-        QCOMPARE(other.assessments().size(), 42);
+        QCOMPARE(other.entry(u"old_item"_s).score, 2);
+        // Reading an item the sheet lacks adds nothing.
+        QCOMPARE(other.entry(u"new_item"_s), AssessmentEntry {});
+        QCOMPARE(other.assessments().size(), 41);
     }
 
     void displayName_data()
@@ -194,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(summary.sheetDate(), sheet.sheetDate());
         QCOMPARE(summary.authorName(), sheet.authorName());
         for (const auto &key : SheetSummary::summaryFieldKeys())
-            QCOMPARE(summary.f(key), sheet.f(key));
+            QCOMPARE(summary.field(key), sheet.field(key));
         QVERIFY(summary.isImported);
         QVERIFY(summary.hasPhoto);
         QVERIFY(!summary.fields.contains(keys::email));
@@ -241,10 +242,10 @@ private Q_SLOTS:
         const Timestamp now(QDateTime(QDate(2025, 1, 7), QTime(10, 30, 0, 250)), 125);
         const testing::FakeClock clock(now.microsecondsSinceEpoch());
         const AthleteSheet sheet = AthleteSheet::newForAthlete(clock, source);
-        QCOMPARE(sheet.f(keys::dataScheda), u"2025-01-07"_s);
+        QCOMPARE(sheet.field(keys::dataScheda), u"2025-01-07"_s);
         QCOMPARE(sheet.fields().size(), 10);
         for (const auto &key : athleteIdentityKeys())
-            QCOMPARE(sheet.f(key), source.f(key));
+            QCOMPARE(sheet.field(key), source.field(key));
         QVERIFY(sheet.checks().isEmpty());
         QCOMPARE(sheet.assessments().size(), 40);
         for (const auto &entry : sheet.assessments())
@@ -267,9 +268,8 @@ private Q_SLOTS:
         AthleteSheet sheet = sheetWith({ { keys::nome, u"Mario"_s } });
         testing::FakeClock clock(sheet.updatedAt().microsecondsSinceEpoch() + 1'000'000);
         const Timestamp before = sheet.updatedAt();
-        QCOMPARE(sheet.f(keys::nome), u"Mario"_s);
-        QCOMPARE(sheet.c(u"manoDx"_s), false);
-        sheet.a(u"sec2_01"_s);
+        QCOMPARE(sheet.field(keys::nome), u"Mario"_s);
+        QCOMPARE(sheet.isChecked(u"manoDx"_s), false);
         QCOMPARE(sheet.entry(u"sec4_16"_s), AssessmentEntry {});
         QCOMPARE(sheet.updatedAt(), before);
         sheet.setField(keys::cognome, u"Rossi"_s, clock);
@@ -278,25 +278,13 @@ private Q_SLOTS:
         sheet.setCheck(u"manoDx"_s, false, clock);
         QCOMPARE(sheet.updatedAt(), clock.now());
         QVERIFY(sheet.checks().contains(u"manoDx"_s));
+        clock.advance(std::chrono::microseconds(50));
+        sheet.setEntry(u"sec2_01"_s, AssessmentEntry { 4, u"A"_s, u"ok"_s }, clock);
+        QCOMPARE(sheet.updatedAt(), clock.now());
+        QCOMPARE(sheet.entry(u"sec2_01"_s), (AssessmentEntry { 4, u"A"_s, u"ok"_s }));
         clock.advance(std::chrono::seconds(3));
         sheet.touch(clock);
         QCOMPARE(sheet.updatedAt(), clock.now());
-    }
-
-    void toJson_keepsMemberOrder()
-    {
-        AthleteSheet sheet = testing::fullSheet(1, 3);
-        const auto json = sheet.toJson();
-        std::vector<std::string> members;
-        for (auto it = json.begin(); it != json.end(); ++it)
-            members.push_back(it.key());
-        QCOMPARE(members,
-            (std::vector<std::string> { "id", "createdAt", "updatedAt", "fields", "checks", "assessments", "photo",
-                "authorFirstName", "authorLastName", "isImported" }));
-        QCOMPARE(QString::fromStdString(json["createdAt"].get<std::string>()), sheet.createdAt().toString());
-        QCOMPARE(json["photo"].get<std::string>(), sheet.photoBytes()->toBase64().toStdString());
-        QCOMPARE(json["assessments"]["sec2_01"]["score"].get<int>(), sheet.a(u"sec2_01"_s).score);
-        QVERIFY(testing::emptySheet().toJson()["photo"].is_null());
     }
 
     void technician_isComplete()

@@ -59,9 +59,9 @@ private Q_SLOTS:
         QFETCH(QString, stagione);
         QFETCH(QString, expected);
         AthleteSheet sheet = testing::emptySheet();
-        sheet.fields().insert(keys::cognome, cognome);
-        sheet.fields().insert(keys::nome, nome);
-        sheet.fields().insert(keys::stagione, stagione);
+        testing::putField(sheet, keys::cognome, cognome);
+        testing::putField(sheet, keys::nome, nome);
+        testing::putField(sheet, keys::stagione, stagione);
         QCOMPARE(pdfExportFileName(sheet), expected);
     }
 
@@ -77,7 +77,7 @@ private Q_SLOTS:
         QFETCH(QString, cognome);
         QFETCH(QString, start);
         AthleteSheet sheet = testing::emptySheet();
-        sheet.fields().insert(keys::cognome, cognome);
+        testing::putField(sheet, keys::cognome, cognome);
         const QString name = pdfExportFileName(sheet);
         QVERIFY(name.toUtf8().size() <= 255);
         QVERIFY(name.endsWith(u".pdf"_s));
@@ -124,7 +124,7 @@ private Q_SLOTS:
     void fileName_treatsMissingFieldsAsEmpty()
     {
         AthleteSheet sheet = testing::emptySheet();
-        sheet.fields().clear();
+        testing::edit(sheet, [](AthleteSheet::Init &parts) { parts.fields.clear(); });
         QCOMPARE(pdfExportFileName(sheet), u"Cognome_Nome_Sxxxx.pdf"_s);
     }
 

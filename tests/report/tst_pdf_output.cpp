@@ -19,9 +19,9 @@ namespace {
 AthleteSheet namedSheet()
 {
     AthleteSheet sheet = emptySheet();
-    sheet.fields().insert(keys::cognome, u"De Rossi"_s);
-    sheet.fields().insert(keys::nome, u"Maria"_s);
-    sheet.fields().insert(keys::stagione, u"S 2025"_s);
+    testing::putField(sheet, keys::cognome, u"De Rossi"_s);
+    testing::putField(sheet, keys::nome, u"Maria"_s);
+    testing::putField(sheet, keys::stagione, u"S 2025"_s);
     return sheet;
 }
 

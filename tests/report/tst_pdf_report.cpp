@@ -58,14 +58,14 @@ private Q_SLOTS:
     void emptySheet_hasSevenPagesWithTemplateOnEach()
     {
         AthleteSheet sheet = emptySheet();
-        sheet.fields().insert(keys::stagione, u"2025/2026"_s);
+        testing::putField(sheet, keys::stagione, u"2025/2026"_s);
         const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
         QVERIFY(pdf.isValid());
         QCOMPARE(pdf.pageCount(), 7);
         QCOMPARE(pdf.info(u"Page size"_s), u"595 x 842 pts (A4)"_s);
         QVERIFY(pdf.info(u"Title"_s).isEmpty());
         QVERIFY(pdf.info(u"Author"_s).isEmpty());
-        const QString date = sheet.f(keys::dataScheda);
+        const QString date = sheet.field(keys::dataScheda);
         for (int i = 0; i < 7; ++i) {
             const QString page = folded(pdf.page(i));
             QVERIFY2(page.contains(u"Stagione: 2025/2026"_s), qPrintable(page));
@@ -101,8 +101,8 @@ private Q_SLOTS:
         QFETCH(QString, note);
         QFETCH(QString, expected);
         AthleteSheet sheet = emptySheet();
-        sheet.fields().insert(keys::dataScheda, date);
-        sheet.fields().insert(keys::footerNote, note);
+        testing::putField(sheet, keys::dataScheda, date);
+        testing::putField(sheet, keys::footerNote, note);
         const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
         QVERIFY(pdf.isValid());
         for (int i = 0; i < pdf.pageCount(); ++i) {
@@ -165,19 +165,21 @@ private Q_SLOTS:
     void scoredItems_showScorePriorityAndNotes()
     {
         AthleteSheet sheet = emptySheet();
-        sheet.assessments()[u"sec2_01"_s] = { 4, u"A"_s, u"Piede avanti di poco"_s };
-        sheet.assessments().remove(u"sec2_02"_s);
+        testing::edit(sheet, [&](AthleteSheet::Init &parts) {
+            parts.assessments.insert(u"sec2_01"_s, AssessmentEntry { 4, u"A"_s, u"Piede avanti di poco"_s });
+        });
         const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
         const QString text = folded(pdf.page(1));
         QVERIFY(text.contains(u" 4 A Piede avanti di poco"_s));
-        QVERIFY(!sheet.assessments().contains(u"sec2_02"_s)); // the report reads, never adds
     }
 
     void longNotes_continueUnderRepeatedHeader()
     {
         AthleteSheet sheet = emptySheet();
         for (const auto &item : fundamentalsDefinitions())
-            sheet.assessments()[item.id].notes = QString(u"osservazione lunga sul gesto tecnico "_s).repeated(40);
+            testing::edit(sheet, [&](AthleteSheet::Init &parts) {
+                parts.assessments[item.id].notes = QString(u"osservazione lunga sul gesto tecnico "_s).repeated(40);
+            });
         const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
         QVERIFY(pdf.isValid());
         QVERIFY(pdf.pageCount() > 7);
@@ -221,10 +223,10 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         AthleteSheet sheet = emptySheet();
         for (const auto &check : checks)
-            sheet.checks().insert(check, true);
-        sheet.checks().insert(u"divCompound"_s, false);
-        sheet.fields().insert(keys::sessioniSett, sessions);
-        sheet.fields().insert(keys::oreSett, hours);
+            testing::edit(sheet, [&](AthleteSheet::Init &parts) { parts.checks.insert(check, true); });
+        testing::edit(sheet, [&](AthleteSheet::Init &parts) { parts.checks.insert(u"divCompound"_s, false); });
+        testing::putField(sheet, keys::sessioniSett, sessions);
+        testing::putField(sheet, keys::oreSett, hours);
         const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
         const QString text = folded(pdf.page(0));
         for (const auto &value : expected)
@@ -239,9 +241,9 @@ private Q_SLOTS:
     void workPlan_printsAllRows()
     {
         AthleteSheet sheet = emptySheet();
-        sheet.fields().insert(u"ver4Data"_s, u"2025-06-30"_s);
-        sheet.fields().insert(u"smart3Note"_s, u"ultima nota"_s);
-        sheet.fields().insert(keys::firmaTecnico, u"L. Bianchi"_s);
+        testing::putField(sheet, u"ver4Data"_s, u"2025-06-30"_s);
+        testing::putField(sheet, u"smart3Note"_s, u"ultima nota"_s);
+        testing::putField(sheet, keys::firmaTecnico, u"L. Bianchi"_s);
         const PdfReader pdf(PdfExportService().build(sheet, std::nullopt));
         const QString text = folded(pdf.page(pdf.pageCount() - 1));
         for (const auto &needle : { u"PRIORITÀ"_s, u"OBIETTIVO OSSERVABILE"_s, u"PROSSIMA VERIFICA"_s, u"2025-06-30"_s,

@@ -129,7 +129,7 @@ private Q_SLOTS:
     void template_headerFooterAndWatermark()
     {
         AthleteSheet sheet = emptySheet();
-        sheet.fields().insert(keys::stagione, u"2025"_s);
+        testing::putField(sheet, keys::stagione, u"2025"_s);
         const PdfDocument document = PdfExportService().buildDocument(sheet, std::nullopt);
         const auto painted = paintPage(document, 0);
         const RecordingDevice &page = *painted;
@@ -187,9 +187,9 @@ private Q_SLOTS:
         AthleteSheet sheet = fullSheet(2);
         for (const auto &key : { keys::nome, keys::notePreliminari, keys::stagione, keys::footerNote, keys::noteFinali,
                  u"plan1Area"_s, u"met2Target"_s, u"mentalCue"_s })
-            sheet.fields().insert(key, value);
-        sheet.assessments()[u"sec2_01"_s].notes = value;
-        sheet.assessments()[u"sec4_16"_s].notes = value;
+            testing::putField(sheet, key, value);
+        testing::edit(sheet, [&](AthleteSheet::Init &parts) { parts.assessments[u"sec2_01"_s].notes = value; });
+        testing::edit(sheet, [&](AthleteSheet::Init &parts) { parts.assessments[u"sec4_16"_s].notes = value; });
         const PdfDocument document = PdfExportService().buildDocument(sheet, std::nullopt);
         QVERIFY(document.pageCount() >= 7);
         const QStringList overflow = overflowingTexts(document);

@@ -21,8 +21,8 @@ namespace {
 AthleteSheet filledSheet()
 {
     AthleteSheet sheet = fullSheet(1);
-    sheet.fields().insert(keys::sessioniSett, u"3"_s);
-    sheet.fields().insert(keys::oreSett, u"6"_s);
+    testing::putField(sheet, keys::sessioniSett, u"3"_s);
+    testing::putField(sheet, keys::oreSett, u"6"_s);
     return sheet;
 }
 
@@ -59,9 +59,9 @@ QString sentenceObservation()
 AthleteSheet withText(AthleteSheet sheet, const QString &key, const QString &text)
 {
     if (sheet.assessments().contains(key))
-        sheet.assessments()[key].notes = text;
+        testing::edit(sheet, [&](AthleteSheet::Init &parts) { parts.assessments[key].notes = text; });
     else
-        sheet.fields().insert(key, text);
+        testing::putField(sheet, key, text);
     return sheet;
 }
 
@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         AthleteSheet fourLines = emptySheet();
         for (const auto &field : textBoxFields())
-            fourLines.fields().insert(field.key, u"uno\ndue\ntre\nquattro"_s);
+            testing::putField(fourLines, field.key, u"uno\ndue\ntre\nquattro"_s);
         const auto empty = framesOf(emptySheet());
         const auto filled = framesOf(fourLines);
         for (const auto &field : textBoxFields()) {
@@ -254,10 +254,11 @@ private Q_SLOTS:
         QTest::newRow("section 2 observation") << u"sec2_03"_s << 3 << 0 << items;
         const AthleteSheet sheet = filledSheet();
         QTest::newRow("season goal") << keys::obiettivoStagione << 1 << 0
-                                     << QStringList { u"Volume medio - frecce / settimana"_s, sheet.f(keys::volume) };
+                                     << QStringList { u"Volume medio - frecce / settimana"_s,
+                                            sheet.field(keys::volume) };
         const FieldLabel cue = mentalProfilePrompts().at(5);
         QTest::newRow("preferred reset") << mentalProfilePrompts().at(4).key << 0 << 1
-                                         << QStringList { cue.label, sheet.f(cue.key) };
+                                         << QStringList { cue.label, sheet.field(cue.key) };
     }
     void longText_wrapsInItsOwnColumn()
     {

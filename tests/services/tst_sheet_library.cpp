@@ -80,10 +80,10 @@ private Q_SLOTS:
         QCOMPARE(inserted.last().first().toLongLong(), 2);
 
         const AthleteSheet stored = *AthleteRepository().find(*next);
-        QCOMPARE(stored.f(keys::cognome), source.f(keys::cognome));
+        QCOMPARE(stored.field(keys::cognome), source.field(keys::cognome));
         QCOMPARE(stored.photoBytes(), source.photoBytes());
         QCOMPARE(stored.authorName(), u"Bianchi Laura"_s);
-        QCOMPARE(stored.f(keys::dataScheda), u"2025-01-07"_s);
+        QCOMPARE(stored.field(keys::dataScheda), u"2025-01-07"_s);
         QCOMPARE(AthleteRepository().find(*empty)->fields().size(), 1);
     }
 

@@ -63,9 +63,9 @@ private Q_SLOTS:
         session.setCheck(u"manoDx"_s, true);
         QCOMPARE(session.sheet().updatedAt(), clock.now());
         clock.advance(1s);
-        session.setScore(u"sec3_02"_s, 4);
-        session.setPriority(u"sec3_02"_s, u"A"_s);
-        session.setNotes(u"sec3_02"_s, u"ok"_s);
+        session.changeEntry(u"sec3_02"_s, [](AssessmentEntry &entry) { entry.score = 4; });
+        session.changeEntry(u"sec3_02"_s, [](AssessmentEntry &entry) { entry.priority = u"A"_s; });
+        session.changeEntry(u"sec3_02"_s, [](AssessmentEntry &entry) { entry.notes = u"ok"_s; });
         QCOMPARE(session.sheet().updatedAt(), clock.now());
         clock.advance(1s);
         session.setPhoto(QByteArray("jpeg"));
@@ -132,7 +132,7 @@ private Q_SLOTS:
             qPrintable(failures.first().first().toString()));
         QCOMPARE(saves.size(), 0);
         QVERIFY(session.isModified());
-        QCOMPARE(session.sheet().f(keys::nome), u"An"_s);
+        QCOMPARE(session.sheet().field(keys::nome), u"An"_s);
         QCOMPARE(testing::storedField(stored.id(), keys::nome), QString());
 
         testing::repairSheetSaves();

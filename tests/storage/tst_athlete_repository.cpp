@@ -114,15 +114,15 @@ private Q_SLOTS:
     {
         testing::TestDatabase file;
         AthleteSheet full = testing::fullSheet(7, 50 * 1024);
-        full.fields().insert(u"sec2Errori"_s, u"Linea 1\nLinea 2\r\n“Emoji” 🎯 עברית — fine"_s);
-        full.checks().insert(u"manoSx"_s, false);
+        testing::putField(full, u"sec2Errori"_s, u"Linea 1\nLinea 2\r\n“Emoji” 🎯 עברית — fine"_s);
+        testing::edit(full, [&](AthleteSheet::Init &parts) { parts.checks.insert(u"manoSx"_s, false); });
         AthleteRepository().save(full);
         const QList<AthleteSheet> loaded = AthleteRepository().findAll();
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(loaded.first(), full);
         QCOMPARE(loaded.first().updatedAt().toString(), full.updatedAt().toString());
         QVERIFY(loaded.first().checks().contains(u"manoSx"_s));
-        QCOMPARE(loaded.first().f(u"chiaveSconosciuta"_s), u"conservata"_s);
+        QCOMPARE(loaded.first().field(u"chiaveSconosciuta"_s), u"conservata"_s);
         QCOMPARE(loaded.first().assessments().value(u"sec9_99"_s).notes, u"fuori catalogo"_s);
     }
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
         testing::TestDatabase file;
         AthleteSheet sheet = testing::fullSheet(2, 10);
         AthleteRepository().save(sheet);
-        sheet.fields().remove(keys::email);
+        testing::edit(sheet, [&](AthleteSheet::Init &parts) { parts.fields.remove(keys::email); });
         sheet.setPhotoBytes(std::nullopt);
         AthleteRepository().save(sheet);
         const AthleteSheet loaded = AthleteRepository().findAll().first();
@@ -182,9 +182,9 @@ private Q_SLOTS:
         // a trigger makes the last child insert fail, as a full disk would
         exec("CREATE TRIGGER fail_on_notes BEFORE INSERT ON assessments WHEN NEW.notes = 'boom' "
              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-        sheet.fields().insert(keys::nome, u"Cambiato"_s);
-        sheet.checks().clear();
-        sheet.a(u"sec4_16"_s).notes = u"boom"_s;
+        testing::putField(sheet, keys::nome, u"Cambiato"_s);
+        testing::edit(sheet, [](AthleteSheet::Init &parts) { parts.checks.clear(); });
+        testing::edit(sheet, [&](AthleteSheet::Init &parts) { parts.assessments[u"sec4_16"_s].notes = u"boom"_s; });
         QVERIFY_THROWS_EXCEPTION(DatabaseError, AthleteRepository().save(sheet));
         QCOMPARE(AthleteRepository().findAll().first(), stored);
     }
@@ -200,7 +200,7 @@ private Q_SLOTS:
         const AthleteSheet sheet = AthleteRepository().findAll().first();
         QVERIFY(sheet.isImported());
         QVERIFY(sheet.checks().contains(u"manoDx"_s));
-        QCOMPARE(sheet.c(u"manoDx"_s), false);
+        QCOMPARE(sheet.isChecked(u"manoDx"_s), false);
         QCOMPARE(sheet.assessments().size(), 40);
     }
 
@@ -290,11 +290,11 @@ private Q_SLOTS:
         AthleteRepository().save(original);
         AthleteSheet kept = AthleteRepository().findAll().first(); // the list is gone
         const AthleteSheet copy = kept;
-        kept.fields().insert(keys::nome, u"Cambiato"_s);
-        kept.a(u"sec2_01"_s).score = 5;
+        testing::putField(kept, keys::nome, u"Cambiato"_s);
+        testing::edit(kept, [&](AthleteSheet::Init &parts) { parts.assessments[u"sec2_01"_s].score = 5; });
         kept.setPhotoBytes(QByteArray("nuova"));
         QCOMPARE(copy, original);
-        QCOMPARE(kept.f(keys::nome), u"Cambiato"_s);
+        QCOMPARE(kept.field(keys::nome), u"Cambiato"_s);
         QCOMPARE(*kept.photoBytes(), QByteArray("nuova"));
     }
 

@@ -69,4 +69,27 @@ AthleteSheet emptySheet(const QString &id)
     });
 }
 
+void edit(AthleteSheet &sheet, const std::function<void(AthleteSheet::Init &)> &change)
+{
+    AthleteSheet::Init parts {
+        .id = sheet.id(),
+        .createdAt = sheet.createdAt(),
+        .updatedAt = sheet.updatedAt(),
+        .fields = sheet.fields(),
+        .checks = sheet.checks(),
+        .assessments = sheet.assessments(),
+        .photoBytes = sheet.photoBytes(),
+        .authorFirstName = sheet.authorFirstName(),
+        .authorLastName = sheet.authorLastName(),
+        .isImported = sheet.isImported(),
+    };
+    change(parts);
+    sheet = AthleteSheet(std::move(parts));
+}
+
+void putField(AthleteSheet &sheet, const QString &key, const QString &value)
+{
+    edit(sheet, [&](AthleteSheet::Init &parts) { parts.fields.insert(key, value); });
+}
+
 } // namespace velmora::testing

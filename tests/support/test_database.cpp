@@ -34,7 +34,7 @@ TestDatabase::~TestDatabase()
 QString storedField(const QString &id, const QString &key)
 {
     const auto sheet = AthleteRepository().find(id);
-    return sheet ? sheet->f(key) : QStringLiteral("(nessuna scheda)");
+    return sheet ? sheet->field(key) : QStringLiteral("(nessuna scheda)");
 }
 
 void breakSheetSaves()

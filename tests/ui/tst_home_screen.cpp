@@ -531,7 +531,7 @@ private Q_SLOTS:
         AthleteSheet imported = sheetOf(u"2"_s, u"Rossi"_s, u"Mario"_s, u"2024-01-20"_s, 2);
         imported.setImported(true);
         imported.setAuthor(u"Marco"_s, u"Verdi"_s);
-        imported.fields().insert(keys::stagione, u"2023/2024"_s);
+        testing::putField(imported, keys::stagione, u"2023/2024"_s);
         AthleteSheet blankAuthor = sheetOf(u"4"_s, u"Rossi"_s, u"Mario"_s, QString(), 4);
         blankAuthor.setImported(true);
         blankAuthor.setAuthor(u" "_s, QString());
@@ -579,7 +579,7 @@ private Q_SLOTS:
         const QList<SheetSummary> stored = AthleteRepository().summaries();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().id, u"1736245800000000"_s);
-        QCOMPARE(stored.first().f(keys::dataScheda), sheetDateText(app.clock.now().date()));
+        QCOMPARE(stored.first().field(keys::dataScheda), sheetDateText(app.clock.now().date()));
         QCOMPARE(stored.first().authorName(), u"Bianchi Anna"_s);
         app.window.pages().pop();
         QTRY_COMPARE(app.model().rowCount(), 1);
@@ -778,7 +778,7 @@ private Q_SLOTS:
         QVERIFY(editor);
         editor->session().setField(keys::nome, u"Maria"_s);
         QVERIFY(app.window.close());
-        QCOMPARE(AthleteRepository().find(u"1"_s)->f(keys::nome), u"Maria"_s);
+        QCOMPARE(AthleteRepository().find(u"1"_s)->field(keys::nome), u"Maria"_s);
         // the card shows the edit too
         QCOMPARE(app.home().library().find(u"1"_s)->displayName(), u"Rossi Maria"_s);
     }
@@ -804,7 +804,7 @@ private Q_SLOTS:
 
         exec("DROP TRIGGER full");
         QVERIFY(app.window.close());
-        QCOMPARE(AthleteRepository().find(u"1"_s)->f(keys::nome), u"Maria"_s);
+        QCOMPARE(AthleteRepository().find(u"1"_s)->field(keys::nome), u"Maria"_s);
     }
 };
 

@@ -155,11 +155,15 @@ AssessmentRow::AssessmentRow(SheetSession &session, int position, const Assessme
     setSizePolicy(policy);
     showEntry();
     // The selectors show the sheet's entry and announce only a different choice.
-    connect(m_score, &ChoiceField::chosen, this,
-        [this](const QVariant &value) { m_session.setScore(m_itemId, value.toInt()); });
-    connect(m_priority, &ChoiceField::chosen, this,
-        [this](const QVariant &value) { m_session.setPriority(m_itemId, value.toString()); });
-    connect(m_notes, &TextArea::edited, this, [this](const QString &text) { m_session.setNotes(m_itemId, text); });
+    connect(m_score, &ChoiceField::chosen, this, [this](const QVariant &value) {
+        m_session.changeEntry(m_itemId, [&](AssessmentEntry &entry) { entry.score = value.toInt(); });
+    });
+    connect(m_priority, &ChoiceField::chosen, this, [this](const QVariant &value) {
+        m_session.changeEntry(m_itemId, [&](AssessmentEntry &entry) { entry.priority = value.toString(); });
+    });
+    connect(m_notes, &TextArea::edited, this, [this](const QString &text) {
+        m_session.changeEntry(m_itemId, [&](AssessmentEntry &entry) { entry.notes = text; });
+    });
     connect(&session, &SheetSession::entryChanged, this, [this](const QString &itemId) {
         if (itemId == m_itemId)
             showEntry();

@@ -378,7 +378,7 @@ void AthleteFormPage::showEvent(QShowEvent *event)
         QTimer::singleShot(prebuildDelay, this, &AthleteFormPage::buildNextSection);
         // A new athlete starts with the name; an existing sheet with no control singled out.
         const AthleteSheet &sheet = m_session->sheet();
-        if (sheet.f(keys::nome).trimmed().isEmpty() && sheet.f(keys::cognome).trimmed().isEmpty()) {
+        if (sheet.field(keys::nome).trimmed().isEmpty() && sheet.field(keys::cognome).trimmed().isEmpty()) {
             if (auto *name = section(0).findChild<OutlinedField *>(u"field-"_s + keys::nome))
                 name->setFocus(Qt::OtherFocusReason);
         } else {

@@ -93,15 +93,15 @@ QString DateField::text() const
 
 void DateField::showStored()
 {
-    const std::optional<QDate> date = dates::parseStored(m_session.sheet().f(m_key));
+    const std::optional<QDate> date = dates::parseStored(m_session.sheet().field(m_key));
     m_button->setText(date ? dayMonthYearText(*date) : u"Seleziona data"_s);
 }
 
 void DateField::pick()
 {
     const QDate today = m_clock.now().date();
-    DatePickerDialog dialog(
-        dates::pickerStart(dates::parseStored(m_session.sheet().f(m_key)), today), dates::pickerRange(today), window());
+    DatePickerDialog dialog(dates::pickerStart(dates::parseStored(m_session.sheet().field(m_key)), today),
+        dates::pickerRange(today), window());
     if (dialog.exec() != QDialog::Accepted || !dialog.date().isValid())
         return;
     m_session.setField(m_key, sheetDateText(dialog.date()));

@@ -19,12 +19,12 @@ namespace {
 template<typename Field> Field *bound(Field *field, SheetSession &session, const QString &key)
 {
     field->setObjectName(u"field-"_s + key);
-    field->setText(session.sheet().f(key));
+    field->setText(session.sheet().field(key));
     QObject::connect(
         field, &Field::edited, field, [&session, key](const QString &text) { session.setField(key, text); });
     QObject::connect(&session, &SheetSession::fieldChanged, field, [field, &session, key](const QString &changed) {
         if (changed == key)
-            field->setText(session.sheet().f(key));
+            field->setText(session.sheet().field(key));
     });
     return field;
 }
@@ -154,7 +154,7 @@ CheckGroupField::CheckGroupField(SheetSession &session, const CheckGroup &group,
     for (const CheckOption &option : group.options) {
         auto *box = new OptionBox(option.editorLabel);
         box->setObjectName(u"check-"_s + option.key);
-        box->setChecked(session.sheet().c(option.key));
+        box->setChecked(session.sheet().isChecked(option.key));
         box->setCursor(Qt::PointingHandCursor);
         // A click on the box or on its label: the value becomes what the box now shows.
         connect(box, &QCheckBox::clicked, this,
@@ -162,8 +162,8 @@ CheckGroupField::CheckGroupField(SheetSession &session, const CheckGroup &group,
         m_flow->addWidget(box);
     }
     connect(&session, &SheetSession::checkChanged, this, [this, &session](const QString &key) {
-        if (QCheckBox *changed = box(key); changed && changed->isChecked() != session.sheet().c(key))
-            changed->setChecked(session.sheet().c(key));
+        if (QCheckBox *changed = box(key); changed && changed->isChecked() != session.sheet().isChecked(key))
+            changed->setChecked(session.sheet().isChecked(key));
     });
     setEditor(m_options, [] { return false; });
 }

@@ -23,7 +23,7 @@ struct SortKey {
 
 SortKey sortKeyOf(const SheetSummary &sheet)
 {
-    return { foldName(sheet.f(keys::cognome)), foldName(sheet.f(keys::nome)) };
+    return { foldName(sheet.field(keys::cognome)), foldName(sheet.field(keys::nome)) };
 }
 
 int compareKeys(const SortKey &a, const SortKey &b)
@@ -131,14 +131,14 @@ QVariant AthleteModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole: {
         QString text = u"%1, %2 %3"_s.arg(sheet.displayName()).arg(count).arg(count == 1 ? u"scheda"_s : u"schede"_s);
-        if (!sheet.f(keys::societa).isEmpty())
-            text += u", "_s + sheet.f(keys::societa);
+        if (!sheet.field(keys::societa).isEmpty())
+            text += u", "_s + sheet.field(keys::societa);
         return text;
     }
     case SheetCountRole:
         return count;
     case ClubRole:
-        return sheet.f(keys::societa);
+        return sheet.field(keys::societa);
     case HasPhotoRole:
         return sheet.hasPhoto;
     case RepresentativeIdRole:

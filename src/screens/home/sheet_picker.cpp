@@ -35,7 +35,7 @@ SheetCard::SheetCard(const SheetSummary &sheet, QWidget *parent) :
     m_id(sheet.id),
     m_date(dayMonthYearText(sheet.sheetDate().date())),
     m_author(sheet.isImported && !sheet.authorName().isEmpty() ? u"Autore: "_s + sheet.authorName() : QString()),
-    m_season(sheet.f(keys::stagione).isEmpty() ? QString() : u"Stagione "_s + sheet.f(keys::stagione)),
+    m_season(sheet.field(keys::stagione).isEmpty() ? QString() : u"Stagione "_s + sheet.field(keys::stagione)),
     m_imported(sheet.isImported),
     m_delete(buttons::icon(u"delete"_s, u"Elimina scheda"_s, this))
 {

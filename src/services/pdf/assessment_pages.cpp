@@ -54,7 +54,7 @@ BlockPtr metricsTable(const TextTheme &t, const AthleteSheet &sheet)
     for (int n = 1; n <= table.rows; ++n) {
         QStringList row { performanceIndicators().at(n - 1) };
         for (const auto &suffix : table.suffixes)
-            row.append(sheet.f(cellKey(table.prefix, n, suffix)));
+            row.append(sheet.field(cellKey(table.prefix, n, suffix)));
         rows.append(row);
     }
     return genericTable(t, { u"INDICATORE"_s, u"VALORE INIZIALE"_s, u"TARGET"_s, u"DATA VERIFICA"_s }, rows);
@@ -68,19 +68,20 @@ void addAssessmentPages(PdfDocument &document, const PdfDocumentTheme &theme, co
     const auto &sections = assessedSections();
 
     addSection(document, theme, sheet, sections.at(0),
-        { textBox(t, u"Sintesi tecnica - punti di forza osservati"_s, sheet.f(keys::sec2PuntiForza)),
-            textBox(t, u"Errori ricorrenti / cause probabili / verifica video"_s, sheet.f(keys::sec2Errori)) });
+        { textBox(t, u"Sintesi tecnica - punti di forza osservati"_s, sheet.field(keys::sec2PuntiForza)),
+            textBox(t, u"Errori ricorrenti / cause probabili / verifica video"_s, sheet.field(keys::sec2Errori)) });
 
     addSection(document, theme, sheet, sections.at(1),
         { pageBreak(), subTitle(t, u"Indicatori oggettivi / test di riferimento"_s), metricsTable(t, sheet),
-            textBox(t, u"Azioni tecniche prioritarie (massimo 3) / esercizi proposti"_s, sheet.f(keys::sec3Azioni)) });
+            textBox(
+                t, u"Azioni tecniche prioritarie (massimo 3) / esercizi proposti"_s, sheet.field(keys::sec3Azioni)) });
 
     BlockList mental { pageBreak(), subTitle(t, u"Profilo mentale in gara"_s) };
     const auto &prompts = mentalProfilePrompts();
     for (qsizetype i = 0; i < 4; ++i)
-        mental.push_back(textBox(t, prompts[i].label, sheet.f(prompts[i].key)));
+        mental.push_back(textBox(t, prompts[i].label, sheet.field(prompts[i].key)));
     mental.push_back(twoColumns(
-        t, { { prompts[4].label, sheet.f(prompts[4].key) }, { prompts[5].label, sheet.f(prompts[5].key) } }));
+        t, { { prompts[4].label, sheet.field(prompts[4].key) }, { prompts[5].label, sheet.field(prompts[5].key) } }));
     addSection(document, theme, sheet, sections.at(2), mental);
 }
 

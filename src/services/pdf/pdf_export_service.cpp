@@ -32,11 +32,11 @@ pdf::PdfDocument PdfExportService::buildDocument(const AthleteSheet &sheet, cons
     const pdf::PdfDocumentTheme theme({
         .appLogo = appLogo,
         .boldFont = faces.bold,
-        .footerNote = sheet.f(keys::footerNote),
+        .footerNote = sheet.field(keys::footerNote),
         .logo = logo,
         .regularFont = faces.regular,
-        .season = sheet.f(keys::stagione),
-        .sheetDate = sheet.f(keys::dataScheda),
+        .season = sheet.field(keys::stagione),
+        .sheetDate = sheet.field(keys::dataScheda),
     });
     pdf::PdfDocument document;
     pdf::addProfilePage(document, theme, sheet);

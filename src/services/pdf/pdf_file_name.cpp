@@ -86,7 +86,7 @@ namespace {
 // The name without ".pdf", before it is cut to length.
 template<typename Sheet> QString fileStem(const Sheet &sheet)
 {
-    QString season = sheet.f(keys::stagione);
+    QString season = sheet.field(keys::stagione);
     if (!season.isEmpty() && (season[0] == u's' || season[0] == u'S')) {
         qsizetype end = 1;
         while (end < season.size() && isWhiteSpace(season[end].unicode()))
@@ -94,12 +94,13 @@ template<typename Sheet> QString fileStem(const Sheet &sheet)
         season.remove(0, end);
     }
     // A leading dot hides the file, and "../x" would read as a path.
-    QString surname = safeFilePart(sheet.f(keys::cognome), u"Cognome"_s);
+    QString surname = safeFilePart(sheet.field(keys::cognome), u"Cognome"_s);
     qsizetype hidden = 0;
     while (hidden < surname.size() && (surname[hidden] == u'.' || surname[hidden] == u'_'))
         ++hidden;
     surname = hidden == surname.size() ? u"Cognome"_s : surname.mid(hidden);
-    return surname + u'_' + safeFilePart(sheet.f(keys::nome), u"Nome"_s) + u"_S"_s + safeFilePart(season, u"xxxx"_s);
+    return surname + u'_' + safeFilePart(sheet.field(keys::nome), u"Nome"_s) + u"_S"_s
+        + safeFilePart(season, u"xxxx"_s);
 }
 
 // `stem`, cut between two characters where needed, then `suffix` and ".pdf", within the limit.
@@ -136,7 +137,7 @@ QStringList pdfExportFileNames(const QList<SheetSummary> &sheets)
     const auto nameAt = [&](qsizetype i) {
         QString suffix;
         if (level[i] >= 1)
-            suffix += u'_' + safeFilePart(sheets[i].f(keys::dataScheda), u"senza_data"_s);
+            suffix += u'_' + safeFilePart(sheets[i].field(keys::dataScheda), u"senza_data"_s);
         if (level[i] >= 2)
             suffix += u'_' + safeFilePart(sheets[i].id, u"senza_id"_s);
         return fileName(stems[i], suffix);

@@ -27,7 +27,7 @@ QList<LabelledValue> pairs(const AthleteSheet &sheet, const QList<FieldLabel> &f
 {
     QList<LabelledValue> result;
     for (const auto &field : fields)
-        result.append({ field.label, sheet.f(field.key) });
+        result.append({ field.label, sheet.field(field.key) });
     return result;
 }
 
@@ -38,7 +38,7 @@ QString checked(const AthleteSheet &sheet, const QStringList &entries)
     QStringList labels;
     for (const auto &entry : entries) {
         const qsizetype colon = entry.indexOf(u':');
-        if (colon >= 0 && sheet.c(entry.left(colon)))
+        if (colon >= 0 && sheet.isChecked(entry.left(colon)))
             labels.append(entry.mid(entry.lastIndexOf(u':') + 1));
     }
     return labels.join(u", "_s);
@@ -48,18 +48,18 @@ void addProfilePage(PdfDocument &document, const PdfDocumentTheme &theme, const 
 {
     const TextTheme &t = theme.theme();
     const QString frequency
-        = sheet.f(keys::sessioniSett) + u" sessioni/sett. · "_s + sheet.f(keys::oreSett) + u" ore"_s;
+        = sheet.field(keys::sessioniSett) + u" sessioni/sett. · "_s + sheet.field(keys::oreSett) + u" ore"_s;
     const QList<LabelledValue> profile {
-        { u"Tecnico di riferimento"_s, sheet.f(keys::tecnico) },
-        { u"Categoria / Classe"_s, sheet.f(keys::categoria) },
+        { u"Tecnico di riferimento"_s, sheet.field(keys::tecnico) },
+        { u"Categoria / Classe"_s, sheet.field(keys::categoria) },
         { u"Divisione"_s, checked(sheet, optionEntries(u"Divisione"_s)) },
         { u"Mano / occhio dominante"_s, checked(sheet, optionEntries(u"Mano / occhio dominante"_s)) },
-        { u"Anno inizio attività"_s, sheet.f(keys::annoInizio) },
+        { u"Anno inizio attività"_s, sheet.field(keys::annoInizio) },
         { u"Livello"_s, checked(sheet, optionEntries(u"Livello"_s)) },
         { u"Specialità prevalente"_s, checked(sheet, optionEntries(u"Specialità prevalente"_s)) },
         { u"Frequenza allenamenti"_s, frequency },
-        { u"Volume medio - frecce / settimana"_s, sheet.f(keys::volume) },
-        { u"Obiettivo principale della stagione"_s, sheet.f(keys::obiettivoStagione) },
+        { u"Volume medio - frecce / settimana"_s, sheet.field(keys::volume) },
+        { u"Obiettivo principale della stagione"_s, sheet.field(keys::obiettivoStagione) },
     };
     const BlockList blocks {
         pageTitle(t),
@@ -71,7 +71,7 @@ void addProfilePage(PdfDocument &document, const PdfDocumentTheme &theme, const 
         subTitle(t, u"Configurazione attrezzatura di riferimento"_s),
         twoColumns(t, pairs(sheet, equipmentItems())),
         textBox(t, u"Note preliminari / limitazioni / elementi da tenere sotto osservazione"_s,
-            sheet.f(keys::notePreliminari)),
+            sheet.field(keys::notePreliminari)),
     };
     document.addPageGroup(documentPage(theme, [blocks](const PageContext &) { return blocks; }));
 }

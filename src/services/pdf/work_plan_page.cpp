@@ -19,7 +19,7 @@ QList<QStringList> cellRows(const AthleteSheet &sheet, const CellTable &table, b
         if (numbered)
             row.append(QString::number(n));
         for (const auto &suffix : table.suffixes)
-            row.append(sheet.f(cellKey(table.prefix, n, suffix)));
+            row.append(sheet.field(cellKey(table.prefix, n, suffix)));
         rows.append(row);
     }
     return rows;
@@ -44,10 +44,10 @@ void addWorkPlanPage(PdfDocument &document, const PdfDocumentTheme &theme, const
             { u"DATA"_s, u"FOCUS VERIFICA"_s, u"RISULTATO / EVIDENZA"_s, u"VARIAZIONE PIANO"_s,
                 u"PROSSIMA VERIFICA"_s },
             cellRows(sheet, verificationTable(), false), writingRowHeight),
-        textBox(t, u"Note finali del tecnico / feedback atleta"_s, sheet.f(keys::noteFinali)),
+        textBox(t, u"Note finali del tecnico / feedback atleta"_s, sheet.field(keys::noteFinali)),
         twoColumns(t,
-            { { u"Data"_s, sheet.f(keys::firmaData) }, { u"Firma tecnico"_s, sheet.f(keys::firmaTecnico) },
-                { u"Firma atleta"_s, sheet.f(keys::firmaAtleta) } },
+            { { u"Data"_s, sheet.field(keys::firmaData) }, { u"Firma tecnico"_s, sheet.field(keys::firmaTecnico) },
+                { u"Firma atleta"_s, sheet.field(keys::firmaAtleta) } },
             signatureWritingRoom),
     };
     document.addPageGroup(documentPage(theme, [blocks](const PageContext &) { return blocks; }));
