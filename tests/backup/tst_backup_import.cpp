@@ -65,15 +65,11 @@ QString importFailure(const QByteArray &file, bool *unchanged)
 
 AthleteSheet withoutIdentity(AthleteSheet sheet)
 {
-    return AthleteSheet(AthleteSheet::Init { .id = u"x"_s,
-        .createdAt = sheet.createdAt(),
-        .updatedAt = sheet.updatedAt(),
-        .fields = sheet.fields(),
-        .checks = sheet.checks(),
-        .assessments = sheet.assessments(),
-        .photoBytes = sheet.photoBytes(),
-        .authorFirstName = sheet.authorFirstName(),
-        .authorLastName = sheet.authorLastName() });
+    testing::edit(sheet, [](AthleteSheet::Init &parts) {
+        parts.id = u"x"_s;
+        parts.isImported = false;
+    });
+    return sheet;
 }
 
 } // namespace
