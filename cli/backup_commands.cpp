@@ -44,23 +44,29 @@ void importDatabase(const Invocation &invocation)
                    << Qt::endl;
 }
 
-const Registration exportRegistration { Command {
-    .name = u"export"_s,
-    .arguments = { u"FILE"_s },
-    .options = { forceOption() },
-    .summary = u"Esporta l’intero database nel file di backup cifrato FILE (.vlm); un file esistente è sostituito "
-               u"solo se è un backup"_s,
-    .run = exportDatabase,
-    .onlyReads = true,
-} };
-
-const Registration importRegistration { Command {
-    .name = u"import"_s,
-    .arguments = { u"FILE"_s },
-    .summary = u"Aggiunge al database le schede del file di backup FILE che non vi sono già"_s,
-    .run = importDatabase,
-} };
-
 } // namespace
+
+Command exportCommand()
+{
+    return {
+        .name = u"export"_s,
+        .arguments = { u"FILE"_s },
+        .options = { forceOption() },
+        .summary = u"Esporta l’intero database nel file di backup cifrato FILE (.vlm); un file esistente è sostituito "
+                   u"solo se è un backup"_s,
+        .run = exportDatabase,
+        .onlyReads = true,
+    };
+}
+
+Command importCommand()
+{
+    return {
+        .name = u"import"_s,
+        .arguments = { u"FILE"_s },
+        .summary = u"Aggiunge al database le schede del file di backup FILE che non vi sono già"_s,
+        .run = importDatabase,
+    };
+}
 
 } // namespace velmora::cli

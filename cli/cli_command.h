@@ -65,15 +65,11 @@ struct Command {
     std::function<std::unique_ptr<QCoreApplication>(int &argc, char **argv)> application = {};
 };
 
-// Adds a command to the tool. A command's source file registers it with one line:
-//     const Registration registration{Command{.name = u"report"_s, ...}};
-class Registration {
-public:
-    explicit Registration(Command command);
-};
-
-// Every registered command, by name.
-const std::vector<Command> &commands();
+// The commands, each made by its own source file.
+Command exportCommand();
+Command importCommand();
+Command listCommand();
+Command reportCommand();
 
 // The option that lets a command replace an existing file of another kind.
 const Option &forceOption();

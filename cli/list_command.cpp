@@ -30,13 +30,16 @@ void listSheets(const Invocation &invocation)
     invocation.out.flush();
 }
 
-const Registration registration { Command {
-    .name = u"list"_s,
-    .summary = u"Elenca le schede: identificativo, nome, data, autore, importata (1/0), separati da tabulazioni"_s,
-    .run = listSheets,
-    .onlyReads = true,
-} };
-
 } // namespace
+
+Command listCommand()
+{
+    return {
+        .name = u"list"_s,
+        .summary = u"Elenca le schede: identificativo, nome, data, autore, importata (1/0), separati da tabulazioni"_s,
+        .run = listSheets,
+        .onlyReads = true,
+    };
+}
 
 } // namespace velmora::cli

@@ -36,6 +36,13 @@ struct UsageError {
     const Command *command = nullptr;
 };
 
+// Every command, by name, as the help lists them.
+const std::vector<Command> &commands()
+{
+    static const std::vector<Command> list { exportCommand(), importCommand(), listCommand(), reportCommand() };
+    return list;
+}
+
 const Command *findCommand(const QString &name)
 {
     for (const Command &command : commands()) {

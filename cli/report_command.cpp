@@ -126,6 +126,7 @@ void reportAll(const Invocation &invocation, const std::optional<QByteArray> &lo
     // Each sheet's outcome: the failure's text, or nothing when its file was written.
     std::vector<std::promise<std::optional<QString>>> outcomes(size_t(sheets.size()));
     std::vector<std::future<std::optional<QString>>> results;
+    results.reserve(outcomes.size());
     for (auto &outcome : outcomes)
         results.push_back(outcome.get_future());
     std::atomic<qsizetype> next = 0;
@@ -189,36 +190,39 @@ std::optional<QString> checkUsage(const QStringList &arguments, const QHash<QStr
     return std::nullopt;
 }
 
-const Registration registration { Command {
-    .name = u"report"_s,
-    .arguments = { u"SHEET_ID"_s },
-    .options = { { outputOption, u"FILE"_s, u"Il file del PDF (predefinito: il nome usato dall’applicazione)"_s },
-        { allOption, u"CARTELLA"_s, u"Il PDF di ogni scheda, nella CARTELLA (creata se manca)"_s },
-        { logoOption, u"FILE"_s, u"Il logo da stampare invece di quello dell’organizzazione salvato"_s },
-        forceOption() },
-    .argumentsOptional = true,
-    .synopsis = u"(SHEET_ID [-o FILE] | --all CARTELLA) [--logo FILE] [--force]"_s,
-    .summary = u"Salva il PDF della scheda SHEET_ID (nella cartella corrente, se -o non dice altro), oppure con "
-               u"--all quello di ogni scheda; un file esistente è sostituito solo se è un PDF"_s,
-    .checkUsage = checkUsage,
-    .run = report,
-    .onlyReads = true,
-    .failurePrefix = u"Errore durante il salvataggio del PDF: "_s,
-    .application = [](int &argc, char **argv) -> std::unique_ptr<QCoreApplication> {
-#ifdef __GLIBC__
-        // A report's buffers grow past glibc's threshold for mapping memory of its own, and the
-        // workers' arenas hand memory back after every report: both end in page faults that
-        // cost a fifth of a batch. The process keeps its memory instead.
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
-        // The report needs fonts, hence a GUI application, but never shows a window.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
-    },
-} };
-
 } // namespace
+
+Command reportCommand()
+{
+    return {
+        .name = u"report"_s,
+        .arguments = { u"SHEET_ID"_s },
+        .options = { { outputOption, u"FILE"_s, u"Il file del PDF (predefinito: il nome usato dall’applicazione)"_s },
+            { allOption, u"CARTELLA"_s, u"Il PDF di ogni scheda, nella CARTELLA (creata se manca)"_s },
+            { logoOption, u"FILE"_s, u"Il logo da stampare invece di quello dell’organizzazione salvato"_s },
+            forceOption() },
+        .argumentsOptional = true,
+        .synopsis = u"(SHEET_ID [-o FILE] | --all CARTELLA) [--logo FILE] [--force]"_s,
+        .summary = u"Salva il PDF della scheda SHEET_ID (nella cartella corrente, se -o non dice altro), oppure con "
+                   u"--all quello di ogni scheda; un file esistente è sostituito solo se è un PDF"_s,
+        .checkUsage = checkUsage,
+        .run = report,
+        .onlyReads = true,
+        .failurePrefix = u"Errore durante il salvataggio del PDF: "_s,
+        .application = [](int &argc, char **argv) -> std::unique_ptr<QCoreApplication> {
+#ifdef __GLIBC__
+            // A report's buffers grow past glibc's threshold for mapping memory of its own, and the
+            // workers' arenas hand memory back after every report: both end in page faults that
+            // cost a fifth of a batch. The process keeps its memory instead.
+            mallopt(M_MMAP_THRESHOLD, 32 << 20);
+            mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+            // The report needs fonts, hence a GUI application, but never shows a window.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            return std::make_unique<QGuiApplication>(argc, argv);
+        },
+    };
+}
 
 } // namespace velmora::cli

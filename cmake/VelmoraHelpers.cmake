@@ -5,8 +5,11 @@
 # else: its headers are reachable only through forwarding headers staged under
 # build/layers/<target>/<folder>/, which reach a target through the usage requirements of
 # the layers it links. An include of a higher layer's header therefore fails to compile.
+#
+# PRIVATE_DEPENDS are layers the layer's own sources use but its headers never show: the
+# layers above it do not see them (the screens see services, never the repositories behind).
 function(velmora_layer name)
-  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   set(stage ${CMAKE_BINARY_DIR}/layers/${name})
   file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/${ARG_FOLDER}/*.h)
   foreach(header ${headers})
@@ -19,6 +22,9 @@ function(velmora_layer name)
   target_include_directories(${name} PUBLIC ${stage})
   target_compile_definitions(${name} PRIVATE VELMORA_LIBRARY)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  if(ARG_PRIVATE_DEPENDS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPENDS})
+  endif()
   set_property(GLOBAL APPEND PROPERTY VELMORA_LAYERS ${name})
 endfunction()
 

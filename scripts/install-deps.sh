@@ -17,7 +17,7 @@ packages_for() {
         qt6-base-dev qt6-pdf-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins \
         libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libssl-dev \
         fonts-noto-core fonts-material-design-icons-iconfont ;;
-    test) packages_for run; echo poppler-utils qpdf ;;
+    test) packages_for run; echo poppler-utils qpdf clang-tidy ;;
     bench) packages_for run; echo libbenchmark-dev ;;
     fuzz) packages_for run; echo clang libclang-rt-14-dev ;;
     # xauth must be named: xvfb-run needs it.

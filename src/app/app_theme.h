@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/theme_store.h"
+#include "models/theme_mode.h"
 #include "velmora_export.h"
 #include "widgets/color_scheme.h"
 

@@ -201,7 +201,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &pat
         if (version == 0)
             createSchema(*db);
         else if (version < schema::version)
-            upgradeSchema(*db, version, schema::version);
+            upgradeSchema(*db, version);
         if (version != schema::version)
             db->exec("PRAGMA user_version = " + std::to_string(schema::version));
         transaction.commit();
@@ -256,9 +256,8 @@ void AppDatabase::createSchema(SQLite::Database &db)
         db.exec(statement);
 }
 
-void AppDatabase::upgradeSchema(SQLite::Database &db, int oldVersion, int newVersion)
+void AppDatabase::upgradeSchema(SQLite::Database &db, int oldVersion)
 {
-    Q_UNUSED(newVersion);
     if (oldVersion >= 2)
         return;
     for (const auto &statement : schema::upgradeFromVersion1Statements())

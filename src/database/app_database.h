@@ -50,7 +50,8 @@ public:
     void setReadingOnly(bool readingOnly);
 
     static void createSchema(SQLite::Database &db);
-    static void upgradeSchema(SQLite::Database &db, int oldVersion, int newVersion);
+    // Brings a schema of `oldVersion` to the current one.
+    static void upgradeSchema(SQLite::Database &db, int oldVersion);
 
 private:
     AppDatabase();

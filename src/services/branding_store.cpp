@@ -1,13 +1,15 @@
 #include "services/branding_store.h"
 
+#include "repositories/settings_repository.h"
+
 namespace velmora {
 
 using namespace Qt::StringLiterals;
 
 BrandingSettings BrandingStore::load() const
 {
-    const QString logoText = m_settings.read(settingKeys::brandingLogo).value_or(QString());
-    const QString organization = m_settings.read(settingKeys::brandingOrganization).value_or(QString());
+    const QString logoText = SettingsRepository().read(settingKeys::brandingLogo).value_or(QString());
+    const QString organization = SettingsRepository().read(settingKeys::brandingOrganization).value_or(QString());
     // A damaged logo must not take the organization's name with it: it reads as no logo,
     // and what is stored stays as it is until a new logo is chosen.
     std::optional<QByteArray> logo;
@@ -27,12 +29,12 @@ void BrandingStore::save(const BrandingSettings &branding) const
 
 void BrandingStore::saveOrganization(const QString &organization) const
 {
-    m_settings.write(settingKeys::brandingOrganization, organization.trimmed());
+    SettingsRepository().write(settingKeys::brandingOrganization, organization.trimmed());
 }
 
 void BrandingStore::saveLogo(const std::optional<QByteArray> &logo) const
 {
-    m_settings.write(settingKeys::brandingLogo, logo ? QString::fromLatin1(logo->toBase64()) : QString());
+    SettingsRepository().write(settingKeys::brandingLogo, logo ? QString::fromLatin1(logo->toBase64()) : QString());
 }
 
 } // namespace velmora

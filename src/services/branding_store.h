@@ -1,15 +1,15 @@
 #pragma once
 
 #include "models/branding_settings.h"
-#include "repositories/settings_repository.h"
+#include "velmora_export.h"
+
+#include <optional>
 
 namespace velmora {
 
 // The organization name and logo in the settings (the logo as Base64 text).
 class VELMORA_EXPORT BrandingStore {
 public:
-    explicit BrandingStore(SettingsRepository settings = {}) : m_settings(settings) { }
-
     // A stored logo that is not valid Base64 loads as no logo; database errors are thrown.
     BrandingSettings load() const;
     // Both keys.
@@ -18,9 +18,6 @@ public:
     // happens to be in memory (a default, when it could not be read).
     void saveOrganization(const QString &organization) const;
     void saveLogo(const std::optional<QByteArray> &logo) const;
-
-private:
-    SettingsRepository m_settings;
 };
 
 } // namespace velmora

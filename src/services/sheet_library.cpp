@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "models/clock.h"
 #include "models/error.h"
+#include "repositories/athlete_repository.h"
 
 namespace velmora {
 
@@ -19,7 +20,7 @@ const SheetSummary *SheetLibrary::find(const QString &id) const
 bool SheetLibrary::reload()
 {
     try {
-        m_sheets = m_repository.summaries();
+        m_sheets = AthleteRepository().summaries();
     } catch (const std::exception &error) {
         Q_EMIT failed(errorMessage(error));
         return false;
@@ -51,9 +52,9 @@ std::optional<QString> SheetLibrary::store(AthleteSheet sheet, const Technician 
     try {
         // A clock that stands still or steps back repeats an instant: the new sheet takes the
         // next free id, never an existing sheet's place.
-        for (qint64 micros = sheet.id().toLongLong(); m_repository.exists(sheet.id());)
+        for (qint64 micros = sheet.id().toLongLong(); AthleteRepository().exists(sheet.id());)
             sheet.setId(QString::number(++micros));
-        m_repository.create(sheet);
+        AthleteRepository().create(sheet);
     } catch (const std::exception &error) {
         Q_EMIT failed(errorMessage(error));
         return std::nullopt;
@@ -67,7 +68,7 @@ std::optional<QString> SheetLibrary::store(AthleteSheet sheet, const Technician 
 std::optional<AthleteSheet> SheetLibrary::open(const QString &id)
 {
     try {
-        if (std::optional<AthleteSheet> sheet = m_repository.find(id))
+        if (std::optional<AthleteSheet> sheet = AthleteRepository().find(id))
             return sheet;
         Q_EMIT failed(u"la scheda %1 non è più nel database"_s.arg(id));
     } catch (const std::exception &error) {
@@ -79,7 +80,7 @@ std::optional<AthleteSheet> SheetLibrary::open(const QString &id)
 std::optional<QByteArray> SheetLibrary::photo(const QString &id) const
 {
     try {
-        return m_repository.photo(id);
+        return AthleteRepository().photo(id);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -91,7 +92,7 @@ QStringList SheetLibrary::remove(const QStringList &ids)
     QString failure;
     for (const QString &id : ids) {
         try {
-            m_repository.remove(id);
+            AthleteRepository().remove(id);
             deleted.append(id);
         } catch (const std::exception &error) {
             if (failure.isEmpty())
@@ -120,7 +121,7 @@ void SheetLibrary::update(const SheetSummary &summary)
 void SheetLibrary::refresh(const QString &id)
 {
     try {
-        if (const std::optional<AthleteSheet> stored = m_repository.find(id))
+        if (const std::optional<AthleteSheet> stored = AthleteRepository().find(id))
             update(stored->summary());
     } catch (const std::exception &error) {
         Q_EMIT failed(errorMessage(error));

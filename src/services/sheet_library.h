@@ -3,7 +3,6 @@
 #include "models/athlete_sheet.h"
 #include "models/sheet_summary.h"
 #include "models/technician.h"
-#include "repositories/athlete_repository.h"
 #include "velmora_export.h"
 
 #include <QHash>
@@ -67,7 +66,6 @@ private:
     void reindex();
 
     const Clock &m_clock;
-    AthleteRepository m_repository;
     QList<SheetSummary> m_sheets;
     QHash<QString, qsizetype> m_positions;
 };

@@ -1,6 +1,7 @@
 #include "services/sheet_session.h"
 
 #include "models/error.h"
+#include "repositories/athlete_repository.h"
 
 namespace velmora {
 
@@ -57,7 +58,7 @@ bool SheetSession::save()
 {
     const quint64 revision = m_revision;
     try {
-        m_repository.save(m_sheet);
+        AthleteRepository().save(m_sheet);
     } catch (const std::exception &error) {
         ++m_failedSaves;
         if (!m_saveFailure) {

@@ -2,7 +2,6 @@
 
 #include "models/athlete_sheet.h"
 #include "models/clock.h"
-#include "repositories/athlete_repository.h"
 #include "velmora_export.h"
 
 #include <QObject>
@@ -70,7 +69,6 @@ private:
 
     AthleteSheet m_sheet;
     const Clock &m_clock;
-    AthleteRepository m_repository;
     std::unique_ptr<Clock::Timer> m_timer;
     quint64 m_revision = 0;
     quint64 m_storedRevision = 0;

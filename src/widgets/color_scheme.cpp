@@ -132,18 +132,13 @@ ColorScheme ColorScheme::fromSeed(const QColor &seed, bool dark)
     s.onPrimary = pick(primary, 100, 20);
     s.primaryContainer = pick(primary, 90, 30);
     s.onPrimaryContainer = pick(primary, 10, 90);
-    s.secondary = pick(secondary, 40, 80);
-    s.onSecondary = pick(secondary, 100, 20);
     s.secondaryContainer = pick(secondary, 90, 30);
     s.onSecondaryContainer = pick(secondary, 10, 90);
     s.tertiary = pick(tertiary, 40, 80);
-    s.onTertiary = pick(tertiary, 100, 20);
     s.tertiaryContainer = pick(tertiary, 90, 30);
     s.onTertiaryContainer = pick(tertiary, 10, 90);
     s.error = pick(red, 40, 80);
     s.onError = pick(red, 100, 20);
-    s.errorContainer = pick(red, 90, 30);
-    s.onErrorContainer = pick(red, 10, 90);
     s.surface = pick(neutral, 98, 6);
     s.onSurface = pick(neutral, 10, 90);
     s.onSurfaceVariant = pick(neutralVariant, 30, 80);
@@ -156,7 +151,6 @@ ColorScheme ColorScheme::fromSeed(const QColor &seed, bool dark)
     s.outlineVariant = pick(neutralVariant, 80, 30);
     s.inverseSurface = pick(neutral, 20, 90);
     s.onInverseSurface = pick(neutral, 95, 20);
-    s.inversePrimary = pick(primary, 80, 40);
     s.shadow = QColor(0, 0, 0);
     // The light page is the application's own grey; the dark one is the scheme's surface.
     s.background = dark ? s.surface : QColor(0xF4, 0xF6, 0xF8);

@@ -12,14 +12,14 @@ namespace velmora {
 struct VELMORA_EXPORT ColorScheme {
     bool dark = false;
     QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
-    QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
-    QColor tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
-    QColor error, onError, errorContainer, onErrorContainer;
+    QColor secondaryContainer, onSecondaryContainer;
+    QColor tertiary, tertiaryContainer, onTertiaryContainer;
+    QColor error, onError;
     QColor background; // the page behind everything
     QColor surface, onSurface, onSurfaceVariant;
     QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest;
     QColor outline, outlineVariant;
-    QColor inverseSurface, onInverseSurface, inversePrimary;
+    QColor inverseSurface, onInverseSurface;
     QColor shadow;
 
     // Every role derived from one seed colour through tonal palettes: each palette keeps a

@@ -212,12 +212,15 @@ private Q_SLOTS:
             else
                 dialog->reject();
         });
+        const QString shownBefore = field.text();
         QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(10, field.height() / 2));
         QCOMPARE(first, QDate(1900, 1, 1));
         QCOMPARE(last, QDate(2045, 12, 31));
         QCOMPARE(start, opensOn);
         QCOMPARE(session.sheet().field(keys::dataScheda), choose ? u"2024-02-29"_s : stored);
-        QCOMPARE(field.text(), choose ? u"29/02/2024"_s : field.text());
+        QCOMPARE(field.text(), choose ? u"29/02/2024"_s : shownBefore);
+        if (!choose)
+            QCOMPARE(shownBefore, u"05/03/2024"_s);
     }
 
     void photo_isKeptAsChosenUpToItsLimit_data()

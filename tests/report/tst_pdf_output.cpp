@@ -47,13 +47,13 @@ private Q_SLOTS:
         QCOMPARE(written.readAll(), call.bytes);
     }
 
-    void savePdf_cancelledWritesNothing()
+    // A cancelled dialog is no save: no path comes back to be reported as written.
+    void savePdf_cancelledReportsNoPath()
     {
-        QTemporaryDir dir;
         FakePlatform platform;
-        PdfOutputService(platform).savePdf(namedSheet(), std::nullopt);
+        QCOMPARE(PdfOutputService(platform).savePdf(namedSheet(), std::nullopt), std::nullopt);
         QCOMPARE(platform.saveCalls.size(), 1);
-        QVERIFY(QDir(dir.path()).isEmpty());
+        QVERIFY(platform.saveCalls.first().bytes.startsWith("%PDF-"));
     }
 
     // A stored logo that does not decode costs the report its logo, not the report.
@@ -91,10 +91,13 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         FakePlatform platform;
         platform.printAccepted = accepted;
-        PdfOutputService(platform).printPdf(namedSheet(), std::nullopt);
+        const QByteArray report = PdfOutputService::buildReport(namedSheet(), std::nullopt);
+        QVERIFY(report.startsWith("%PDF-"));
+        const std::optional<QString> printed = PdfOutputService(platform).printReport(namedSheet(), report);
+        QCOMPARE(printed.has_value(), accepted);
         QCOMPARE(platform.printCalls.size(), 1);
         QCOMPARE(platform.printCalls.first().first, u"De_Rossi_Maria_S2025.pdf"_s);
-        QVERIFY(platform.printCalls.first().second.startsWith("%PDF-"));
+        QCOMPARE(platform.printCalls.first().second, report);
         QVERIFY(platform.saveCalls.isEmpty());
     }
 };

@@ -83,9 +83,9 @@ export FAKE_UID=0 FAKE_INSTALLED="$run_packages" FAKE_OFFLINE=
 check "everything there: nothing to do" 0 "" '^$' nopassword -- run
 
 export FAKE_INSTALLED="$run_packages poppler-utils"
-check "tests need qpdf, and only that" 0 \
+check "tests need qpdf and clang-tidy, and only those" 0 \
   "apt-get update 
-apt-get install -y --no-install-recommends qpdf " "Reading package lists\.\.\. \(apt's own progress\)" nopassword -- test
+apt-get install -y --no-install-recommends qpdf clang-tidy " "Reading package lists\.\.\. \(apt's own progress\)" nopassword -- test
 
 export FAKE_INSTALLED="$run_packages"
 check "running never needs fuzzing or screenshot tools" 0 "" '^$' nopassword -- run
@@ -97,13 +97,13 @@ apt-get install -y --no-install-recommends qt6-pdf-dev (sudo)" "Installing: qt6-
 
 # What an administrator is told to run works as one command with sudo in front.
 admin_command="Ask an administrator to run \(as root, or with sudo in front\):
-  sh -c 'apt-get update && apt-get install -y --no-install-recommends qt6-pdf-dev poppler-utils qpdf'
+  sh -c 'apt-get update && apt-get install -y --no-install-recommends qt6-pdf-dev poppler-utils qpdf clang-tidy'
 then run this command again\.$"
 check "a user without sudo is told what an administrator runs" 1 "" \
   "and sudo is not available\. $admin_command" none -- test
 
 check "a user sudo refuses is told what an administrator runs, without a password asked" 1 "" \
-  "^Missing packages: qt6-pdf-dev poppler-utils qpdf
+  "^Missing packages: qt6-pdf-dev poppler-utils qpdf clang-tidy
 Installing them needs root, and sudo cannot run it here without asking for a password\. $admin_command" \
   refused -- test
 

@@ -38,7 +38,13 @@ void onNextDialog(std::function<void(QDialog *)> action)
             return;
         timer->stop();
         timer->deleteLater();
+        QPointer<QDialog> asked(dialog);
         action(dialog);
+        // A check that failed in there returned early, leaving the dialog open: the flow that
+        // waits for it would wait until the test program is killed. Close it, whatever it
+        // refuses, so the failure is reported at once.
+        if (QTest::currentTestFailed() && asked && asked->isVisible())
+            asked->done(QDialog::Rejected);
     });
     timer->start(10);
 }

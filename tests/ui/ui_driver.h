@@ -20,8 +20,9 @@ template<typename T = QWidget> T *widget(const QObject *root, const QString &nam
     return found;
 }
 
-// Runs `action` on the next modal dialog that opens, from inside its event loop: a test
-// can then answer a dialog that a flow opens and waits for.
+// Runs `action` on the next dialog that opens, from inside its event loop: a test can then
+// answer a dialog that a flow opens and waits for. A check that fails in `action` closes the
+// dialog, so the test fails at once instead of hanging.
 void onNextDialog(std::function<void(QDialog *)> action);
 
 // Clicks a widget in its middle, as the mouse would.

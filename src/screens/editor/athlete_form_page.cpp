@@ -125,7 +125,6 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
     QWidget(parent),
     m_session(new SheetSession(std::move(sheet), clock, this)),
     m_platform(platform),
-    m_clock(clock),
     m_logo(branding.logoBytes()),
     m_bar(new TopBar),
     m_saveState(new SaveIndicator(*m_session)),

@@ -83,7 +83,6 @@ private:
 
     SheetSession *m_session;
     Platform &m_platform;
-    const Clock &m_clock;
     std::optional<QByteArray> m_logo;
     TopBar *m_bar;
     SaveIndicator *m_saveState;

@@ -1,12 +1,9 @@
 #include "screens/home/database_actions.h"
 
-#include "database/app_database.h"
 #include "models/error.h"
 #include "platform/platform.h"
 #include "services/background_work.h"
 #include "services/backup/database_backup_service.h"
-
-#include <SQLiteCpp/Database.h>
 
 namespace velmora {
 
@@ -30,7 +27,7 @@ void HomeDatabaseActions::waitForAll()
 std::optional<QString> HomeDatabaseActions::databasePath()
 {
     try {
-        return AppDatabase::instance().path();
+        return DatabaseBackupService::applicationDatabase();
     } catch (const std::exception &error) {
         Q_EMIT message(operationFailed(errorMessage(error)));
         return std::nullopt;
@@ -53,12 +50,8 @@ void HomeDatabaseActions::exportDatabase()
     Q_EMIT started(u"Esportazione in corso…"_s);
     // The worker uses the service's database steps only, never its dialogs.
     auto service = std::make_shared<DatabaseBackupService>(VlmBackupCodec(), m_platform, m_clock);
-    m_work->run<SealedBackup>(
-        [path = *path, service] {
-            const auto db = AppDatabase::openWorkerConnection(path);
-            return service->sealBackup(*db);
-        },
-        [this, service](SealedBackup backup) {
+    m_work->run<SealedBackup>([path = *path, service] { return service->sealDatabaseFile(path); },
+        [this, service](const SealedBackup &backup) {
             Q_EMIT finished();
             try {
                 // The bytes are ready before the dialog opens; the database is not read again.
@@ -91,10 +84,9 @@ void HomeDatabaseActions::importDatabase()
     Q_EMIT started(u"Importazione in corso…"_s);
     m_work->run<MergeResult>(
         [path = *path, service, bytes = std::move(file->bytes)]() mutable {
-            const auto db = AppDatabase::openWorkerConnection(path);
-            return service->importBackupFile(*db, std::move(bytes));
+            return service->importIntoDatabaseFile(path, std::move(bytes));
         },
-        [this](MergeResult result) {
+        [this](const MergeResult &result) {
             Q_EMIT finished();
             Q_EMIT message(u"Database importato: %1 schede nuove, %2 già presenti"_s.arg(result.inserted.size())
                                .arg(result.skipped.size()));

@@ -1,7 +1,6 @@
 #include "screens/home/home_screen.h"
 
 #include "models/error.h"
-#include "repositories/technician_repository.h"
 #include "screens/editor/athlete_form_page.h"
 #include "screens/editor/report_jobs.h"
 #include "screens/home/athlete_grid.h"
@@ -13,6 +12,7 @@
 #include "screens/home/thumbnail_cache.h"
 #include "services/sheet_library.h"
 #include "services/sheet_session.h"
+#include "services/technician_store.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/buttons.h"
 #include "widgets/dialogs.h"
@@ -191,7 +191,7 @@ void HomeScreen::initialize()
     m_body->setCurrentWidget(m_loading);
     std::optional<Technician> technician;
     try {
-        technician = TechnicianRepository().read();
+        technician = TechnicianStore().load();
     } catch (const std::exception &error) {
         showFailure(u"Impossibile leggere i dati del tecnico: %1"_s.arg(errorMessage(error)), &HomeScreen::initialize);
         return;
@@ -209,7 +209,7 @@ void HomeScreen::askTechnician()
     auto *dialog = new TechnicianDialog(
         [](const Technician &technician) {
             try {
-                TechnicianRepository().save(technician);
+                TechnicianStore().save(technician);
                 return QString();
             } catch (const std::exception &error) {
                 return errorMessage(error);
@@ -235,7 +235,7 @@ void HomeScreen::technicianKnown(const Technician &technician)
     m_technician = technician;
     // Sheets of an older database get their author at every start.
     try {
-        TechnicianRepository().attributeUnattributedSheets(technician);
+        TechnicianStore().attributeUnattributedSheets(technician);
     } catch (const std::exception &error) {
         fail(errorMessage(error));
     }

@@ -2,7 +2,7 @@
 
 #include "models/branding_settings.h"
 #include "models/technician.h"
-#include "services/theme_store.h"
+#include "models/theme_mode.h"
 #include "velmora_export.h"
 
 #include <QPointer>

@@ -7,6 +7,8 @@
 #include "services/backup/backup_document.h"
 #include "services/backup/backup_writer.h"
 
+#include <SQLiteCpp/Database.h>
+
 namespace velmora {
 
 using namespace Qt::StringLiterals;
@@ -21,6 +23,23 @@ SealedBackup DatabaseBackupService::sealBackup(SQLite::Database &db) const
     backup::DocumentText document = withDatabaseContext(
         u"Impossibile leggere il database da esportare"_s, [&] { return backup::writeDocument(db); });
     return SealedBackup { m_codec.encrypt(std::move(document.bytes)), document.sheetCount };
+}
+
+QString DatabaseBackupService::applicationDatabase()
+{
+    return AppDatabase::instance().path();
+}
+
+SealedBackup DatabaseBackupService::sealDatabaseFile(const QString &path) const
+{
+    const auto db = AppDatabase::openWorkerConnection(path);
+    return sealBackup(*db);
+}
+
+MergeResult DatabaseBackupService::importIntoDatabaseFile(const QString &path, QByteArray file) const
+{
+    const auto db = AppDatabase::openWorkerConnection(path);
+    return importBackupFile(*db, std::move(file));
 }
 
 std::optional<ExportResult> DatabaseBackupService::saveBackup(const SealedBackup &backup) const

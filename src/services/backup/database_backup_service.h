@@ -50,6 +50,14 @@ public:
 
     // The two halves of each, for callers that run the database step on a worker thread
     // and the dialogs on the window's.
+    // The application's database file, opened on this (the window's) thread if it was not
+    // yet, for the worker steps that open a connection of their own. Throws DatabaseError.
+    static QString applicationDatabase();
+    // The sealed backup of the database file `path`, read through a connection of its own.
+    SealedBackup sealDatabaseFile(const QString &path) const;
+    // The import without its dialog into the database file `path`, through a connection of
+    // its own.
+    MergeResult importIntoDatabaseFile(const QString &path, QByteArray file) const;
     // The sealed backup of the database on `db`.
     SealedBackup sealBackup(SQLite::Database &db) const;
     // Writes `backup` where the save dialog says; nothing when the user cancelled.

@@ -98,21 +98,6 @@ void PdfDocument::paintPage(QPainter &painter, int index) const
     }
 }
 
-QImage PdfDocument::renderPage(int index, double dpi) const
-{
-    const QSizeF points = pageSize(index);
-    QImage image((points * dpi / 72.0).toSize(), QImage::Format_ARGB32_Premultiplied);
-    const int dotsPerMeter = qRound(dpi / 0.0254);
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    painter.scale(dpi / deviceDpi, dpi / deviceDpi);
-    paintPage(painter, index);
-    return image;
-}
-
 QByteArray PdfDocument::toPdf() const
 {
     QByteArray bytes;

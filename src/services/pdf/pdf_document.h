@@ -48,8 +48,6 @@ public:
 
     // Paints page `index` (from 0) on a painter whose coordinates are device units at deviceDpi.
     void paintPage(QPainter &painter, int index) const;
-    // Page `index` on a white image at `dpi`.
-    QImage renderPage(int index, double dpi) const;
     // The whole document as a PDF file, without metadata.
     QByteArray toPdf() const;
 

@@ -35,10 +35,4 @@ std::optional<QString> PdfOutputService::savePdf(const AthleteSheet &sheet, cons
     return saveReport(sheet, buildReport(sheet, logo));
 }
 
-std::optional<QString> PdfOutputService::printPdf(
-    const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const
-{
-    return printReport(sheet, buildReport(sheet, logo));
-}
-
 } // namespace velmora

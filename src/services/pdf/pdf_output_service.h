@@ -17,11 +17,8 @@ public:
     // Builds the report and offers to save it under its file name. The path written, or
     // nothing when the user cancelled.
     std::optional<QString> savePdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
-    // Builds the report and opens the print dialog with it, named after its file name. The
-    // name of the printed document, or nothing when the user cancelled.
-    std::optional<QString> printPdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
 
-    // The two halves of each operation, so that the report can be built away from the
+    // The two halves of saving, and printing, so that the report can be built away from the
     // dialogs: the report's bytes (a failure, an empty document included, is thrown; no
     // dialog is involved, so it may run on a worker thread)...
     static QByteArray buildReport(const AthleteSheet &sheet, const std::optional<QByteArray> &logo);
