@@ -6,6 +6,7 @@
 #include "database/app_database.h"
 #include "database/database_lock.h"
 #include "models/clock.h"
+#include "models/wording.h"
 #include "services/backup/database_backup_service.h"
 
 namespace velmora::cli {
@@ -14,17 +15,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString sheets(qsizetype count)
-{
-    return count == 1 ? u"1 scheda"_s : u"%1 schede"_s.arg(count);
-}
-
 void exportDatabase(const Invocation &invocation)
 {
     CliPlatform platform(invocation.arguments.first(), invocation.options.contains(forceOption().name));
     const SystemClock clock;
     const auto result = DatabaseBackupService(VlmBackupCodec(), platform, clock).exportDatabase();
-    invocation.out << u"Database esportato: %1"_s.arg(sheets(result ? result->sheetCount : 0)) << Qt::endl;
+    invocation.out << u"Database esportato: %1"_s.arg(wording::sheetCount(result ? result->sheetCount : 0)) << Qt::endl;
 }
 
 void importDatabase(const Invocation &invocation)
@@ -38,10 +34,7 @@ void importDatabase(const Invocation &invocation)
     const auto result = DatabaseBackupService(VlmBackupCodec(), platform, clock).importDatabase();
     const qsizetype added = result ? result->inserted.size() : 0;
     const qsizetype present = result ? result->skipped.size() : 0;
-    invocation.out << u"Database importato: %1 %2, %3 %4"_s.arg(sheets(added), added == 1 ? u"nuova"_s : u"nuove"_s)
-                          .arg(present)
-                          .arg(present == 1 ? u"già presente"_s : u"già presenti"_s)
-                   << Qt::endl;
+    invocation.out << u"Database importato: "_s + wording::importCounts(added, present) << Qt::endl;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "models/error.h"
 #include "platform/atomic_file.h"
 #include "platform/file_access.h"
+#include "platform/machine_settings.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -32,11 +33,6 @@ QString filterFor(const QStringList &extensions)
     return u"%1 (%2)"_s.arg(extensions.join(u", "_s).toUpper(), patterns.join(u' '));
 }
 
-QString startFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
 // Rendering beyond this adds nothing a printer shows and costs memory per page.
 constexpr int maxPrintDpi = 300;
 
@@ -44,10 +40,11 @@ constexpr int maxPrintDpi = 300;
 
 std::optional<OpenedFile> QtPlatform::openFile(const QStringList &extensions)
 {
-    const QString path
-        = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), startFolder(), filterFor(extensions));
+    const QString path = QFileDialog::getOpenFileName(
+        QApplication::activeWindow(), QString(), dialogFolders::startFolder(extensions), filterFor(extensions));
     if (path.isEmpty())
         return std::nullopt;
+    dialogFolders::remember(extensions, path);
     // Refuses a pipe, a device or a file too large to be anything the application opens,
     // before reading it, with the cause in Italian.
     return readWholeFile(path);
@@ -58,10 +55,11 @@ std::optional<QString> QtPlatform::saveFile(
 {
     if (bytes.isEmpty())
         return std::nullopt;
-    QString path = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), title, QDir(startFolder()).filePath(proposedName), filterFor(extensions));
+    QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), title,
+        QDir(dialogFolders::startFolder(extensions)).filePath(proposedName), filterFor(extensions));
     if (path.isEmpty())
         return std::nullopt;
+    dialogFolders::remember(extensions, path);
     const QString suffix = QFileInfo(path).suffix();
     if (!extensions.isEmpty() && !extensions.contains(suffix, Qt::CaseInsensitive))
         path += u'.' + extensions.first();

@@ -2,6 +2,7 @@
 
 #include "app/app_theme.h"
 #include "app/velmora_app.h"
+#include "platform/machine_settings.h"
 #include "screens/home/home_screen.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -29,14 +30,6 @@ namespace velmora {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Window geometry is per machine, not data: it lives beside the database, not in it, and
-// never travels in a backup.
-QSettings windowSettings()
-{
-    return QSettings(
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/window.ini"_s, QSettings::IniFormat);
-}
 
 // The old look laid over the new one, fading away: the theme change animates.
 class FadeOverlay final : public QWidget {
@@ -249,7 +242,7 @@ void AppWindow::bringToFront()
 
 void AppWindow::restoreGeometryFromLastRun()
 {
-    const QByteArray geometry = windowSettings().value(u"geometry"_s).toByteArray();
+    const QByteArray geometry = machineSettings().value(u"geometry"_s).toByteArray();
     if (geometry.isEmpty() || !restoreGeometry(geometry)) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const QRect available = screen->availableGeometry();
@@ -261,7 +254,7 @@ void AppWindow::restoreGeometryFromLastRun()
 
 void AppWindow::saveGeometryForNextRun() const
 {
-    QSettings settings = windowSettings();
+    QSettings settings = machineSettings();
     settings.setValue(u"geometry"_s, saveGeometry());
 }
 

@@ -6,7 +6,10 @@
 #include "database/app_database.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <memory>
 
@@ -14,8 +17,20 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
+bool installQtTranslations(QCoreApplication &application)
+{
+    auto *translator = new QTranslator(&application);
+    if (translator->load(
+            QLocale(QLocale::Italian), u"qtbase"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator))
+        return true;
+    delete translator;
+    return false;
+}
+
 int runApplication(QApplication &application, Platform &platform, const Clock &clock)
 {
+    installQtTranslations(application);
     // First of all: a signal that comes while the window is being made waits for it.
     const ShutdownSignals shutdown;
     std::unique_ptr<SingleInstance> instance;

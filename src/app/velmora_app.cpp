@@ -4,8 +4,6 @@
 
 namespace velmora {
 
-using namespace Qt::StringLiterals;
-
 VelmoraApp::VelmoraApp(QObject *parent) : QObject(parent) { }
 
 void VelmoraApp::load()
@@ -39,7 +37,7 @@ void VelmoraApp::changeTheme(ThemeMode mode)
     try {
         m_themeStore.save(mode);
     } catch (const std::exception &error) {
-        Q_EMIT failed(u"Impossibile salvare il tema: %1"_s.arg(errorMessage(error)));
+        Q_EMIT failed(errorMessage(error));
     }
 }
 
@@ -50,7 +48,7 @@ void VelmoraApp::changeOrganization(const QString &organization)
     try {
         m_brandingStore.saveOrganization(organization);
     } catch (const std::exception &error) {
-        Q_EMIT failed(u"Impossibile salvare il nome dell’organizzazione: %1"_s.arg(errorMessage(error)));
+        Q_EMIT failed(errorMessage(error));
     }
 }
 
@@ -61,7 +59,7 @@ void VelmoraApp::changeLogo(const std::optional<QByteArray> &logo)
     try {
         m_brandingStore.saveLogo(logo);
     } catch (const std::exception &error) {
-        Q_EMIT failed(u"Impossibile salvare il logo: %1"_s.arg(errorMessage(error)));
+        Q_EMIT failed(errorMessage(error));
     }
 }
 

@@ -110,6 +110,11 @@ QDateTime AthleteSheet::sheetDate() const
     return identity::sheetDate(field(keys::dataScheda), m_createdAt);
 }
 
+QString AthleteSheet::description() const
+{
+    return identity::sheetDescription(field(keys::cognome), field(keys::nome), field(keys::dataScheda), m_createdAt);
+}
+
 QString AthleteSheet::authorName() const
 {
     return identity::authorName(m_authorFirstName, m_authorLastName);

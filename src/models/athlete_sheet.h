@@ -92,6 +92,8 @@ public:
     QString athleteKey() const;
     QDateTime sheetDate() const;
     QString authorName() const;
+    // See identity::sheetDescription.
+    QString description() const;
 
     // The sheet as the home screen lists it.
     SheetSummary summary() const;

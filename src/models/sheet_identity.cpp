@@ -34,6 +34,14 @@ QDateTime sheetDate(const QString &storedDate, const Timestamp &createdAt)
     return createdAt.dateTime();
 }
 
+QString sheetDescription(
+    const QString &surname, const QString &name, const QString &storedDate, const Timestamp &createdAt)
+{
+    const QString date = dayMonthYearText(sheetDate(storedDate, createdAt).date());
+    const QString who = (surname.trimmed() + u' ' + name.trimmed()).trimmed();
+    return who.isEmpty() ? u"la scheda del %1"_s.arg(date) : u"la scheda di %1 del %2"_s.arg(who, date);
+}
+
 QString authorName(const QString &firstName, const QString &lastName)
 {
     return (lastName + u' ' + firstName).trimmed();

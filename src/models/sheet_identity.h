@@ -24,6 +24,11 @@ VELMORA_EXPORT QString athleteKey(
 // The date stored under "dataScheda" when it reads as an ISO date, else the creation time.
 VELMORA_EXPORT QDateTime sheetDate(const QString &storedDate, const Timestamp &createdAt);
 
+// A sheet as the coach names it in a message: "la scheda di Rossi Anna del 12/03/2025", or
+// "la scheda del 12/03/2025" when it has no name yet.
+VELMORA_EXPORT QString sheetDescription(
+    const QString &surname, const QString &name, const QString &storedDate, const Timestamp &createdAt);
+
 // "Cognome Nome" of a technician; empty when both are.
 VELMORA_EXPORT QString authorName(const QString &firstName, const QString &lastName);
 

@@ -34,6 +34,11 @@ QDateTime SheetSummary::sheetDate() const
     return identity::sheetDate(field(keys::dataScheda), createdAt);
 }
 
+QString SheetSummary::description() const
+{
+    return identity::sheetDescription(field(keys::cognome), field(keys::nome), field(keys::dataScheda), createdAt);
+}
+
 QString SheetSummary::authorName() const
 {
     return identity::authorName(authorFirstName, authorLastName);

@@ -33,6 +33,8 @@ struct VELMORA_EXPORT SheetSummary {
     QString athleteKey() const;
     QDateTime sheetDate() const;
     QString authorName() const;
+    // See identity::sheetDescription.
+    QString description() const;
 
     friend bool operator==(const SheetSummary &, const SheetSummary &) = default;
 };

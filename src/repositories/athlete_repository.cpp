@@ -1,8 +1,10 @@
 #include "repositories/athlete_repository.h"
 
+#include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "database/schema.h"
+#include "models/sheet_identity.h"
 #include "repositories/sheet_loader.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -71,6 +73,46 @@ SQLite::Database &connection()
     return AppDatabase::instance().connection();
 }
 
+// How the coach knows the stored sheet `id`, for a message about it; "la scheda" when even
+// that cannot be read.
+QString storedDescription(const QString &id)
+{
+    try {
+        SQLite::Statement query(connection(),
+            sql({ "SELECT s.", sheets::createdAt, ", (SELECT ", fields::value, " FROM ", fields::table, " WHERE ",
+                fields::athleteId, " = s.", sheets::id, " AND ", fields::key, " = ?), (SELECT ", fields::value,
+                " FROM ", fields::table, " WHERE ", fields::athleteId, " = s.", sheets::id, " AND ", fields::key,
+                " = ?), (SELECT ", fields::value, " FROM ", fields::table, " WHERE ", fields::athleteId, " = s.",
+                sheets::id, " AND ", fields::key, " = ?) FROM ", sheets::table, " s WHERE s.", sheets::id, " = ?" }));
+        query.bind(1, keys::cognome.toStdString());
+        query.bind(2, keys::nome.toStdString());
+        query.bind(3, keys::dataScheda.toStdString());
+        query.bind(4, id.toStdString());
+        if (query.executeStep()) {
+            const auto text = [&](int column) {
+                return QString::fromUtf8(query.getColumn(column).getText());
+            };
+            if (const auto created = Timestamp::parse(text(0)))
+                return identity::sheetDescription(text(1), text(2), text(3), *created);
+        }
+    } catch (const std::exception &) {
+        // The message goes without the name.
+    }
+    return u"la scheda"_s;
+}
+
+// `body`, whose SQLite failure says "`doing` la scheda di … del …".
+template<typename Body> decltype(auto) onStoredSheet(const QString &doing, const QString &id, Body &&body)
+{
+    try {
+        return body();
+    } catch (const Error &) {
+        throw;
+    } catch (...) {
+        rethrowWithContext(doing + u' ' + storedDescription(id));
+    }
+}
+
 } // namespace
 
 QList<AthleteSheet> AthleteRepository::findAll() const
@@ -85,27 +127,25 @@ QList<SheetSummary> AthleteRepository::summaries() const
 
 std::optional<AthleteSheet> AthleteRepository::find(const QString &id) const
 {
-    return withDatabaseContext(
-        u"Impossibile leggere la scheda %1"_s.arg(id), [&] { return loadSheet(connection(), id); });
+    return onStoredSheet(u"Impossibile leggere"_s, id, [&] { return loadSheet(connection(), id); });
 }
 
 std::optional<QByteArray> AthleteRepository::photo(const QString &id) const
 {
-    return withDatabaseContext(
-        u"Impossibile leggere la foto della scheda %1"_s.arg(id), [&]() -> std::optional<QByteArray> {
-            SQLite::Statement query(connection(),
-                sql({ "SELECT ", sheets::photo, " FROM ", sheets::table, " WHERE ", sheets::id, " = ?" }));
-            query.bind(1, id.toStdString());
-            if (!query.executeStep() || query.getColumn(0).isNull())
-                return std::nullopt;
-            const SQLite::Column photo = query.getColumn(0);
-            return QByteArray(static_cast<const char *>(photo.getBlob()), photo.getBytes());
-        });
+    return withDatabaseContext(u"Impossibile leggere la foto della scheda"_s, [&]() -> std::optional<QByteArray> {
+        SQLite::Statement query(
+            connection(), sql({ "SELECT ", sheets::photo, " FROM ", sheets::table, " WHERE ", sheets::id, " = ?" }));
+        query.bind(1, id.toStdString());
+        if (!query.executeStep() || query.getColumn(0).isNull())
+            return std::nullopt;
+        const SQLite::Column photo = query.getColumn(0);
+        return QByteArray(static_cast<const char *>(photo.getBlob()), photo.getBytes());
+    });
 }
 
 bool AthleteRepository::exists(const QString &id) const
 {
-    return withDatabaseContext(u"Impossibile leggere la scheda %1"_s.arg(id), [&] {
+    return withDatabaseContext(u"Impossibile leggere le schede"_s, [&] {
         SQLite::Statement query(connection(), sql({ "SELECT 1 FROM ", sheets::table, " WHERE ", sheets::id, " = ?" }));
         query.bind(1, id.toStdString());
         return query.executeStep();
@@ -124,7 +164,7 @@ void AthleteRepository::create(const AthleteSheet &sheet) const
 
 void AthleteRepository::write(const AthleteSheet &sheet, std::string_view insert)
 {
-    withDatabaseContext(u"Impossibile salvare la scheda %1"_s.arg(sheet.id()), [&] {
+    withDatabaseContext(u"Impossibile salvare "_s + sheet.description(), [&] {
         SQLite::Database &db = connection();
         SQLite::Transaction transaction(db);
         SQLite::Statement row(db,
@@ -150,7 +190,7 @@ void AthleteRepository::write(const AthleteSheet &sheet, std::string_view insert
 
 void AthleteRepository::remove(const QString &id) const
 {
-    withDatabaseContext(u"Impossibile eliminare la scheda %1"_s.arg(id), [&] {
+    onStoredSheet(u"Impossibile eliminare"_s, id, [&] {
         SQLite::Statement remove(connection(), sql({ "DELETE FROM ", sheets::table, " WHERE ", sheets::id, " = ?" }));
         remove.bind(1, id.toStdString());
         remove.exec();

@@ -16,9 +16,27 @@ std::optional<QString> SettingsRepository::read(const QString &key) const
     return read(AppDatabase::instance().connection(), key);
 }
 
+namespace {
+
+// What a setting is to the coach; its key means nothing to them.
+QString nameOf(const QString &key)
+{
+    if (key == settingKeys::themeMode)
+        return u"il tema"_s;
+    if (key == settingKeys::brandingOrganization)
+        return u"il nome dell’organizzazione"_s;
+    if (key == settingKeys::brandingLogo)
+        return u"il logo"_s;
+    if (key == settingKeys::technicianFirstName || key == settingKeys::technicianLastName)
+        return u"i dati del tecnico"_s;
+    return u"le impostazioni"_s;
+}
+
+} // namespace
+
 std::optional<QString> SettingsRepository::read(SQLite::Database &db, const QString &key)
 {
-    return withDatabaseContext(u"Impossibile leggere l’impostazione %1"_s.arg(key), [&]() -> std::optional<QString> {
+    return withDatabaseContext(u"Impossibile leggere "_s + nameOf(key), [&]() -> std::optional<QString> {
         SQLite::Statement query(db,
             schema::sql({ "SELECT ", settings::value, " FROM ", settings::table, " WHERE ", settings::key, " = ?" }));
         query.bind(1, key.toStdString());
@@ -30,7 +48,7 @@ std::optional<QString> SettingsRepository::read(SQLite::Database &db, const QStr
 
 void SettingsRepository::write(const QString &key, const QString &value) const
 {
-    withDatabaseContext(u"Impossibile salvare l’impostazione %1"_s.arg(key), [&] {
+    withDatabaseContext(u"Impossibile salvare "_s + nameOf(key), [&] {
         SQLite::Statement insert(AppDatabase::instance().connection(),
             schema::sql({ "INSERT OR REPLACE INTO ", settings::table, " (",
                 schema::columnList({ settings::key, settings::value }), ") VALUES (?, ?)" }));

@@ -70,7 +70,8 @@ std::optional<AthleteSheet> SheetLibrary::open(const QString &id)
     try {
         if (std::optional<AthleteSheet> sheet = AthleteRepository().find(id))
             return sheet;
-        Q_EMIT failed(u"la scheda %1 non è più nel database"_s.arg(id));
+        const SheetSummary *listed = find(id);
+        Q_EMIT failed(u"%1 non è più nel database"_s.arg(listed ? listed->description() : u"la scheda"_s));
     } catch (const std::exception &error) {
         Q_EMIT failed(errorMessage(error));
     }

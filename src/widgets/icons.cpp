@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace velmora::icons {
 
@@ -20,9 +21,20 @@ QString family()
     return name;
 }
 
+// The font has a few outlined twins of its own; the others are outlined by drawing the edge
+// of the filled glyph.
+QString outlinedTwin(const QString &name)
+{
+    if (name == u"person")
+        return QStringLiteral("person_outline");
+    if (name == u"flag")
+        return QStringLiteral("outlined_flag");
+    return {};
+}
+
 class GlyphEngine final : public QIconEngine {
 public:
-    GlyphEngine(QString name, Tint tint) : m_name(std::move(name)), m_tint(tint) { }
+    GlyphEngine(QString name, Tint tint, Style style) : m_name(std::move(name)), m_tint(tint), m_style(style) { }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -31,12 +43,7 @@ public:
             color = ColorScheme::current().primary;
         if (mode == QIcon::Disabled)
             color.setAlphaF(0.38f);
-        painter->save();
-        painter->setRenderHint(QPainter::TextAntialiasing);
-        painter->setPen(color);
-        painter->setFont(font(std::min(rect.width(), rect.height())));
-        painter->drawText(rect, Qt::AlignCenter, m_name);
-        painter->restore();
+        icons::paint(*painter, rect, m_name, color, m_style);
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -48,7 +55,7 @@ public:
         return pixmap;
     }
 
-    QIconEngine *clone() const override { return new GlyphEngine(m_name, m_tint); }
+    QIconEngine *clone() const override { return new GlyphEngine(m_name, m_tint, m_style); }
     QString key() const override { return QStringLiteral("velmora-glyph"); }
     QString iconName() override { return m_name; }
 
@@ -75,13 +82,40 @@ private:
 
     QString m_name;
     Tint m_tint;
+    Style m_style;
 };
 
 } // namespace
 
-QIcon icon(const QString &name, Tint tint)
+QIcon icon(const QString &name, Tint tint, Style style)
 {
-    return QIcon(new GlyphEngine(name, tint));
+    return QIcon(new GlyphEngine(name, tint, style));
+}
+
+void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &colour, Style style)
+{
+    const int side = int(std::min(rect.width(), rect.height()));
+    const QString twin = style == Style::Outlined ? outlinedTwin(name) : QString();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (style == Style::Filled || !twin.isEmpty()) {
+        painter.setPen(colour);
+        painter.setFont(font(side));
+        painter.drawText(rect, Qt::AlignCenter, twin.isEmpty() ? name : twin);
+    } else {
+        QPainterPath glyph;
+        glyph.addText(0, 0, font(side), name);
+        // Where the font would place it when drawn as text, centred in the box.
+        const QFontMetricsF metrics(font(side));
+        const double advance = metrics.horizontalAdvance(name);
+        glyph.translate(
+            rect.center().x() - advance / 2, rect.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colour, std::max(1.0, side / 14.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(glyph);
+    }
+    painter.restore();
 }
 
 QFont font(int pixelSize)

@@ -20,7 +20,8 @@ void ThemeToggle::setMode(ThemeMode mode)
 {
     m_mode = mode;
     const bool dark = mode == ThemeMode::Dark;
-    setIcon(icons::icon(dark ? u"light_mode"_s : u"dark_mode"_s));
+    setIcon(
+        icons::icon(dark ? u"light_mode"_s : u"dark_mode"_s, icons::Tint::OnSurfaceVariant, icons::Style::Outlined));
     setToolTip(dark ? u"Usa tema chiaro"_s : u"Usa tema scuro"_s);
     setAccessibleName(toolTip());
 }

@@ -1,7 +1,10 @@
 #include "app/app_theme.h"
+#include "app/application.h"
 #include "widgets/color_scheme.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <cmath>
@@ -30,6 +33,16 @@ double contrast(const QColor &a, const QColor &b)
 class TestAppTheme : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Qt's own dialogs (open, save, print, "already exists") speak the application's language.
+    void qtDialogs_speakItalian()
+    {
+        QVERIFY(installQtTranslations(*qApp));
+        const QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("Apri"));
+        QCOMPARE(box.button(QDialogButtonBox::Save)->text(), QStringLiteral("Salva"));
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annulla"));
+    }
+
     // Text must stay readable on what it stands on, in both themes, whatever the tones.
     void schemes_keepTextReadable_data()
     {

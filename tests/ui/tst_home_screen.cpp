@@ -594,7 +594,7 @@ private Q_SLOTS:
         click(widget<QPushButton>(&app.window, u"add-sheet-button"_s));
         QCOMPARE(app.window.pages().top(), &app.home());
         QCOMPARE(
-            app.message(), u"Operazione non riuscita: Impossibile salvare la scheda 1736245800000000: disco pieno"_s);
+            app.message(), u"Operazione non riuscita: Impossibile salvare la scheda del 07/01/2025: disco pieno"_s);
         QCOMPARE(app.model().rowCount(), 0);
     }
 
@@ -622,7 +622,7 @@ private Q_SLOTS:
         addSheet(document, "c", "Blu", "Bruno", "2025-02-01", "Marco", "Verdi");
         app.platform.fileToOpen = OpenedFile { u"backup.vlm"_s, VlmBackupCodec().encrypt(text(document)) };
         click(widget<QToolButton>(&app.window, u"import-database-button"_s));
-        QTRY_COMPARE(app.message(), u"Database importato: 2 schede nuove, 1 già presenti"_s);
+        QTRY_COMPARE(app.message(), u"Database importato: 2 schede nuove, 1 già presente"_s);
         QTRY_COMPARE(app.model().rowCount(), 3);
         QVERIFY(widget<QToolButton>(&app.window, u"import-database-button"_s)->isEnabled());
     }

@@ -59,9 +59,10 @@ protected:
             painter.setPen(QPen(scheme.primary, 2));
             painter.drawPath(shape);
         }
-        painter.setFont(icons::font(glyphSize));
-        painter.setPen(isChecked() ? scheme.onSecondaryContainer : scheme.onSurfaceVariant);
-        painter.drawText(pill, Qt::AlignCenter, m_glyph);
+        // The chosen destination filled, the others outlined.
+        const QRectF glyph(pill.center() - QPointF(glyphSize / 2.0, glyphSize / 2.0), QSizeF(glyphSize, glyphSize));
+        icons::paint(painter, glyph, m_glyph, isChecked() ? scheme.onSecondaryContainer : scheme.onSurfaceVariant,
+            isChecked() ? icons::Style::Filled : icons::Style::Outlined);
         QFont label = labelFont();
         label.setWeight(isChecked() ? QFont::Bold : QFont::Medium);
         painter.setFont(label);

@@ -1,5 +1,6 @@
 #include "screens/home/athlete_grid.h"
 
+#include "models/wording.h"
 #include "screens/home/athlete_model.h"
 #include "screens/home/thumbnail_cache.h"
 #include "widgets/busy_indicator.h"
@@ -105,8 +106,7 @@ public:
         painter->setFont(countFont);
         painter->setPen(scheme.primary);
         const QRect countLine(card.left() + padding, bottom - smallMetrics.height(), textWidth, smallMetrics.height());
-        painter->drawText(countLine, Qt::AlignLeft | Qt::AlignVCenter,
-            u"%1 %2"_s.arg(count).arg(count == 1 ? u"scheda"_s : u"schede"_s));
+        painter->drawText(countLine, Qt::AlignLeft | Qt::AlignVCenter, wording::sheetCount(count));
         bottom = countLine.top() - 4;
 
         QFont nameFont = base;

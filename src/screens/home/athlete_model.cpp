@@ -1,4 +1,5 @@
 #include "screens/home/athlete_model.h"
+#include "models/wording.h"
 
 #include "data/assessment_definitions.h"
 #include "models/sheet_identity.h"
@@ -130,7 +131,7 @@ QVariant AthleteModel::data(const QModelIndex &index, int role) const
         return sheet.displayName();
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole: {
-        QString text = u"%1, %2 %3"_s.arg(sheet.displayName()).arg(count).arg(count == 1 ? u"scheda"_s : u"schede"_s);
+        QString text = u"%1, %2"_s.arg(sheet.displayName(), wording::sheetCount(count));
         if (!sheet.field(keys::societa).isEmpty())
             text += u", "_s + sheet.field(keys::societa);
         return text;

@@ -1,6 +1,7 @@
 #include "screens/home/database_actions.h"
 
 #include "models/error.h"
+#include "models/wording.h"
 #include "platform/platform.h"
 #include "services/background_work.h"
 #include "services/backup/database_backup_service.h"
@@ -88,8 +89,8 @@ void HomeDatabaseActions::importDatabase()
         },
         [this](const MergeResult &result) {
             Q_EMIT finished();
-            Q_EMIT message(u"Database importato: %1 schede nuove, %2 già presenti"_s.arg(result.inserted.size())
-                               .arg(result.skipped.size()));
+            Q_EMIT message(
+                u"Database importato: "_s + wording::importCounts(result.inserted.size(), result.skipped.size()));
             Q_EMIT imported();
         },
         [this](const QString &cause) { workFailed(cause); });
