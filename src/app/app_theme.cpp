@@ -50,8 +50,8 @@ QPalette paletteOf(const ColorScheme &s)
     palette.setColor(QPalette::HighlightedText, s.onPrimary);
     palette.setColor(QPalette::Link, s.primary);
     palette.setColor(QPalette::LinkVisited, s.tertiary);
-    palette.setColor(QPalette::ToolTipBase, s.inverseSurface);
-    palette.setColor(QPalette::ToolTipText, s.onInverseSurface);
+    palette.setColor(QPalette::ToolTipBase, s.notice().fill);
+    palette.setColor(QPalette::ToolTipText, s.notice().text);
     palette.setColor(QPalette::Light, s.surfaceContainerLowest);
     palette.setColor(QPalette::Midlight, s.outlineVariant);
     palette.setColor(QPalette::Mid, s.outline);
@@ -104,11 +104,12 @@ QToolButton[variant="icon"] { background: transparent; border: none; border-radi
 QToolButton[variant="icon"]:hover { background: %11; }
 QToolButton[variant="icon"]:pressed { background: %12; }
 QToolButton[variant="icon"]:focus { border: 2px solid %1; padding: 6px; }
-QToolTip { color: %13; background: %14; border: none; padding: 4px 8px; }
+QToolTip { color: %13; background: %14; border: 1px solid %16; padding: 4px 8px; }
 QMenuBar { background: %15; }
 )"_s.arg(css(s.primary), css(s.onPrimary), primaryHover, primaryPressed, css(s.onPrimaryContainer), disabledFill,
         disabledText, css(s.outline), tintHover)
-        .arg(tintPressed, neutralHover, neutralPressed, css(s.onInverseSurface), css(s.inverseSurface), css(s.surface));
+        .arg(tintPressed, neutralHover, neutralPressed, css(s.notice().text), css(s.notice().fill), css(s.surface),
+            css(s.notice().edge));
 }
 
 } // namespace

@@ -9,6 +9,19 @@ QString foldName(const QString &name)
     return name.trimmed().toLower();
 }
 
+QString foldForSearch(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        folded.append(c == u'\u2019' || c == u'\u2018' ? u'\'' : c);
+    }
+    return folded.toCaseFolded();
+}
+
 QString displayName(const QString &surname, const QString &name)
 {
     const QString joined = (surname.trimmed() + u' ' + name.trimmed()).trimmed();

@@ -13,6 +13,10 @@ namespace velmora::identity {
 // A name as compared everywhere: surrounding white space removed, folded to lower case.
 VELMORA_EXPORT QString foldName(const QString &name);
 
+// Text as a search compares it: case and accents folded ("Nicolò" and "nicolo" alike), the
+// typographic apostrophe as the typed one.
+VELMORA_EXPORT QString foldForSearch(const QString &text);
+
 // "Cognome Nome", or "Nuovo atleta" when both are blank.
 VELMORA_EXPORT QString displayName(const QString &surname, const QString &name);
 

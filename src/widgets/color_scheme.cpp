@@ -177,4 +177,11 @@ void ColorScheme::setCurrent(const ColorScheme &scheme)
     currentScheme() = scheme;
 }
 
+ColorScheme::Notice ColorScheme::notice() const
+{
+    if (dark)
+        return { surfaceContainerHighest, onSurface, outline };
+    return { inverseSurface, onInverseSurface, inverseSurface };
+}
+
 } // namespace velmora

@@ -29,6 +29,13 @@ struct VELMORA_EXPORT ColorScheme {
     // The application's seed: the navy of its mark.
     static QColor seed() { return QColor(0x17, 0x36, 0x5D); }
 
+    // Tooltips and transient messages: dark on a light page, and in the dark theme a raised
+    // dark surface rather than a light patch in the dark.
+    struct Notice {
+        QColor fill, text, edge;
+    };
+    Notice notice() const;
+
     // The rule under a sub-heading; the same in both themes.
     static QColor amber() { return QColor(0xF0, 0xA0, 0x00); }
 

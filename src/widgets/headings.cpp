@@ -124,4 +124,16 @@ void SubHeading::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, text.bottom() + 1 + 5, width(), 2), ColorScheme::amber());
 }
 
+Divider::Divider(QWidget *parent) : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Divider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ColorScheme::current().outlineVariant);
+}
+
 } // namespace velmora

@@ -61,4 +61,16 @@ private:
     QString m_title;
 };
 
+// A one-pixel rule across the full width in the outline-variant colour of the theme in use, so
+// that a theme change recolours it at once.
+class VELMORA_EXPORT Divider final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Divider(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(100, 1); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 } // namespace velmora

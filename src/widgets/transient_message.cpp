@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+using namespace Qt::StringLiterals;
+
 TransientMessage::TransientMessage(QWidget *parent) : QWidget(parent), m_label(new QLabel)
 {
     setObjectName(QStringLiteral("transient-message"));
@@ -33,9 +35,7 @@ int TransientMessage::durationFor(const QString &text)
 void TransientMessage::showMessage(const QString &text)
 {
     m_label->setText(text);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, ColorScheme::current().onInverseSurface);
-    m_label->setPalette(palette);
+    followTheme();
     setAccessibleName(text);
     place();
     show();
@@ -65,6 +65,23 @@ bool TransientMessage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TransientMessage::followTheme()
+{
+    // A style sheet of its own: a palette would be handed back its old colours when the
+    // theme's style sheet is applied again.
+    const QString sheet = u"QLabel { color: %1; }"_s.arg(ColorScheme::current().notice().text.name());
+    if (m_label->styleSheet() != sheet)
+        m_label->setStyleSheet(sheet);
+}
+
+void TransientMessage::changeEvent(QEvent *event)
+{
+    // A theme change while a message shows recolours it at once.
+    if (event->type() == QEvent::PaletteChange)
+        followTheme();
+    QWidget::changeEvent(event);
+}
+
 void TransientMessage::mousePressEvent(QMouseEvent *)
 {
     hide();
@@ -75,8 +92,10 @@ void TransientMessage::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(path, ColorScheme::current().inverseSurface);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    const ColorScheme::Notice notice = ColorScheme::current().notice();
+    painter.fillPath(path, notice.fill);
+    painter.strokePath(path, QPen(notice.edge, 1));
 }
 
 } // namespace velmora

@@ -55,19 +55,30 @@ private Q_SLOTS:
         m_file.reset();
     }
 
+    // The rule of "Cognome Nome" as typed stays; added to it, the words in any order, accents
+    // and case folded, and the club and membership number.
     void search_data()
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
         // Without a surname an athlete sorts first.
-        QTest::newRow("empty") << QString() << QStringList { u"Nuovo atleta"_s, u"Bianchi Anna"_s, u"Rossi Mario"_s };
-        QTest::newRow("spaces only") << u"   "_s
-                                     << QStringList { u"Nuovo atleta"_s, u"Bianchi Anna"_s, u"Rossi Mario"_s };
+        const QStringList all { u"Nuovo atleta"_s, u"Bianchi Anna"_s, u"D’Angelo Elia"_s, u"Ferrara Niccolò"_s,
+            u"Rossi Mario"_s };
+        QTest::newRow("empty") << QString() << all;
+        QTest::newRow("spaces only") << u"   "_s << all;
         QTest::newRow("surname") << u"rossi"_s << QStringList { u"Rossi Mario"_s };
         QTest::newRow("capitals") << u"ROSSI"_s << QStringList { u"Rossi Mario"_s };
         QTest::newRow("across the space") << u"ssi ma"_s << QStringList { u"Rossi Mario"_s };
         QTest::newRow("name alone") << u" mario "_s << QStringList { u"Rossi Mario"_s };
-        QTest::newRow("name then surname") << u"mario rossi"_s << QStringList();
+        QTest::newRow("name then surname") << u"mario rossi"_s << QStringList { u"Rossi Mario"_s };
+        QTest::newRow("without the accent") << u"niccolo"_s << QStringList { u"Ferrara Niccolò"_s };
+        QTest::newRow("accent and capitals, any order")
+            << u"NICCOLÒ  ferrara"_s << QStringList { u"Ferrara Niccolò"_s };
+        QTest::newRow("typed apostrophe") << u"d'angelo"_s << QStringList { u"D’Angelo Elia"_s };
+        QTest::newRow("club") << u"lago"_s << QStringList { u"Ferrara Niccolò"_s };
+        QTest::newRow("club, any case") << u"VALTELLINA elia"_s << QStringList { u"D’Angelo Elia"_s };
+        QTest::newRow("membership number") << u"ft-2041"_s << QStringList { u"Ferrara Niccolò"_s };
+        QTest::newRow("words of two athletes") << u"lago rossi"_s << QStringList();
         QTest::newRow("nameless athletes") << u"nuovo"_s << QStringList { u"Nuovo atleta"_s };
         QTest::newRow("nothing") << u"zzz"_s << QStringList();
     }
@@ -75,7 +86,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
-        store({ u"Rossi/Mario"_s, u"Bianchi/Anna"_s, u"/"_s });
+        store({ u"Rossi/Mario"_s, u"Bianchi/Anna"_s, u"/"_s, u"Ferrara/Niccolò/FT-2041/Arcieri del Lago"_s,
+            u"D’Angelo/Elia//Compagnia Arcieri Valtellina"_s });
         m_library->reload();
         AthleteModel model(*m_library);
         model.setSearchText(query);

@@ -440,6 +440,81 @@ private Q_SLOTS:
         QCOMPARE(app.view().currentIndex().row(), 1);
     }
 
+    // Escape goes back from the picker and the editor as Alt+Left does, and the keyboard comes
+    // back to the card just used.
+    void escape_goesBackToTheCardJustUsed()
+    {
+        App app({ sheetOf(u"1"_s, u"Alfa"_s, u"A"_s, u"2024-03-01"_s, 1), sheetOf(u"2"_s, u"Beta"_s, u"B"_s),
+            sheetOf(u"3"_s, u"Alfa"_s, u"A"_s, u"2025-03-01"_s, 3) });
+        app.start();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window));
+        app.view().setFocus();
+        app.view().setCurrentIndex(app.model().index(app.rowOf(u"1"_s)));
+        QTest::keyClick(&app.view(), Qt::Key_Return);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(picker);
+        auto *card = widget<SheetCard>(picker, u"sheet-card-1"_s);
+        card->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card, Qt::Key_Return);
+        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        QVERIFY(editor);
+        // Typed in a field, Escape leaves the page just the same.
+        QWidget *field = testing::widget<OutlinedField>(editor, u"field-"_s + keys::cognome)->editor();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(app.window.pages().top(), picker);
+        QTRY_COMPARE(QApplication::focusWidget(), card);
+        QTest::keyClick(card, Qt::Key_Escape);
+        QCOMPARE(app.window.pages().top(), &app.home());
+        QVERIFY(app.view().hasFocus());
+        QCOMPARE(app.view().currentIndex().row(), app.rowOf(u"1"_s));
+    }
+
+    // The picker's title follows a renamed athlete, as the card does.
+    void pickerTitle_followsARename()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        app.clickCard(u"1"_s);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(picker);
+        click(widget<SheetCard>(picker, u"sheet-card-1"_s));
+        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        QVERIFY(editor);
+        editor->session().setField(keys::cognome, u"Rossini"_s);
+        QVERIFY(app.window.pages().pop());
+        QCOMPARE(picker->topBar().title(), u"Rossini Mario"_s);
+        QCOMPARE(app.model().index(0).data().toString(), u"Rossini Mario"_s);
+    }
+
+    // A start that fails shows its whole cause, wrapped, at every width.
+    void startFailure_showsTheWholeCause_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : { 400, 640, 1024, 1600 })
+            QTest::addRow("%d", width) << width;
+    }
+    void startFailure_showsTheWholeCause()
+    {
+        QFETCH(int, width);
+        App app;
+        exec("PRAGMA user_version = 3");
+        AppDatabase::instance().useFile(app.database.path());
+        app.window.resize(width, 700);
+        app.window.show();
+        app.window.start();
+        auto *failure = widget<QLabel>(&app.window, u"home-failure"_s);
+        QTRY_VERIFY(failure->isVisible());
+        QTest::qWait(20);
+        QVERIFY(failure->text().size() > 120);
+        QVERIFY(failure->wordWrap());
+        QVERIFY2(failure->height() >= failure->heightForWidth(failure->width()),
+            qPrintable(
+                u"%1 high, the text needs %2"_s.arg(failure->height()).arg(failure->heightForWidth(failure->width()))));
+        const QRect shown(failure->mapTo(&app.window, QPoint(0, 0)), failure->size());
+        QVERIFY(app.window.rect().contains(shown));
+    }
+
     // ---- Deleting
 
     void deleteFromCard_data()
@@ -688,6 +763,36 @@ private Q_SLOTS:
         QVERIFY(ColorScheme::current().dark);
         click(toggle);
         QCOMPARE(ThemeStore().load(), ThemeMode::Light);
+    }
+
+    // Every surface follows the theme at once: a picker left open, the tooltips, the messages.
+    void themeSwitch_recoloursEverySurface()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2024-03-01"_s) });
+        app.start();
+        app.clickCard(u"1"_s);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(picker);
+        app.window.messages().showMessage(u"Messaggio"_s);
+        app.window.root().changeTheme(ThemeMode::Dark);
+        const ColorScheme &dark = ColorScheme::current();
+        QVERIFY(dark.dark);
+        const auto shown = [](QWidget *widget) {
+            QImage image = widget->grab().toImage();
+            return image.pixelColor(image.width() / 2, image.height() / 2);
+        };
+        QCOMPARE(shown(widget<QWidget>(picker, u"sheet-year-divider-2024"_s)).rgb(), dark.outlineVariant.rgb());
+        // Dark surfaces, light text, in the dark theme.
+        QCOMPARE(QApplication::palette().color(QPalette::ToolTipBase).rgb(), dark.notice().fill.rgb());
+        QVERIFY(dark.notice().fill.lightness() < 80);
+        QVERIFY(dark.notice().text.lightness() > 160);
+        auto *message = &app.window.messages();
+        const auto textOf = [message] {
+            return message->findChild<QLabel *>()->palette().color(QPalette::WindowText).rgb();
+        };
+        QCOMPARE(textOf(), dark.notice().text.rgb());
+        app.window.root().changeTheme(ThemeMode::Light);
+        QCOMPARE(textOf(), ColorScheme::current().notice().text.rgb());
     }
 
     void failingThemeSave_saysSoAndKeepsTheTheme()

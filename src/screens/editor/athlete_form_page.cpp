@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -406,6 +407,16 @@ void AthleteFormPage::keepBarLastInTabOrder(QWidget *section)
         QWidget::setTabOrder(previous, item);
         previous = item;
     }
+}
+
+void AthleteFormPage::keyPressEvent(QKeyEvent *event)
+{
+    // What no control took: a field, a popup list or a dialog keeps its own Escape.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT backRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AthleteFormPage::resizeEvent(QResizeEvent *event)

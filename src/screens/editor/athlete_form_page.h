@@ -65,10 +65,12 @@ public:
     void printPdf();
 
 Q_SIGNALS:
+    // The back arrow, Alt+Left or Escape.
     void backRequested();
     void transientMessage(const QString &text);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

@@ -71,7 +71,11 @@ void AthleteModel::regroup()
         const auto it = byKey.constFind(key);
         if (it == byKey.cend()) {
             byKey.insert(key, m_athletes.size());
-            m_athletes.append(Athlete { { i }, sheets[i].displayName().toLower() });
+            const SheetSummary &sheet = sheets[i];
+            m_athletes.append(Athlete { { i }, sheet.displayName().toLower(),
+                identity::foldForSearch(
+                    QStringList { sheet.displayName(), sheet.field(keys::societa), sheet.field(keys::idAtleta) }.join(
+                        u' ')) });
         } else {
             m_athletes[*it].sheets.append(i);
         }
@@ -97,9 +101,20 @@ void AthleteModel::refilter()
     m_visible.clear();
     m_visible.reserve(m_athletes.size());
     for (int i = 0; i < int(m_athletes.size()); ++i) {
-        if (m_query.isEmpty() || m_athletes[i].foldedName.contains(m_query))
+        if (m_query.isEmpty() || matches(m_athletes[i]))
             m_visible.append(i);
     }
+}
+
+bool AthleteModel::matches(const Athlete &athlete) const
+{
+    // What "Cognome Nome" holds as typed, or every word typed anywhere in the name, the club
+    // and the membership number, accents and case aside.
+    if (athlete.foldedName.contains(m_query))
+        return true;
+    return !m_words.isEmpty() && std::all_of(m_words.cbegin(), m_words.cend(), [&](const QString &word) {
+        return athlete.searchable.contains(word);
+    });
 }
 
 void AthleteModel::setSearchText(const QString &text)
@@ -110,6 +125,7 @@ void AthleteModel::setSearchText(const QString &text)
         return;
     beginResetModel();
     m_query = query;
+    m_words = identity::foldForSearch(query).split(u' ', Qt::SkipEmptyParts);
     refilter();
     endResetModel();
 }

@@ -18,7 +18,8 @@ VELMORA_EXPORT int compareAthletesBySurname(const SheetSummary &a, const SheetSu
 
 // The athletes of the library, one row each: the sheets that share an athlete key, in list
 // order, the first of them representing the athlete. Rows are the athletes whose display
-// name contains the search text, ordered by surname and name.
+// name contains the search text, or whose name, club and membership number hold each word of
+// it (accents and case aside), ordered by surname and name.
 class VELMORA_EXPORT AthleteModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -51,10 +52,13 @@ private:
     struct Athlete {
         QList<qsizetype> sheets; // positions in the library's list
         QString foldedName;
+        // Name, club and membership number, folded for the search.
+        QString searchable;
     };
 
     void regroup();
     void refilter();
+    bool matches(const Athlete &athlete) const;
     const SheetSummary &representative(const Athlete &athlete) const;
 
     const SheetLibrary &m_library;
@@ -62,6 +66,7 @@ private:
     QList<int> m_visible; // indexes into m_athletes
     QString m_searchText;
     QString m_query;
+    QStringList m_words;
 };
 
 } // namespace velmora

@@ -100,8 +100,15 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     m_failureText->setAlignment(Qt::AlignCenter);
     m_failureText->setMaximumWidth(560);
     m_retry->setObjectName(u"retry-button"_s);
+    failureLayout->setContentsMargins(24, 24, 24, 24);
     failureLayout->addStretch();
-    failureLayout->addWidget(m_failureText, 0, Qt::AlignHCenter);
+    // No alignment: an aligned label gets the height of one width and is drawn at another, and
+    // a long cause (read-only, not a database, disk full) was cut after a line and a half.
+    auto *failureRow = new QHBoxLayout;
+    failureRow->addStretch(1);
+    failureRow->addWidget(m_failureText, 100);
+    failureRow->addStretch(1);
+    failureLayout->addLayout(failureRow);
     failureLayout->addSpacing(12);
     failureLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
     failureLayout->addStretch();

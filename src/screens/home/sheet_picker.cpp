@@ -6,9 +6,11 @@
 #include "widgets/card.h"
 #include "widgets/color_scheme.h"
 #include "widgets/flow_layout.h"
+#include "widgets/headings.h"
 #include "widgets/icons.h"
 #include "widgets/page_stack.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMap>
 #include <QPainter>
@@ -75,6 +77,16 @@ void SheetCard::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
     m_delete->move(width() - padding - m_delete->sizeHint().width() + 8, padding - 8);
+}
+
+void SheetCard::keyPressEvent(QKeyEvent *event)
+{
+    // A button takes Space only; a card opens with Enter as well, as the athletes' grid does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void SheetCard::enterEvent(QEnterEvent *event)
@@ -163,7 +175,19 @@ int AthleteSheetPicker::columnsFor(int width)
 void AthleteSheetPicker::setSheets(const QList<SheetSummary> &sheets)
 {
     m_sheets = sheets;
+    if (!sheets.isEmpty())
+        m_bar->setTitle(sheets.first().displayName());
     rebuild();
+}
+
+void AthleteSheetPicker::keyPressEvent(QKeyEvent *event)
+{
+    // What no control inside took: a popup or a dialog keeps its own Escape.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT backRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QStringList AthleteSheetPicker::sheetIds() const
@@ -196,10 +220,8 @@ void AthleteSheetPicker::rebuild()
         year->setFont(heading);
         year->setObjectName(u"sheet-year-%1"_s.arg(it.key()));
         m_sections->addWidget(year);
-        auto *divider = new QFrame;
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFixedHeight(1);
-        divider->setStyleSheet(u"background: %1; border: none;"_s.arg(ColorScheme::current().outlineVariant.name()));
+        auto *divider = new Divider;
+        divider->setObjectName(u"sheet-year-divider-%1"_s.arg(it.key()));
         m_sections->addWidget(divider);
 
         auto *grid = new QWidget;

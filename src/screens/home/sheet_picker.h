@@ -37,6 +37,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -61,18 +62,22 @@ public:
 
     explicit AthleteSheetPicker(const QList<SheetSummary> &sheets, QWidget *parent = nullptr);
 
-    // Shows these sheets instead (after an edit, or when one is gone). The title stays
-    // that of the first sheet given.
+    // Shows these sheets instead (after an edit, or when one is gone); the title follows the
+    // first of them, as the athlete's card does.
     void setSheets(const QList<SheetSummary> &sheets);
     QStringList sheetIds() const;
     TopBar &topBar() const { return *m_bar; }
     static int columnsFor(int width);
 
 Q_SIGNALS:
+    // The back arrow, Alt+Left or Escape.
     void backRequested();
     void openRequested(const QString &sheetId);
     void newSheetRequested();
     void deleteRequested(const QString &sheetId);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuild();
