@@ -60,7 +60,7 @@ std::optional<QString> CliPlatform::saveFile(
     return m_path;
 }
 
-bool CliPlatform::printPdf(const QString &, const QByteArray &)
+bool CliPlatform::print(const QString &, const PrintSource &)
 {
     throw Error(u"La stampa non è disponibile dalla riga di comando"_s);
 }

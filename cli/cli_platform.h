@@ -14,7 +14,7 @@ public:
     std::optional<OpenedFile> openFile(const QStringList &extensions) override;
     std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
         const QByteArray &bytes) override;
-    bool printPdf(const QString &documentName, const QByteArray &pdfBytes) override;
+    bool print(const QString &documentName, const PrintSource &source) override;
 
 private:
     QString m_path;

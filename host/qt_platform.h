@@ -10,8 +10,8 @@ public:
     std::optional<OpenedFile> openFile(const QStringList &extensions) override;
     std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
         const QByteArray &bytes) override;
-    // Prints the very PDF bytes: each page rendered by QtPdf on white and drawn onto the printer.
-    bool printPdf(const QString &documentName, const QByteArray &pdfBytes) override;
+    // The print dialog, then the chosen pages painted straight onto the printer.
+    bool print(const QString &documentName, const PrintSource &source) override;
 };
 
 } // namespace velmora

@@ -14,7 +14,7 @@ packages_for() {
   case "$1" in
     run)
       echo g++ cmake ninja-build pkg-config \
-        qt6-base-dev qt6-pdf-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n \
+        qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n \
         libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libssl-dev \
         fonts-noto-core fonts-material-design-icons-iconfont ;;
     test) packages_for run; echo poppler-utils qpdf clang-tidy ;;

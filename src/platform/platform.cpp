@@ -4,4 +4,6 @@ namespace velmora {
 
 Platform::~Platform() = default;
 
+PrintSource::~PrintSource() = default;
+
 } // namespace velmora

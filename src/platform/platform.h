@@ -8,12 +8,25 @@
 
 #include <optional>
 
+class QPagedPaintDevice;
+
 namespace velmora {
 
 // A file the user picked in an open dialog, read whole.
 struct OpenedFile {
     QString name;
     QByteArray bytes;
+};
+
+// A document the printer takes page by page: the report, painted straight onto the printer by
+// the same code that writes its PDF, so the paper has text, not pictures of text.
+class VELMORA_EXPORT PrintSource {
+public:
+    virtual ~PrintSource();
+    virtual int pageCount() const = 0;
+    // Paints pages `first` to `last` (from 0) on `device`, one to a sheet, each at its full
+    // size from the sheet's corner. Throws when the device cannot be painted on.
+    virtual void paint(QPagedPaintDevice &device, int first, int last) const = 0;
 };
 
 // The native services the library needs from its host: file dialogs and printing.
@@ -34,8 +47,9 @@ public:
         const QString &title, const QString &proposedName, const QStringList &extensions, const QByteArray &bytes)
         = 0;
 
-    // Hands a PDF document to the system print dialog. False when the user cancelled.
-    virtual bool printPdf(const QString &documentName, const QByteArray &pdfBytes) = 0;
+    // Opens the system print dialog for `source`, named `documentName`, and prints the pages
+    // chosen there. False when the user cancelled; throws when printing fails.
+    virtual bool print(const QString &documentName, const PrintSource &source) = 0;
 };
 
 } // namespace velmora

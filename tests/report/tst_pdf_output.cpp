@@ -5,8 +5,12 @@
 #include "models/error.h"
 #include "services/pdf/pdf_output_service.h"
 
+#include "pdf_reader.h"
+
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,14 +95,47 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         FakePlatform platform;
         platform.printAccepted = accepted;
-        const QByteArray report = PdfOutputService::buildReport(namedSheet(), std::nullopt);
-        QVERIFY(report.startsWith("%PDF-"));
+        const pdf::PdfDocument report = PdfOutputService::layOutReport(namedSheet(), std::nullopt);
         const std::optional<QString> printed = PdfOutputService(platform).printReport(namedSheet(), report);
         QCOMPARE(printed.has_value(), accepted);
         QCOMPARE(platform.printCalls.size(), 1);
         QCOMPARE(platform.printCalls.first().first, u"De_Rossi_Maria_S2025.pdf"_s);
-        QCOMPARE(platform.printCalls.first().second, report);
         QVERIFY(platform.saveCalls.isEmpty());
+        if (accepted) {
+            const PdfReader paper(platform.printCalls.first().second);
+            QCOMPARE(paper.pageCount(), report.pageCount());
+            QVERIFY(paper.page(0).contains(u"De Rossi"_s));
+        }
+    }
+
+    // The printer gets the pages painted on it by the code that writes the PDF: full A4 pages,
+    // text that stays text, no picture of each page; and only the pages chosen.
+    void print_paintsTextNotPictures()
+    {
+        const pdf::PdfDocument report = PdfOutputService::layOutReport(namedSheet(), std::nullopt);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(u"stampa.pdf"_s));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setFullPage(true);
+        report.paint(printer, 1, 2);
+        QFile file(printer.outputFileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray paper = file.readAll();
+        const PdfReader printed(paper);
+        const PdfReader written(report.toPdf());
+        QCOMPARE(printed.pageCount(), 2);
+        QVERIFY(printed.info(u"Page size"_s).startsWith(u"595"_s));
+        for (int page = 0; page < 2; ++page)
+            QCOMPARE(printed.page(page).simplified(), written.page(page + 1).simplified());
+        // Only the application's mark in each footer: no page rendered as a picture.
+        const QString images = runTool(u"pdfimages"_s, { u"-list"_s, printed.path() });
+        static const QRegularExpression imageRow(
+            u"^\\s*\\d+\\s+\\d+\\s+image\\s+192\\s+192\\s"_s, QRegularExpression::MultilineOption);
+        QCOMPARE(images.count(imageRow), 2);
+        QCOMPARE(images.count(u"\n"_s), 2 + 2 * 2);
+        QVERIFY(paper.size() < 1024 * 1024);
     }
 };
 

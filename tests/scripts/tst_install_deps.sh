@@ -40,7 +40,7 @@ source "${BASH_SOURCE[0]%/*}/fake_sudo.sh"
 write_fake_sudo "$work/bin/sudo"
 chmod +x "$work/bin/"*
 
-run_packages="g++ cmake ninja-build pkg-config qt6-base-dev qt6-pdf-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libssl-dev fonts-noto-core fonts-material-design-icons-iconfont"
+run_packages="g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libssl-dev fonts-noto-core fonts-material-design-icons-iconfont"
 
 # check NAME EXPECTED_EXIT EXPECTED_CALLS OUTPUT_PATTERN SUDO -- PURPOSES
 # SUDO is what sudo does (see fake_sudo.sh) or "none" when there is none; "@terminal" after it
@@ -90,29 +90,29 @@ apt-get install -y --no-install-recommends qpdf clang-tidy " "Reading package li
 export FAKE_INSTALLED="$run_packages"
 check "running never needs fuzzing or screenshot tools" 0 "" '^$' nopassword -- run
 
-export FAKE_UID=1000 FAKE_INSTALLED="${run_packages/qt6-pdf-dev /}"
+export FAKE_UID=1000 FAKE_INSTALLED="${run_packages/qt6-svg-dev /}"
 check "a user with sudo" 0 \
   "apt-get update (sudo)
-apt-get install -y --no-install-recommends qt6-pdf-dev (sudo)" "Installing: qt6-pdf-dev" nopassword -- run
+apt-get install -y --no-install-recommends qt6-svg-dev (sudo)" "Installing: qt6-svg-dev" nopassword -- run
 
 # What an administrator is told to run works as one command with sudo in front.
 admin_command="Ask an administrator to run \(as root, or with sudo in front\):
-  sh -c 'apt-get update && apt-get install -y --no-install-recommends qt6-pdf-dev poppler-utils qpdf clang-tidy'
+  sh -c 'apt-get update && apt-get install -y --no-install-recommends qt6-svg-dev poppler-utils qpdf clang-tidy'
 then run this command again\.$"
 check "a user without sudo is told what an administrator runs" 1 "" \
   "and sudo is not available\. $admin_command" none -- test
 
 check "a user sudo refuses is told what an administrator runs, without a password asked" 1 "" \
-  "^Missing packages: qt6-pdf-dev poppler-utils qpdf clang-tidy
+  "^Missing packages: qt6-svg-dev poppler-utils qpdf clang-tidy
 Installing them needs root, and sudo cannot run it here without asking for a password\. $admin_command" \
   refused -- test
 
 check "in a terminal, sudo may ask for the password once" 0 \
   "sudo -v
 apt-get update (sudo)
-apt-get install -y --no-install-recommends qt6-pdf-dev (sudo)" \
-  "Installing qt6-pdf-dev needs root: sudo asks for your password\.
-Installing: qt6-pdf-dev" password@terminal -- run
+apt-get install -y --no-install-recommends qt6-svg-dev (sudo)" \
+  "Installing qt6-svg-dev needs root: sudo asks for your password\.
+Installing: qt6-svg-dev" password@terminal -- run
 
 check "in a terminal, a user sudo refuses is told what an administrator runs, not to check the network" 1 \
   "sudo -v" "Installing them needs root, and sudo did not allow it\. $admin_command" refused@terminal -- test
@@ -120,9 +120,9 @@ check "in a terminal, a user sudo refuses is told what an administrator runs, no
 export FAKE_UID=0 FAKE_OFFLINE=1
 check "offline: one line says what and how to retry" 1 \
   "apt-get update 
-apt-get install -y --no-install-recommends qt6-pdf-dev clang libclang-rt-14-dev " \
+apt-get install -y --no-install-recommends qt6-svg-dev clang libclang-rt-14-dev " \
   "
-Could not install qt6-pdf-dev clang libclang-rt-14-dev: check the network connection and the apt sources, then retry with: scripts/install-deps.sh fuzz$" \
+Could not install qt6-svg-dev clang libclang-rt-14-dev: check the network connection and the apt sources, then retry with: scripts/install-deps.sh fuzz$" \
   nopassword -- fuzz
 
 check "an unknown purpose" 2 "" "unknown purpose 'tutto'" nopassword -- tutto

@@ -3,6 +3,9 @@
 #include "models/error.h"
 #include "platform/atomic_file.h"
 
+#include <QBuffer>
+#include <QPdfWriter>
+
 namespace velmora::testing {
 
 std::optional<OpenedFile> FakePlatform::openFile(const QStringList &extensions)
@@ -21,9 +24,20 @@ std::optional<QString> FakePlatform::saveFile(
     return savePath;
 }
 
-bool FakePlatform::printPdf(const QString &documentName, const QByteArray &pdfBytes)
+bool FakePlatform::print(const QString &documentName, const PrintSource &source)
 {
-    printCalls.append({ documentName, pdfBytes });
+    // A printer of 600 dpi that writes what it receives to a file.
+    QByteArray printed;
+    if (printAccepted && !printFailure) {
+        QBuffer buffer(&printed);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter printer(&buffer);
+        printer.setResolution(600);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        source.paint(printer, 0, source.pageCount() - 1);
+    }
+    printCalls.append({ documentName, printed });
     if (printFailure)
         throw Error(*printFailure);
     return printAccepted;

@@ -16,9 +16,9 @@ public:
     std::optional<OpenedFile> fileToOpen;
     // Where saveFile writes; nothing means the user cancelled.
     std::optional<QString> savePath;
-    // What printPdf answers.
+    // What print answers.
     bool printAccepted = true;
-    // When set, printPdf fails with this message, as a printer that cannot be reached.
+    // When set, print fails with this message, as a printer that cannot be reached.
     std::optional<QString> printFailure;
 
     struct SaveCall {
@@ -29,12 +29,13 @@ public:
     };
     QList<QStringList> openCalls;
     QList<SaveCall> saveCalls;
+    // The document's name and what a printer would have printed, as a PDF file.
     QList<std::pair<QString, QByteArray>> printCalls;
 
     std::optional<OpenedFile> openFile(const QStringList &extensions) override;
     std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
         const QByteArray &bytes) override;
-    bool printPdf(const QString &documentName, const QByteArray &pdfBytes) override;
+    bool print(const QString &documentName, const PrintSource &source) override;
 };
 
 } // namespace velmora::testing

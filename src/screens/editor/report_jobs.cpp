@@ -35,23 +35,33 @@ void ReportJobs::run(Operation operation, const AthleteSheet &sheet, const std::
     auto snapshot = std::make_shared<const AthleteSheet>(sheet);
     if (m_running[key(sheet.id(), operation)]++ == 0)
         Q_EMIT runningChanged(sheet.id(), operation, true);
-    m_work->run<QByteArray>([snapshot, logo] { return PdfOutputService::buildReport(*snapshot, logo); },
-        [this, operation, snapshot](QByteArray bytes) {
-            const PdfOutputService service(m_platform);
-            try {
-                if (operation == Operation::Save)
-                    service.saveReport(*snapshot, bytes);
-                else
-                    service.printReport(*snapshot, bytes);
-            } catch (const std::exception &error) {
-                report(operation, errorMessage(error));
-            }
-            finished(snapshot->id(), operation);
-        },
-        [this, operation, snapshot](const QString &cause) {
-            report(operation, cause);
-            finished(snapshot->id(), operation);
-        });
+    if (operation == Operation::Save) {
+        m_work->run<QByteArray>([snapshot, logo] { return PdfOutputService::buildReport(*snapshot, logo); },
+            [this, snapshot](const QByteArray &bytes) {
+                try {
+                    PdfOutputService(m_platform).saveReport(*snapshot, bytes);
+                } catch (const std::exception &error) {
+                    report(Operation::Save, errorMessage(error));
+                }
+                finished(snapshot->id(), Operation::Save);
+            },
+            [this, snapshot](const QString &cause) {
+                report(Operation::Save, cause);
+                finished(snapshot->id(), Operation::Save);
+            });
+        return;
+    }
+    // The printer takes the laid-out pages, painted on it as the file would have them. Laid
+    // out here: a text laid out on a worker keeps fonts of that thread, which are gone once it
+    // ends; and the layout takes a few milliseconds, the print dialog waits for the coach.
+    try {
+        const pdf::PdfDocument pages = PdfOutputService::layOutReport(*snapshot, logo);
+        if (const std::optional<QString> printed = PdfOutputService(m_platform).printReport(*snapshot, pages))
+            Q_EMIT message(u"Stampa inviata: %1"_s.arg(*printed));
+    } catch (const std::exception &error) {
+        report(Operation::Print, errorMessage(error));
+    }
+    finished(snapshot->id(), Operation::Print);
 }
 
 void ReportJobs::report(Operation operation, const QString &cause)

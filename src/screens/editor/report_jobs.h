@@ -14,7 +14,8 @@ class BackgroundWork;
 class Platform;
 
 // "Salva PDF" and "Stampa" of every editor: the report of a sheet as it is at the click is
-// built on a worker thread, then handed to the save or print dialog on this thread. The home
+// built on a worker thread and handed to the save dialog on this thread; printed, it is laid
+// out here and painted straight onto the printer the print dialog gives. The home
 // screen owns the jobs, so that a report whose editor has closed still reaches its dialog and
 // a failure still reaches the window's messages; editors start jobs and follow them. A
 // failure, an empty report included, becomes one message: "Errore durante il salvataggio del
@@ -35,6 +36,8 @@ public:
 Q_SIGNALS:
     void runningChanged(const QString &sheetId, velmora::ReportJobs::Operation operation, bool running);
     void failed(const QString &message);
+    // A print went to the printer.
+    void message(const QString &text);
 
 private:
     static QString key(const QString &sheetId, Operation operation);

@@ -135,6 +135,7 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     connect(m_grid, &HomeAthleteGrid::exportRequested, this, &HomeScreen::exportDatabase);
     connect(m_library, &SheetLibrary::failed, this, &HomeScreen::fail);
     connect(m_reports, &ReportJobs::failed, this, &HomeScreen::transientMessage);
+    connect(m_reports, &ReportJobs::message, this, &HomeScreen::transientMessage);
     connect(m_library, &SheetLibrary::removed, this, &HomeScreen::refreshPickers);
     connect(m_library, &SheetLibrary::changed, this, &HomeScreen::refreshPickers);
     connect(m_database, &HomeDatabaseActions::started, m_grid, &HomeAthleteGrid::setBusy);

@@ -1,9 +1,13 @@
 #include "services/pdf/pdf_document.h"
 
+#include "models/error.h"
+
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+
+#include <algorithm>
 
 namespace velmora::pdf {
 
@@ -109,23 +113,42 @@ QByteArray PdfDocument::toPdf() const
         writer.setResolution(int(deviceDpi));
         writer.setCreator(QString());
         writer.setTitle(QString());
-        auto layoutFor = [](const QSizeF &size) {
-            return QPageLayout(QPageSize(size, QPageSize::Point), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-        };
         if (!m_pages.empty())
-            writer.setPageLayout(layoutFor(pageSize(0)));
-        QPainter painter(&writer);
-        for (int i = 0; i < pageCount(); ++i) {
-            if (i > 0) {
-                if (pageSize(i) != pageSize(i - 1))
-                    writer.setPageLayout(layoutFor(pageSize(i)));
-                writer.newPage();
-            }
-            paintPage(painter, i);
-        }
-        painter.end();
+            paintPages(writer, 0, pageCount() - 1, true);
     }
     return bytes;
+}
+
+void PdfDocument::paint(QPagedPaintDevice &device, int first, int last) const
+{
+    paintPages(device, std::clamp(first, 0, pageCount() - 1), std::clamp(last, 0, pageCount() - 1), false);
+}
+
+void PdfDocument::paintPages(QPagedPaintDevice &device, int first, int last, bool setLayouts) const
+{
+    const auto layoutFor = [](const QSizeF &size) {
+        return QPageLayout(QPageSize(size, QPageSize::Point), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    };
+    if (setLayouts)
+        device.setPageLayout(layoutFor(pageSize(first)));
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw Error(QStringLiteral("impossibile avviare la stampa"));
+    // Pages are painted in units of deviceDpi; a device of another resolution (a printer) gets
+    // them scaled, and the texts, whose fonts were resolved at deviceDpi, scale with them.
+    const double scale = device.logicalDpiX() / deviceDpi;
+    for (int i = first; i <= last; ++i) {
+        if (i > first) {
+            if (setLayouts && pageSize(i) != pageSize(i - 1))
+                device.setPageLayout(layoutFor(pageSize(i)));
+            device.newPage();
+        }
+        painter.save();
+        painter.scale(scale, scale);
+        paintPage(painter, i);
+        painter.restore();
+    }
+    painter.end();
 }
 
 } // namespace velmora::pdf

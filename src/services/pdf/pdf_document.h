@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/platform.h"
+
 #include "services/pdf/block.h"
 
 #include <QByteArray>
@@ -37,21 +39,27 @@ struct PageGroup {
 
 // A document in two passes: page groups are laid out into pages as they are added; headers,
 // footers and backgrounds are built again when the pages are painted, when the page count is known.
-class VELMORA_EXPORT PdfDocument {
+class VELMORA_EXPORT PdfDocument final : public PrintSource {
 public:
     // Lays the group's content out into new pages. Header and footer are built for every page to
     // measure the room they take; their failures end the call.
     void addPageGroup(PageGroup group);
 
-    int pageCount() const { return int(m_pages.size()); }
+    int pageCount() const override { return int(m_pages.size()); }
     QSizeF pageSize(int index) const;
 
     // Paints page `index` (from 0) on a painter whose coordinates are device units at deviceDpi.
     void paintPage(QPainter &painter, int index) const;
     // The whole document as a PDF file, without metadata.
     QByteArray toPdf() const;
+    // Pages `first` to `last` on any paged device (a printer), at their full size, by the code
+    // that writes the PDF: text stays text. Throws when the device cannot be painted on.
+    void paint(QPagedPaintDevice &device, int first, int last) const override;
 
 private:
+    // `setLayouts`: each page sets the device's page size (a file; a printer keeps its paper).
+    void paintPages(QPagedPaintDevice &device, int first, int last, bool setLayouts) const;
+
     struct Placed {
         FragmentPtr fragment;
         double y;

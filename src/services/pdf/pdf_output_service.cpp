@@ -22,10 +22,18 @@ std::optional<QString> PdfOutputService::saveReport(const AthleteSheet &sheet, c
     return m_platform.saveFile(u"Salva scheda atleta"_s, pdfExportFileName(sheet), { u"pdf"_s }, report);
 }
 
-std::optional<QString> PdfOutputService::printReport(const AthleteSheet &sheet, const QByteArray &report) const
+pdf::PdfDocument PdfOutputService::layOutReport(const AthleteSheet &sheet, const std::optional<QByteArray> &logo)
+{
+    pdf::PdfDocument document = PdfExportService().buildDocument(sheet, logo);
+    if (document.pageCount() == 0)
+        throw Error(u"il documento generato è vuoto"_s);
+    return document;
+}
+
+std::optional<QString> PdfOutputService::printReport(const AthleteSheet &sheet, const pdf::PdfDocument &report) const
 {
     const QString name = pdfExportFileName(sheet);
-    if (!m_platform.printPdf(name, report))
+    if (!m_platform.print(name, report))
         return std::nullopt;
     return name;
 }

@@ -2,6 +2,7 @@
 
 #include "models/athlete_sheet.h"
 #include "platform/platform.h"
+#include "services/pdf/pdf_document.h"
 #include "velmora_export.h"
 
 #include <optional>
@@ -22,9 +23,13 @@ public:
     // dialogs: the report's bytes (a failure, an empty document included, is thrown; no
     // dialog is involved, so it may run on a worker thread)...
     static QByteArray buildReport(const AthleteSheet &sheet, const std::optional<QByteArray> &logo);
-    // ...then the save or print dialog with them, on the user-interface thread.
+    // ...or its pages, laid out, for the printer (on the thread that prints them: their texts
+    // hold fonts of the thread that laid them out)...
+    static pdf::PdfDocument layOutReport(const AthleteSheet &sheet, const std::optional<QByteArray> &logo);
+    // ...then the save or print dialog with them, on the user-interface thread. The printer
+    // gets the pages painted on it as the file has them: text, not pictures.
     std::optional<QString> saveReport(const AthleteSheet &sheet, const QByteArray &report) const;
-    std::optional<QString> printReport(const AthleteSheet &sheet, const QByteArray &report) const;
+    std::optional<QString> printReport(const AthleteSheet &sheet, const pdf::PdfDocument &report) const;
 
 private:
     Platform &m_platform;
