@@ -104,6 +104,15 @@ QString numberedLabel(int position, const AssessmentDefinition &definition)
     return QString::number(position) + u". "_s + definition.label;
 }
 
+QString labelOf(const QList<FieldLabel> &fields, const QString &key)
+{
+    for (const FieldLabel &field : fields) {
+        if (field.key == key)
+            return field.label;
+    }
+    return key;
+}
+
 const QList<FieldLabel> &identityFields()
 {
     static const QList<FieldLabel> list {
@@ -210,22 +219,32 @@ const QStringList &athleteIdentityKeys()
 const QList<CheckGroup> &checkGroups()
 {
     static const QList<CheckGroup> list {
-        { u"Divisione"_s,
+        { CheckGroupId::Division, u"division"_s, u"Divisione"_s,
             { { u"divOlimpico"_s, u"Olimpico"_s, u"Olimpico"_s }, { u"divCompound"_s, u"Compound"_s, u"Compound"_s },
                 { u"divNudo"_s, u"Arco Nudo"_s, u"Arco Nudo"_s }, { u"divTrad"_s, u"Tradiz."_s, u"Tradizionale"_s } } },
-        { u"Mano / occhio dominante"_s,
+        { CheckGroupId::DominantSide, u"dominantSide"_s, u"Mano / occhio dominante"_s,
             { { u"manoDx"_s, u"Mano DX"_s, u"Mano DX"_s }, { u"manoSx"_s, u"Mano SX"_s, u"Mano SX"_s },
                 { u"occhioDx"_s, u"Occhio DX"_s, u"Occhio DX"_s },
                 { u"occhioSx"_s, u"Occhio SX"_s, u"Occhio SX"_s } } },
-        { u"Livello"_s,
+        { CheckGroupId::Level, u"level"_s, u"Livello"_s,
             { { u"livAvv"_s, u"Avviamento"_s, u"Avviamento"_s }, { u"livClub"_s, u"Club"_s, u"Club"_s },
                 { u"livReg"_s, u"Regionale"_s, u"Regionale"_s }, { u"livNaz"_s, u"Nazionale"_s, u"Nazionale"_s },
                 { u"livInt"_s, u"Internaz."_s, u"Internazionale"_s } } },
-        { u"Specialità prevalente"_s,
+        { CheckGroupId::Speciality, u"speciality"_s, u"Specialità prevalente"_s,
             { { u"spIndoor"_s, u"Indoor"_s, u"Indoor"_s }, { u"spOutdoor"_s, u"Outdoor"_s, u"Outdoor"_s },
                 { u"spField"_s, u"Field"_s, u"Field"_s }, { u"sp3d"_s, u"3D"_s, u"3D"_s } } },
     };
     return list;
+}
+
+const CheckGroup &checkGroup(CheckGroupId id)
+{
+    for (const CheckGroup &group : checkGroups()) {
+        if (group.id == id)
+            return group;
+    }
+    Q_ASSERT_X(false, "checkGroup", "a group id without its group");
+    return checkGroups().first();
 }
 
 const CellTable &indicatorTable()

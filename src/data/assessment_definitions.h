@@ -41,25 +41,35 @@ struct FieldLabel {
     QString label;
 };
 
+// The label of `key` in `fields`; the key itself when it has none there.
+VELMORA_EXPORT QString labelOf(const QList<FieldLabel> &fields, const QString &key);
+
 VELMORA_EXPORT const QList<FieldLabel> &identityFields(); // section 1, 8 fields
 VELMORA_EXPORT const QList<FieldLabel> &sportsProfileFields(); // "Profilo sportivo", 7 fields
 VELMORA_EXPORT const QList<FieldLabel> &equipmentItems(); // 12 items, in order
-VELMORA_EXPORT const QList<FieldLabel> &mentalProfilePrompts(); // 6 (prompt, key)
-VELMORA_EXPORT const QList<FieldLabel> &smartColumns(); // (editor label, suffix)
-VELMORA_EXPORT const QList<FieldLabel> &verificationColumns(); // (editor label, suffix)
+VELMORA_EXPORT const QList<FieldLabel> &mentalProfilePrompts(); // 6 (key, prompt)
+VELMORA_EXPORT const QList<FieldLabel> &smartColumns(); // (suffix, editor label)
+VELMORA_EXPORT const QList<FieldLabel> &verificationColumns(); // (suffix, editor label)
 VELMORA_EXPORT const QStringList &performanceIndicators();
 VELMORA_EXPORT const QStringList &athleteIdentityKeys();
+
+// The option groups of the sports profile. The editor and the report find a group by its id,
+// never by its label or its options, so that a label changes here alone.
+enum class CheckGroupId { Division, DominantSide, Level, Speciality };
 
 struct CheckOption {
     QString key;
     QString editorLabel;
-    QString reportLabel;
+    QString reportLabel; // spelled out where the editor's tick box abbreviates
 };
 struct CheckGroup {
+    CheckGroupId id;
+    QString name; // stable, for the names of the editor's widgets
     QString label;
     QList<CheckOption> options;
 };
 VELMORA_EXPORT const QList<CheckGroup> &checkGroups();
+VELMORA_EXPORT const CheckGroup &checkGroup(CheckGroupId id);
 
 // A fixed table of cell keys: prefix + row (1-based, no leading zeros) + column suffix.
 struct CellTable {

@@ -1,12 +1,12 @@
 #include "widgets/radar_chart.h"
 
+#include "models/radar_geometry.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace velmora {
 
@@ -27,15 +27,8 @@ void paintRadar(QPainter &painter, const QRectF &area, const QList<int> &values,
     const qsizetype n = values.size();
     if (n < 3 || maximum <= 0)
         return;
-    const QPointF centre = area.center();
-    const double radius = 0.36 * std::min(area.width(), area.height());
-    const auto point = [&](qsizetype k, double r) {
-        const double angle = double(k) * 2 * std::numbers::pi / double(n) - std::numbers::pi / 2;
-        return centre + QPointF(r * std::cos(angle), r * std::sin(angle));
-    };
-    const auto valueRadius = [&](int value) {
-        return std::clamp(value, 0, maximum) * radius / maximum;
-    };
+    const RadarGeometry geometry = RadarGeometry::centredIn(area, 0.36, n);
+    const QPointF centre = geometry.centre();
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -44,12 +37,8 @@ void paintRadar(QPainter &painter, const QRectF &area, const QList<int> &values,
     QPen grid(scheme.outlineVariant, 1);
     grid.setJoinStyle(Qt::MiterJoin);
     painter.setPen(grid);
-    for (int ring = 1; ring <= maximumValue; ++ring) {
-        QPolygonF polygon;
-        for (qsizetype k = 0; k < n; ++k)
-            polygon << point(k, ring * radius / maximumValue);
-        painter.drawPolygon(polygon);
-    }
+    for (int ring = 1; ring <= RadarGeometry::rings; ++ring)
+        painter.drawPolygon(QPolygonF(geometry.ring(ring)));
 
     QFont numberFont = painter.font();
     numberFont.setPixelSize(11);
@@ -58,22 +47,17 @@ void paintRadar(QPainter &painter, const QRectF &area, const QList<int> &values,
     painter.setFont(numberFont);
     for (qsizetype k = 0; k < n; ++k) {
         painter.setPen(QPen(withOpacity(scheme.outlineVariant, 0.6f), 1));
-        painter.drawLine(centre, point(k, radius));
+        painter.drawLine(centre, geometry.point(k, 1));
         const QString number = QString::number(k + 1);
         const QSizeF box(numberMetrics.horizontalAdvance(number), numberMetrics.height());
-        const QPointF at = point(k, radius + 22);
+        const QPointF at = geometry.beyondOuterRing(k, 22);
         painter.setPen(scheme.onSurface);
         painter.drawText(QRectF(at - QPointF(box.width() / 2, box.height() / 2), box), Qt::AlignCenter, number);
     }
 
+    const QPolygonF scores(geometry.scorePolygon(values, maximum));
     QPainterPath scoreArea;
-    for (qsizetype k = 0; k < n; ++k) {
-        const QPointF p = point(k, valueRadius(values[k]));
-        if (k == 0)
-            scoreArea.moveTo(p);
-        else
-            scoreArea.lineTo(p);
-    }
+    scoreArea.addPolygon(scores);
     scoreArea.closeSubpath();
     painter.fillPath(scoreArea, withOpacity(scheme.tertiary, 0.18f));
     QPen outline(scheme.tertiary, 2.4);
@@ -82,8 +66,8 @@ void paintRadar(QPainter &painter, const QRectF &area, const QList<int> &values,
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(scheme.tertiary);
-    for (qsizetype k = 0; k < n; ++k)
-        painter.drawEllipse(point(k, valueRadius(values[k])), 3.4, 3.4);
+    for (const QPointF &corner : scores)
+        painter.drawEllipse(corner, 3.4, 3.4);
 
     QFont ringFont = painter.font();
     ringFont.setPixelSize(9);
@@ -91,9 +75,10 @@ void paintRadar(QPainter &painter, const QRectF &area, const QList<int> &values,
     const QFontMetricsF ringMetrics(ringFont);
     painter.setFont(ringFont);
     painter.setPen(scheme.onSurfaceVariant);
-    for (int ring = 1; ring <= maximumValue; ++ring) {
+    for (int ring = 1; ring <= RadarGeometry::rings; ++ring) {
         const QString number = QString::number(ring);
-        const QPointF topLeft(centre.x() + 4, centre.y() - ring * radius / maximumValue);
+        // Just right of the upward axis, level with the ring's top corner.
+        const QPointF topLeft = geometry.point(0, ring / double(RadarGeometry::rings)) + QPointF(4, 0);
         painter.drawText(QRectF(topLeft, QSizeF(ringMetrics.horizontalAdvance(number), ringMetrics.height())),
             Qt::AlignLeft | Qt::AlignTop, number);
     }

@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(lines(equipment, items), 12 / perLine);
         QCOMPARE(items.first()->width(), perLine == 2 ? (width - 10) / 2 : width);
         // The option groups share the grid's cells.
-        const auto *division = section.findChild<CheckGroupField *>(u"checks-divOlimpico"_s);
+        const auto *division = section.findChild<CheckGroupField *>(u"checks-division"_s);
         QCOMPARE(division->width(), items.first()->width());
     }
 

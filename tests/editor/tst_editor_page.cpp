@@ -6,6 +6,7 @@
 #include "screens/editor/assessment_row.h"
 #include "screens/editor/assessment_section.h"
 #include "screens/editor/athlete_form_page.h"
+#include "screens/editor/field_controls.h"
 #include "screens/editor/report_jobs.h"
 #include "screens/editor/save_indicator.h"
 #include "services/pdf/pdf_file_name.h"
@@ -25,6 +26,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
@@ -140,6 +142,25 @@ private Q_SLOTS:
             ? qobject_cast<const QLineEdit *>(editor)->text()
             : qobject_cast<const QPlainTextEdit *>(editor)->toPlainText();
         QCOMPARE(shown, session().sheet().field(key));
+    }
+
+    // Each option group shows the catalogue's label and, for each of its options, a box with
+    // the catalogue's editor label, in the catalogue's order.
+    void checkGroups_showTheCataloguesLabels()
+    {
+        open(testing::emptySheet());
+        for (const CheckGroup &group : checkGroups()) {
+            const auto *field = m_page->findChild<CheckGroupField *>(u"checks-"_s + group.name);
+            QVERIFY2(field, qPrintable(group.name));
+            QCOMPARE(field->label(), group.label);
+            QStringList expected;
+            for (const CheckOption &option : group.options)
+                expected << option.editorLabel;
+            QStringList shown;
+            for (const QCheckBox *box : field->findChildren<QCheckBox *>())
+                shown << box->text();
+            QCOMPARE(shown, expected);
+        }
     }
 
     void burstOfKeystrokes_givesOneSaveAfterTheLast()

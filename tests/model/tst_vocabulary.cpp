@@ -68,6 +68,17 @@ private Q_SLOTS:
         QCOMPARE(checkGroups().at(3).label, u"Specialità prevalente"_s);
     }
 
+    void checkGroup_isFoundByItsId()
+    {
+        QSet<QString> names;
+        for (const CheckGroup &group : checkGroups()) {
+            QCOMPARE(&checkGroup(group.id), &group);
+            names.insert(group.name);
+        }
+        QCOMPARE(names.size(), checkGroups().size());
+        QCOMPARE(checkGroup(CheckGroupId::Level).label, u"Livello"_s);
+    }
+
     void identityKeys_inOrder()
     {
         QCOMPARE(athleteIdentityKeys(),

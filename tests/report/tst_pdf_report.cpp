@@ -238,6 +238,26 @@ private Q_SLOTS:
             QVERIFY2(text.contains(label), qPrintable(label));
     }
 
+    // The profile names each option group, and each set option, as the catalogue does.
+    void profile_takesGroupAndOptionLabelsFromTheCatalogue()
+    {
+        AthleteSheet sheet = emptySheet();
+        testing::edit(sheet, [](AthleteSheet::Init &parts) {
+            for (const QString &key : allCheckKeys())
+                parts.checks.insert(key, true);
+        });
+        static const QRegularExpression space(u"\\s+"_s);
+        const QString text
+            = QString(PdfReader(PdfExportService().build(sheet, std::nullopt)).page(0)).replace(space, u" "_s);
+        for (const CheckGroup &group : checkGroups()) {
+            QStringList options;
+            for (const CheckOption &option : group.options)
+                options << option.reportLabel;
+            QVERIFY2(text.contains(group.label), qPrintable(group.label));
+            QVERIFY2(text.contains(options.join(u", "_s)), qPrintable(options.join(u", "_s)));
+        }
+    }
+
     void workPlan_printsAllRows()
     {
         AthleteSheet sheet = emptySheet();

@@ -147,7 +147,7 @@ CheckGroupField::CheckGroupField(SheetSession &session, const CheckGroup &group,
     m_options(new QWidget),
     m_flow(new FlowLayout(m_options, optionSpacing, optionLineSpacing))
 {
-    setObjectName(u"checks-"_s + group.options.value(0).key);
+    setObjectName(u"checks-"_s + group.name);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

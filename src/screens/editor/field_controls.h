@@ -50,7 +50,8 @@ public:
 };
 
 // A framed group of options bound to the sheet's checks, the group's label floating on its
-// frame; the options flow and wrap. Object names of the boxes are "check-" + key.
+// frame; the options flow and wrap, each with its editor label. Object names: the group's
+// "checks-" + its name, the boxes' "check-" + key.
 class VELMORA_EXPORT CheckGroupField final : public OutlinedField {
     Q_OBJECT
 public:

@@ -85,24 +85,6 @@ private:
     QList<QLayoutItem *> m_items;
 };
 
-QString labelOf(const QList<FieldLabel> &list, const QString &key)
-{
-    for (const FieldLabel &field : list) {
-        if (field.key == key)
-            return field.label;
-    }
-    return key;
-}
-
-const CheckGroup &groupOf(const QString &firstKey)
-{
-    for (const CheckGroup &group : checkGroups()) {
-        if (!group.options.isEmpty() && group.options.first().key == firstKey)
-            return group;
-    }
-    return checkGroups().first();
-}
-
 } // namespace
 
 IdentitySection::IdentitySection(SheetSession &session, Platform &platform, QWidget *parent) :
@@ -137,11 +119,11 @@ IdentitySection::IdentitySection(SheetSession &session, Platform &platform, QWid
     QLayout *grid = sports->layout();
     grid->addWidget(profileField(keys::tecnico));
     grid->addWidget(profileField(keys::categoria));
-    grid->addWidget(new CheckGroupField(session, groupOf(u"divOlimpico"_s)));
-    grid->addWidget(new CheckGroupField(session, groupOf(u"manoDx"_s)));
+    grid->addWidget(new CheckGroupField(session, checkGroup(CheckGroupId::Division)));
+    grid->addWidget(new CheckGroupField(session, checkGroup(CheckGroupId::DominantSide)));
     grid->addWidget(profileField(keys::annoInizio));
-    grid->addWidget(new CheckGroupField(session, groupOf(u"livAvv"_s)));
-    grid->addWidget(new CheckGroupField(session, groupOf(u"spIndoor"_s)));
+    grid->addWidget(new CheckGroupField(session, checkGroup(CheckGroupId::Level)));
+    grid->addWidget(new CheckGroupField(session, checkGroup(CheckGroupId::Speciality)));
     auto *training = new QWidget;
     auto *trainingLayout = new QHBoxLayout(training);
     trainingLayout->setContentsMargins(0, 0, 0, 0);

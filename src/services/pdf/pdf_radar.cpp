@@ -1,12 +1,10 @@
 #include "services/pdf/pdf_radar.h"
 
+#include "models/radar_geometry.h"
 #include "services/pdf/basic_blocks.h"
 #include "services/pdf/report_palette.h"
 
 #include <QPainterPath>
-
-#include <cmath>
-#include <numbers>
 
 namespace velmora::pdf {
 
@@ -14,16 +12,18 @@ namespace {
 
 constexpr double chartCentre = radar::side / 2;
 
-QPainterPath polygon(QPointF centre, double radius, const QList<double> &ratios)
+// The geometry of the 190 pt square, which places the labels.
+RadarGeometry squareGeometry(qsizetype axes)
 {
-    const double step = 2 * std::numbers::pi / double(ratios.size());
+    return RadarGeometry(QPointF(chartCentre, chartCentre), radar::radius, axes);
+}
+
+// A closed path through `corners` (points), in device units.
+QPainterPath closedPath(const QList<QPointF> &corners)
+{
     QPainterPath path;
-    for (qsizetype k = 0; k < ratios.size(); ++k) {
-        const double angle = std::numbers::pi / 2 - double(k) * step;
-        // The chart is defined with y upwards; the page has y downwards.
-        const QPointF vertex(
-            centre.x() + radius * ratios[k] * std::cos(angle), centre.y() - radius * ratios[k] * std::sin(angle));
-        const QPointF device = Canvas::toDevice(vertex);
+    for (qsizetype k = 0; k < corners.size(); ++k) {
+        const QPointF device = Canvas::toDevice(corners[k]);
         if (k == 0)
             path.moveTo(device);
         else
@@ -42,40 +42,32 @@ void paintRadar(const Canvas &canvas, const QRectF &area, const QList<int> &scor
         return;
     QPainter &painter = canvas.painter();
     painter.setBrush(Qt::NoBrush);
-    const QPointF centre = area.center();
-    const double radius = 0.34 * std::min(area.width(), area.height());
+    const RadarGeometry geometry = RadarGeometry::centredIn(area, radar::radiusShare, n);
 
     painter.setPen(Canvas::pen(0.5, radar::ringColour));
-    for (int ring = 1; ring <= 5; ++ring)
-        painter.drawPath(polygon(centre, radius, QList<double>(n, ring / 5.0)));
+    for (int ring = 1; ring <= RadarGeometry::rings; ++ring)
+        painter.drawPath(closedPath(geometry.ring(ring)));
 
     painter.setPen(Canvas::pen(0.5, radar::spokeColour));
-    const double step = 2 * std::numbers::pi / double(n);
     for (qsizetype k = 0; k < n; ++k) {
-        const double angle = std::numbers::pi / 2 - double(k) * step;
-        QPainterPath spoke(Canvas::toDevice(centre));
-        spoke.lineTo(Canvas::toDevice(centre + QPointF(radius * std::cos(angle), -radius * std::sin(angle))));
+        QPainterPath spoke(Canvas::toDevice(geometry.centre()));
+        spoke.lineTo(Canvas::toDevice(geometry.point(k, 1)));
         painter.drawPath(spoke);
     }
 
-    QList<double> ratios;
-    ratios.reserve(n);
-    for (int score : scores)
-        ratios.append(std::clamp(score, 0, 5) / 5.0);
     painter.setPen(Canvas::pen(1.6, radar::scoreGreen));
-    painter.drawPath(polygon(centre, radius, ratios));
+    painter.drawPath(closedPath(geometry.scorePolygon(scores, RadarGeometry::rings)));
 }
 
 QPointF axisLabelPosition(int k, int n)
 {
-    const double angle = double(k) * 2 * std::numbers::pi / double(n) - std::numbers::pi / 2;
-    return { chartCentre + radar::labelRadius * std::cos(angle) - 5,
-        chartCentre + radar::labelRadius * std::sin(angle) - 5 };
+    return squareGeometry(n).beyondOuterRing(k, radar::labelMargin) - QPointF(5, 5);
 }
 
 QPointF valueLabelPosition(int i)
 {
-    return { chartCentre + 3, chartCentre - i * radar::radius / 5 - 3 };
+    // Axis 0 of any count is the upward one.
+    return squareGeometry(1).point(0, i / double(RadarGeometry::rings)) + QPointF(3, -3);
 }
 
 BlockPtr pdfRadar(const TextTheme &theme, const QList<int> &scores)

@@ -12,8 +12,10 @@ inline const QColor ringColour { 0xB7, 0xC3, 0xD0 };
 inline const QColor spokeColour { 0xD5, 0xDC, 0xE4 };
 inline const QColor scoreGreen { 0x0A, 0x8E, 0x45 };
 inline constexpr double side = 190;
-inline constexpr double radius = side * 0.34;
-inline constexpr double labelRadius = radius + 15;
+inline constexpr double radiusShare = 0.34; // of the smaller side of the painted area
+inline constexpr double radius = side * radiusShare;
+inline constexpr double labelMargin = 15;
+inline constexpr double labelRadius = radius + labelMargin;
 } // namespace radar
 
 // The radar chart of one section: a 190 pt square with one axis per score, five rings and the

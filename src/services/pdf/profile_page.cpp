@@ -10,19 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The entries of one option group, as "checkKey:report label".
-QStringList optionEntries(const QString &groupLabel)
-{
-    QStringList entries;
-    for (const auto &group : checkGroups()) {
-        if (group.label != groupLabel)
-            continue;
-        for (const auto &option : group.options)
-            entries.append(option.key + u':' + option.reportLabel);
-    }
-    return entries;
-}
-
 QList<LabelledValue> pairs(const AthleteSheet &sheet, const QList<FieldLabel> &fields)
 {
     QList<LabelledValue> result;
@@ -33,13 +20,12 @@ QList<LabelledValue> pairs(const AthleteSheet &sheet, const QList<FieldLabel> &f
 
 } // namespace
 
-QString checked(const AthleteSheet &sheet, const QStringList &entries)
+QString checkedOptions(const AthleteSheet &sheet, const CheckGroup &group)
 {
     QStringList labels;
-    for (const auto &entry : entries) {
-        const qsizetype colon = entry.indexOf(u':');
-        if (colon >= 0 && sheet.isChecked(entry.left(colon)))
-            labels.append(entry.mid(entry.lastIndexOf(u':') + 1));
+    for (const CheckOption &option : group.options) {
+        if (sheet.isChecked(option.key))
+            labels.append(option.reportLabel);
     }
     return labels.join(u", "_s);
 }
@@ -49,17 +35,25 @@ void addProfilePage(PdfDocument &document, const PdfDocumentTheme &theme, const 
     const TextTheme &t = theme.theme();
     const QString frequency
         = sheet.field(keys::sessioniSett) + u" sessioni/sett. · "_s + sheet.field(keys::oreSett) + u" ore"_s;
+    const QList<FieldLabel> &fields = sportsProfileFields();
+    const auto field = [&](const QString &key) {
+        return LabelledValue { labelOf(fields, key), sheet.field(key) };
+    };
+    const auto options = [&](CheckGroupId id) {
+        const CheckGroup &group = checkGroup(id);
+        return LabelledValue { group.label, checkedOptions(sheet, group) };
+    };
     const QList<LabelledValue> profile {
-        { u"Tecnico di riferimento"_s, sheet.field(keys::tecnico) },
-        { u"Categoria / Classe"_s, sheet.field(keys::categoria) },
-        { u"Divisione"_s, checked(sheet, optionEntries(u"Divisione"_s)) },
-        { u"Mano / occhio dominante"_s, checked(sheet, optionEntries(u"Mano / occhio dominante"_s)) },
-        { u"Anno inizio attività"_s, sheet.field(keys::annoInizio) },
-        { u"Livello"_s, checked(sheet, optionEntries(u"Livello"_s)) },
-        { u"Specialità prevalente"_s, checked(sheet, optionEntries(u"Specialità prevalente"_s)) },
+        field(keys::tecnico),
+        field(keys::categoria),
+        options(CheckGroupId::Division),
+        options(CheckGroupId::DominantSide),
+        field(keys::annoInizio),
+        options(CheckGroupId::Level),
+        options(CheckGroupId::Speciality),
         { u"Frequenza allenamenti"_s, frequency },
-        { u"Volume medio - frecce / settimana"_s, sheet.field(keys::volume) },
-        { u"Obiettivo principale della stagione"_s, sheet.field(keys::obiettivoStagione) },
+        field(keys::volume),
+        field(keys::obiettivoStagione),
     };
     const BlockList blocks {
         pageTitle(t),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/assessment_definitions.h"
 #include "models/athlete_sheet.h"
 #include "services/pdf/pdf_document_theme.h"
 
@@ -8,8 +9,8 @@ namespace velmora::pdf {
 // The report title, the athlete's identity, sports profile and equipment, and the preliminary notes.
 VELMORA_EXPORT void addProfilePage(PdfDocument &document, const PdfDocumentTheme &theme, const AthleteSheet &sheet);
 
-// The report labels of the set options among `entries` ("checkKey:Label"), in list order, joined
+// The report labels of the group's options set on the sheet, in the group's order, joined
 // with ", ".
-VELMORA_EXPORT QString checked(const AthleteSheet &sheet, const QStringList &entries);
+VELMORA_EXPORT QString checkedOptions(const AthleteSheet &sheet, const CheckGroup &group);
 
 } // namespace velmora::pdf
