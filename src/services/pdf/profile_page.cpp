@@ -55,7 +55,7 @@ void addProfilePage(PdfDocument &document, const PdfDocumentTheme &theme, const 
         field(keys::volume),
         field(keys::obiettivoStagione),
     };
-    const BlockList blocks {
+    BlockList blocks {
         pageTitle(t),
         sectionBar(t, sectionTitle(1)),
         spacer(7),
@@ -67,7 +67,7 @@ void addProfilePage(PdfDocument &document, const PdfDocumentTheme &theme, const 
         textBox(t, u"Note preliminari / limitazioni / elementi da tenere sotto osservazione"_s,
             sheet.field(keys::notePreliminari)),
     };
-    document.addPageGroup(documentPage(theme, [blocks](const PageContext &) { return blocks; }));
+    document.addPageGroup(documentPage(theme, [blocks = std::move(blocks)](const PageContext &) { return blocks; }));
 }
 
 } // namespace velmora::pdf
