@@ -1,5 +1,6 @@
 #include "widgets/choice_field.h"
 
+#include "widgets/elision.h"
 #include "widgets/icons.h"
 
 #include <QAbstractButton>
@@ -55,6 +56,13 @@ public:
     QSize minimumSizeHint() const override { return QSize(arrowSize + 8, fontMetrics().height() + 4); }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (current >= 0 && showWholeWhenElided(*this, event, entries[current].text, font(), width() - arrowSize - 2))
+            return true;
+        return QAbstractButton::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

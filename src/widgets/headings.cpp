@@ -1,6 +1,7 @@
 #include "widgets/headings.h"
 
 #include "widgets/color_scheme.h"
+#include "widgets/elision.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -111,6 +112,11 @@ QFont SubHeading::titleFont() const
 QSize SubHeading::sizeHint() const
 {
     return QSize(200, 18 + QFontMetrics(titleFont()).height() + 5 + 2 + 10);
+}
+
+bool SubHeading::event(QEvent *event)
+{
+    return showWholeWhenElided(*this, event, m_title, titleFont(), width()) || QWidget::event(event);
 }
 
 void SubHeading::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 #include "widgets/outlined_field.h"
 
 #include "widgets/color_scheme.h"
+#include "widgets/elision.h"
 #include "widgets/icons.h"
 
 #include <QApplication>
@@ -138,6 +139,19 @@ bool OutlinedField::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     return QWidget::eventFilter(watched, event);
+}
+
+bool OutlinedField::event(QEvent *event)
+{
+    // A label cut short (a long prompt in a narrow window) shows whole over the field.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && m_labelShown) {
+        const bool floating = isFloating();
+        const int room = floating ? boxRect().width() - 2 * horizontalPadding
+                                  : (m_editor ? m_editor->width() : width() - 2 * horizontalPadding);
+        if (showWholeWhenElided(*this, event, m_label, floating ? floatingFont(font()) : font(), room))
+            return true;
+    }
+    return QWidget::event(event);
 }
 
 void OutlinedField::changeEvent(QEvent *event)

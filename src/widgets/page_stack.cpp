@@ -2,6 +2,7 @@
 
 #include "widgets/buttons.h"
 #include "widgets/color_scheme.h"
+#include "widgets/elision.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,13 @@ public:
     QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (toolTip().isEmpty() && showWholeWhenElided(*this, event, text(), font(), contentsRect().width()))
+            return true;
+        return QLabel::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

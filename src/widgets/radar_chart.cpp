@@ -87,10 +87,7 @@ void paintRadar(QPainter &painter, const QRectF &area, const QList<int> &values,
 
 RadarChart::RadarChart(QWidget *parent) : QWidget(parent)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    setMaximumSize(side, side);
+    setFixedSize(side, side);
 }
 
 void RadarChart::setValues(const QList<int> &values)

@@ -16,8 +16,9 @@ namespace velmora {
 VELMORA_EXPORT void paintRadar(
     QPainter &painter, const QRectF &area, const QList<int> &values, int maximum, const ColorScheme &scheme);
 
-// The on-screen radar of one assessed section: a square of 360 (smaller only when the
-// width runs out). It repaints when its values or the theme change, never otherwise.
+// The on-screen radar of one assessed section: a square of 360 at every width (a narrower
+// window scrolls the page rather than shrink it). It repaints when its values or the theme
+// change, never otherwise.
 class VELMORA_EXPORT RadarChart final : public QWidget {
     Q_OBJECT
 public:
@@ -29,9 +30,6 @@ public:
     void setValues(const QList<int> &values);
 
     QSize sizeHint() const override { return QSize(side, side); }
-    QSize minimumSizeHint() const override { return QSize(200, 200); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return std::min(width, int(side)); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -15,10 +15,19 @@
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
 #include "widgets/choice_field.h"
+#include "widgets/outlined_field.h"
+#include "widgets/radar_chart.h"
 #include "widgets/text_fields.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QHelpEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 using namespace velmora;
 using namespace Qt::StringLiterals;
@@ -49,6 +58,23 @@ QList<QWidget *> fieldsNamed(const QWidget &root, const QStringList &keys)
         found << root.findChild<QWidget *>(u"field-"_s + key);
     return found;
 }
+
+// Counts the paints of a widget while it lives.
+class PaintCounter final : public QObject {
+public:
+    PaintCounter(QWidget &widget, int &count) : m_count(count) { widget.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int &m_count;
+};
 
 } // namespace
 
@@ -143,6 +169,152 @@ private Q_SLOTS:
         // The option groups share the grid's cells.
         const auto *division = section.findChild<CheckGroupField *>(u"checks-division"_s);
         QCOMPARE(division->width(), items.first()->width());
+    }
+
+    // The option groups grow with their wrapped rows: every option can be seen and ticked, at
+    // every width of the window from its smallest up.
+    void checkGroups_holdEveryOption_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : { 360, 400, 555, 640, 760, 800, 910, 1024, 1280, 1600 })
+            QTest::addRow("%d", width) << width;
+    }
+    void checkGroups_holdEveryOption()
+    {
+        QFETCH(int, width);
+        testing::FakePlatform platform;
+        ReportJobs reports(platform);
+        AthleteFormPage page(testing::fullSheet(2), BrandingSettings(), platform, reports, m_clock);
+        page.resize(width, 860);
+        page.show();
+        QApplication::processEvents();
+        const QList<CheckGroupField *> groups = page.section(0).findChildren<CheckGroupField *>();
+        QCOMPARE(groups.size(), 4);
+        for (const CheckGroupField *group : groups) {
+            const QList<QCheckBox *> options = group->findChildren<QCheckBox *>();
+            QVERIFY(!options.isEmpty());
+            const QRect frame = group->rect().adjusted(0, OutlinedField::labelBand, 0, 0);
+            const QWidget &column = page.section(0);
+            for (const QCheckBox *option : options) {
+                const QRect shown(option->mapTo(group, QPoint(0, 0)), option->size());
+                QVERIFY2(frame.contains(shown),
+                    qPrintable(u"%1 at %2: %3,%4 %5×%6 outside %7×%8"_s.arg(option->text())
+                                   .arg(width)
+                                   .arg(shown.x())
+                                   .arg(shown.y())
+                                   .arg(shown.width())
+                                   .arg(shown.height())
+                                   .arg(frame.width())
+                                   .arg(frame.height())));
+                QVERIFY(option->isVisibleTo(&page));
+                const QRect inColumn(option->mapTo(&column, QPoint(0, 0)), option->size());
+                QVERIFY(column.rect().contains(inColumn));
+                QVERIFY(option->mapTo(&page, QPoint(option->width(), 0)).x() <= page.width());
+            }
+        }
+    }
+
+    // The radar keeps its 360 at every width: a narrower window scrolls the page sideways.
+    void radar_keepsItsSize_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : { 360, 400, 459, 460, 1024 })
+            QTest::addRow("%d", width) << width;
+    }
+    void radar_keepsItsSize()
+    {
+        QFETCH(int, width);
+        testing::FakePlatform platform;
+        ReportJobs reports(platform);
+        AthleteFormPage page(testing::fullSheet(2), BrandingSettings(), platform, reports, m_clock);
+        page.resize(width, 860);
+        page.show();
+        page.setCurrentSection(1);
+        QApplication::processEvents();
+        const auto *radar = page.section(1).findChild<RadarChart *>();
+        QCOMPARE(radar->size(), QSize(360, 360));
+        const QWidget &column = *page.section(1).parentWidget();
+        const QRect inColumn(radar->mapTo(&column, QPoint(0, 0)), radar->size());
+        QVERIFY(column.rect().contains(inColumn));
+        const auto *scroll = page.findChild<QScrollArea *>(u"section-scroll-1"_s);
+        // Reachable: the sideways scroll covers what the window does not show.
+        QVERIFY(scroll->viewport()->width() + scroll->horizontalScrollBar()->maximum() >= column.width());
+    }
+
+    // A label cut with an ellipsis (a long prompt in a narrow window) shows whole on hover,
+    // resting in the box or floating on its frame; one that fits has no tooltip in the way.
+    void elidedLabels_showWholeOnHover_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("narrow, resting") << 200 << false << true;
+        QTest::newRow("narrow, floating") << 200 << true << true;
+        QTest::newRow("wide") << 1200 << false << false;
+    }
+    void elidedLabels_showWholeOnHover()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, typed);
+        QFETCH(bool, cut);
+        SheetSession session(testing::emptySheet(), m_clock);
+        const FieldLabel &prompt = mentalProfilePrompts().first();
+        if (typed)
+            session.setField(prompt.key, u"Respiro"_s);
+        TextArea *field = fields::area(session, prompt.key, prompt.label, 3);
+        field->resize(width, field->sizeHint().height());
+        field->show();
+        QToolTip::hideText();
+        const QPoint at = field->rect().center();
+        QHelpEvent request(QEvent::ToolTip, at, field->mapToGlobal(at));
+        QApplication::sendEvent(field, &request);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), cut ? prompt.label : QString());
+        delete field;
+    }
+
+    // Only the group that holds the focus looks focused: leaving one for another repaints both.
+    void checkGroupFrame_followsTheFocus()
+    {
+        testing::FakePlatform platform;
+        SheetSession session(testing::emptySheet(), m_clock);
+        IdentitySection section(session, platform);
+        layOut(section, 1000);
+        QApplication::setActiveWindow(&section);
+        auto *division = section.findChild<CheckGroupField *>(u"checks-division"_s);
+        auto *level = section.findChild<CheckGroupField *>(u"checks-level"_s);
+        division->findChildren<QCheckBox *>().first()->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        int paints = 0;
+        PaintCounter counter(*division, paints);
+        level->findChildren<QCheckBox *>().first()->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        QVERIFY2(paints > 0, "the group left behind kept its focused frame");
+    }
+
+    // Below 640 px the report's buttons show icons only, named all the same.
+    void iconOnlyButtons_keepTheirNames_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("400") << 400;
+        QTest::newRow("1280") << 1280;
+    }
+    void iconOnlyButtons_keepTheirNames()
+    {
+        QFETCH(int, width);
+        testing::FakePlatform platform;
+        ReportJobs reports(platform);
+        AthleteFormPage page(testing::emptySheet(), BrandingSettings(), platform, reports, m_clock);
+        page.resize(width, 860);
+        page.show();
+        QApplication::processEvents();
+        for (const auto &[name, label] :
+            { std::pair { u"print-button"_s, u"Stampa"_s }, std::pair { u"save-pdf-button"_s, u"Salva PDF"_s } }) {
+            auto *button = page.findChild<QPushButton *>(name);
+            QCOMPARE(button->text().isEmpty(), width < 640);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(accessible->text(QAccessible::Name), label);
+            QVERIFY(!button->toolTip().isEmpty());
+        }
     }
 
     void assessmentRows_standUnderHeadingsFrom760_data()

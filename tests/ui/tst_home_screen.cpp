@@ -30,6 +30,7 @@
 #include "widgets/theme_toggle.h"
 #include "widgets/transient_message.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QBuffer>
 #include <QCloseEvent>
@@ -793,6 +794,22 @@ private Q_SLOTS:
         QCOMPARE(textOf(), dark.notice().text.rgb());
         app.window.root().changeTheme(ThemeMode::Light);
         QCOMPARE(textOf(), ColorScheme::current().notice().text.rgb());
+    }
+
+    // Narrow, the branding buttons show their icons only, named and explained all the same.
+    void brandingButtons_keepTheirNamesWhenNarrow()
+    {
+        App app;
+        app.start();
+        app.window.resize(560, 800);
+        QApplication::processEvents();
+        for (const auto &[name, label] : { std::pair { u"logo-button"_s, u"Logo"_s },
+                 std::pair { u"organization-button"_s, u"Organizzazione"_s } }) {
+            auto *button = widget<QPushButton>(&app.window, name);
+            QVERIFY(button->text().isEmpty());
+            QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), label);
+            QVERIFY(!button->toolTip().isEmpty());
+        }
     }
 
     void failingThemeSave_saysSoAndKeepsTheTheme()

@@ -4,9 +4,11 @@
 #include "services/sheet_session.h"
 #include "widgets/card.h"
 #include "widgets/color_scheme.h"
+#include "widgets/elision.h"
 #include "widgets/headings.h"
 #include "widgets/radar_chart.h"
 
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -39,6 +41,18 @@ public:
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip && shown()) {
+            const QPoint at = static_cast<QHelpEvent *>(event)->pos();
+            for (const Heading &heading : headings()) {
+                if (heading.box.contains(at))
+                    return showWholeWhenElided(*this, event, heading.text, headingFont(), heading.box.width());
+            }
+        }
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         if (!shown())
@@ -46,17 +60,29 @@ protected:
         QPainter painter(this);
         painter.setFont(headingFont());
         painter.setPen(ColorScheme::current().onSurfaceVariant);
+        for (const Heading &heading : headings()) {
+            painter.drawText(heading.box, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(headingFont()).elidedText(heading.text, Qt::ElideRight, heading.box.width()));
+        }
+    }
+
+private:
+    struct Heading {
+        QRect box;
+        QString text;
+    };
+
+    QList<Heading> headings() const
+    {
         const RowColumns columns = RowColumns::forInnerWidth(width() - 2 * RowColumns::inset);
         const int height = QFontMetrics(headingFont()).height();
-        const auto heading = [&](int x, int width, const QString &text) {
-            const QRect box(RowColumns::inset + x, 0, width, height);
-            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(headingFont()).elidedText(text, Qt::ElideRight, width));
+        const auto box = [&](int x, int width) {
+            return QRect(RowColumns::inset + x, 0, width, height);
         };
-        heading(columns.itemX, columns.itemWidth, u"FONDAMENTALE"_s);
-        heading(columns.scoreX, RowColumns::scoreWidth + RowColumns::gap, u"VAL. 1–5"_s);
-        heading(columns.priorityX, RowColumns::priorityWidth, u"PRIORITÀ"_s);
-        heading(columns.notesX, columns.notesWidth, u"OSSERVAZIONI / CORREZIONI"_s);
+        return { { box(columns.itemX, columns.itemWidth), u"FONDAMENTALE"_s },
+            { box(columns.scoreX, RowColumns::scoreWidth + RowColumns::gap), u"VAL. 1–5"_s },
+            { box(columns.priorityX, RowColumns::priorityWidth), u"PRIORITÀ"_s },
+            { box(columns.notesX, columns.notesWidth), u"OSSERVAZIONI / CORREZIONI"_s } };
     }
 
 private:

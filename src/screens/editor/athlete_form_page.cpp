@@ -86,7 +86,12 @@ public:
         return content + columnMargins.top() + columnMargins.bottom();
     }
     QSize sizeHint() const override { return QSize(maxColumnWidth, heightForWidth(maxColumnWidth)); }
-    QSize minimumSize() const override { return QSize(200, 0); }
+    // As wide as the content needs (the radar keeps its 360): a narrower window scrolls.
+    QSize minimumSize() const override
+    {
+        const int content = m_item ? m_item->minimumSize().width() : 0;
+        return QSize(std::max(200, content + columnMargins.left() + columnMargins.right()), 0);
+    }
     void setGeometry(const QRect &rect) override
     {
         QLayout::setGeometry(rect);
@@ -152,6 +157,9 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
     m_saveButton->setObjectName(u"save-button"_s);
     m_printButton->setObjectName(u"print-button"_s);
     m_printButton->setToolTip(u"Stampa il report della scheda (Ctrl+P)"_s);
+    // Below 640 px the two show their icons only: their names stay for the screen reader.
+    m_printButton->setAccessibleName(u"Stampa"_s);
+    m_savePdfButton->setAccessibleName(u"Salva PDF"_s);
     m_savePdfButton->setObjectName(u"save-pdf-button"_s);
     m_savePdfButton->setToolTip(u"Salva il report della scheda in un file PDF (Ctrl+Maiusc+S)"_s);
     m_busy->setObjectName(u"pdf-busy"_s);
@@ -174,7 +182,7 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
         scroll->setObjectName(u"section-scroll-%1"_s.arg(i));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AthleteFormPage::alignHeader);
         m_scrolls[i] = scroll;
         // One cell for all, only the current one shown: a stacked widget would switch

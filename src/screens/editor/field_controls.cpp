@@ -148,7 +148,12 @@ CheckGroupField::CheckGroupField(SheetSession &session, const CheckGroup &group,
     m_flow(new FlowLayout(m_options, optionSpacing, optionLineSpacing))
 {
     setObjectName(u"checks-"_s + group.name);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The frame's padding is all the room around the options; a style's margins would change
+    // with the style, after the height was reckoned.
+    m_flow->setContentsMargins(0, 0, 0, 0);
+    // Not Fixed: a fixed height is the size hint's, reckoned at whatever width the frame had
+    // then, and a row that wraps at the width it gets would be cut off.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     for (const CheckOption &option : group.options) {
@@ -159,6 +164,8 @@ CheckGroupField::CheckGroupField(SheetSession &session, const CheckGroup &group,
         // A click on the box or on its label: the value becomes what the box now shows.
         connect(box, &QCheckBox::clicked, this,
             [&session, key = option.key](bool checked) { session.setCheck(key, checked); });
+        // The frame looks focused while one of its options has the focus, and only then.
+        box->installEventFilter(this);
         m_flow->addWidget(box);
     }
     connect(&session, &SheetSession::checkChanged, this, [this, &session](const QString &key) {
@@ -166,6 +173,18 @@ CheckGroupField::CheckGroupField(SheetSession &session, const CheckGroup &group,
             changed->setChecked(session.sheet().isChecked(key));
     });
     setEditor(m_options, [] { return false; });
+}
+
+bool CheckGroupField::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched != m_options && (type == QEvent::FocusIn || type == QEvent::FocusOut))
+        update();
+    // The options' sizes settle once they are polished and shown: the height the layouts keep
+    // for this frame must follow, or a wrapped row would be cut off.
+    if (watched == m_options && type == QEvent::LayoutRequest)
+        updateGeometry();
+    return OutlinedField::eventFilter(watched, event);
 }
 
 QCheckBox *CheckGroupField::box(const QString &key) const

@@ -66,6 +66,7 @@ public:
 
 protected:
     int editorHeight() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_options;
