@@ -59,6 +59,21 @@ QList<QWidget *> fieldsNamed(const QWidget &root, const QStringList &keys)
     return found;
 }
 
+// An editor page of `sheet` shown in a window `width` wide, laid out.
+struct ShownPage {
+    ShownPage(const AthleteSheet &sheet, int width, const Clock &clock) :
+        page(sheet, BrandingSettings(), platform, reports, clock)
+    {
+        page.resize(width, 860);
+        page.show();
+        QApplication::processEvents();
+    }
+
+    testing::FakePlatform platform;
+    ReportJobs reports { platform };
+    AthleteFormPage page;
+};
+
 // Counts the paints of a widget while it lives.
 class PaintCounter final : public QObject {
 public:
@@ -182,12 +197,8 @@ private Q_SLOTS:
     void checkGroups_holdEveryOption()
     {
         QFETCH(int, width);
-        testing::FakePlatform platform;
-        ReportJobs reports(platform);
-        AthleteFormPage page(testing::fullSheet(2), BrandingSettings(), platform, reports, m_clock);
-        page.resize(width, 860);
-        page.show();
-        QApplication::processEvents();
+        ShownPage shown(testing::fullSheet(2), width, m_clock);
+        AthleteFormPage &page = shown.page;
         const QList<CheckGroupField *> groups = page.section(0).findChildren<CheckGroupField *>();
         QCOMPARE(groups.size(), 4);
         for (const CheckGroupField *group : groups) {
@@ -224,11 +235,8 @@ private Q_SLOTS:
     void radar_keepsItsSize()
     {
         QFETCH(int, width);
-        testing::FakePlatform platform;
-        ReportJobs reports(platform);
-        AthleteFormPage page(testing::fullSheet(2), BrandingSettings(), platform, reports, m_clock);
-        page.resize(width, 860);
-        page.show();
+        ShownPage shown(testing::fullSheet(2), width, m_clock);
+        AthleteFormPage &page = shown.page;
         page.setCurrentSection(1);
         QApplication::processEvents();
         const auto *radar = page.section(1).findChild<RadarChart *>();
@@ -301,12 +309,8 @@ private Q_SLOTS:
     void iconOnlyButtons_keepTheirNames()
     {
         QFETCH(int, width);
-        testing::FakePlatform platform;
-        ReportJobs reports(platform);
-        AthleteFormPage page(testing::emptySheet(), BrandingSettings(), platform, reports, m_clock);
-        page.resize(width, 860);
-        page.show();
-        QApplication::processEvents();
+        ShownPage shown(testing::emptySheet(), width, m_clock);
+        AthleteFormPage &page = shown.page;
         for (const auto &[name, label] :
             { std::pair { u"print-button"_s, u"Stampa"_s }, std::pair { u"save-pdf-button"_s, u"Salva PDF"_s } }) {
             auto *button = page.findChild<QPushButton *>(name);
