@@ -225,7 +225,8 @@ private Q_SLOTS:
         }
     }
 
-    // The radar keeps its 360 at every width: a narrower window scrolls the page sideways.
+    // The radar keeps its 360 at every width: where the window is narrower, it scrolls sideways
+    // in its card, and the rest of the page keeps to the window.
     void radar_keepsItsSize_data()
     {
         QTest::addColumn<int>("width");
@@ -241,12 +242,14 @@ private Q_SLOTS:
         QApplication::processEvents();
         const auto *radar = page.section(1).findChild<RadarChart *>();
         QCOMPARE(radar->size(), QSize(360, 360));
+        const auto *view = page.section(1).findChild<QScrollArea *>(u"radar-view"_s);
+        // Reachable: the sideways scroll covers what the card does not show.
+        QVERIFY(view->viewport()->width() + view->horizontalScrollBar()->maximum() >= 360);
+        // The page itself never runs wider than the window.
         const QWidget &column = *page.section(1).parentWidget();
-        const QRect inColumn(radar->mapTo(&column, QPoint(0, 0)), radar->size());
-        QVERIFY(column.rect().contains(inColumn));
-        const auto *scroll = page.findChild<QScrollArea *>(u"section-scroll-1"_s);
-        // Reachable: the sideways scroll covers what the window does not show.
-        QVERIFY(scroll->viewport()->width() + scroll->horizontalScrollBar()->maximum() >= column.width());
+        QVERIFY(column.width() <= width);
+        const QRect shownView(view->mapTo(&page, QPoint(0, 0)), view->size());
+        QVERIFY(shownView.right() < width);
     }
 
     // A label cut with an ellipsis (a long prompt in a narrow window) shows whole on hover,

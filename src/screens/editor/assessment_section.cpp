@@ -11,6 +11,8 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -140,7 +142,26 @@ AssessmentSection::AssessmentSection(
     cardLayout->addSpacing(4);
     cardLayout->addWidget(caption);
     cardLayout->addSpacing(8);
-    cardLayout->addWidget(m_radar, 0, Qt::AlignHCenter);
+    // The chart keeps its 360 at every width: in a window too narrow for it, it scrolls
+    // sideways inside its card, and the rest of the page keeps the window's width.
+    auto *radarView = new QScrollArea;
+    radarView->setObjectName(u"radar-view"_s);
+    radarView->setFrameShape(QFrame::NoFrame);
+    radarView->setWidget(m_radar);
+    // The scroll area paints what it holds in the page's colour; the chart stands on the card.
+    m_radar->setAutoFillBackground(false);
+    radarView->setWidgetResizable(false);
+    radarView->setAlignment(Qt::AlignHCenter);
+    radarView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    radarView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    radarView->setFocusPolicy(Qt::NoFocus);
+    radarView->viewport()->setAutoFillBackground(false);
+    radarView->setMaximumWidth(RadarChart::side);
+    radarView->setMinimumWidth(0);
+    radarView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    radarView->setFixedHeight(
+        RadarChart::side + radarView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, radarView));
+    cardLayout->addWidget(radarView, 0, Qt::AlignHCenter);
     layout->addWidget(card);
 
     m_radar->setValues(scores());

@@ -86,12 +86,7 @@ public:
         return content + columnMargins.top() + columnMargins.bottom();
     }
     QSize sizeHint() const override { return QSize(maxColumnWidth, heightForWidth(maxColumnWidth)); }
-    // As wide as the content needs (the radar keeps its 360): a narrower window scrolls.
-    QSize minimumSize() const override
-    {
-        const int content = m_item ? m_item->minimumSize().width() : 0;
-        return QSize(std::max(200, content + columnMargins.left() + columnMargins.right()), 0);
-    }
+    QSize minimumSize() const override { return QSize(200, 0); }
     void setGeometry(const QRect &rect) override
     {
         QLayout::setGeometry(rect);
@@ -182,7 +177,7 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
         scroll->setObjectName(u"section-scroll-%1"_s.arg(i));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AthleteFormPage::alignHeader);
         m_scrolls[i] = scroll;
         // One cell for all, only the current one shown: a stacked widget would switch
