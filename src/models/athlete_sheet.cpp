@@ -66,6 +66,22 @@ AthleteSheet AthleteSheet::newForAthlete(const Clock &clock, const AthleteSheet 
     return AthleteSheet(std::move(init));
 }
 
+AthleteSheet AthleteSheet::continuedFrom(const Clock &clock, const AthleteSheet &latest)
+{
+    AthleteSheet sheet = newForAthlete(clock, latest);
+    for (const QList<FieldLabel> *carried : { &sportsProfileFields(), &equipmentItems() }) {
+        for (const FieldLabel &field : *carried) {
+            if (latest.m_fields.contains(field.key))
+                sheet.m_fields.insert(field.key, latest.m_fields.value(field.key));
+        }
+    }
+    for (const QString &key : allCheckKeys()) {
+        if (latest.m_checks.contains(key))
+            sheet.m_checks.insert(key, latest.m_checks.value(key));
+    }
+    return sheet;
+}
+
 void AthleteSheet::setAuthor(const QString &firstName, const QString &lastName)
 {
     m_authorFirstName = firstName;

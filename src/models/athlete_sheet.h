@@ -52,6 +52,9 @@ public:
     static AthleteSheet createEmpty(const Clock &clock);
     // A new sheet of the same athlete, created now: identity and photo carried over.
     static AthleteSheet newForAthlete(const Clock &clock, const AthleteSheet &source);
+    // The same, continuing from `latest`: also its sports profile, equipment and ticks; never
+    // its scores, priorities, notes or development plan.
+    static AthleteSheet continuedFrom(const Clock &clock, const AthleteSheet &latest);
 
     const QString &id() const { return m_id; }
     // Only for a new sheet whose id turned out to be taken.

@@ -1,0 +1,87 @@
+#include "models/progress.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace velmora::progress {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Newest first: by sheet date, then by creation.
+bool newer(const SheetSummary &a, const SheetSummary &b)
+{
+    const QDateTime da = a.sheetDate();
+    const QDateTime db = b.sheetDate();
+    return da != db ? da > db : a.createdAt > b.createdAt;
+}
+
+} // namespace
+
+QString changeText(int before, int now)
+{
+    if (before <= 0 || now <= 0)
+        return {};
+    const int change = now - before;
+    if (change == 0)
+        return u"="_s;
+    return change > 0 ? u"+%1"_s.arg(change) : u"\u2212%1"_s.arg(-change);
+}
+
+std::optional<double> sectionAverage(const AthleteSheet &sheet, const AssessedSection &section)
+{
+    int sum = 0;
+    int scored = 0;
+    for (const AssessmentDefinition &item : *section.items) {
+        const int score = sheet.entry(item.id).score;
+        if (score >= 1 && score <= 5) {
+            sum += score;
+            ++scored;
+        }
+    }
+    if (scored == 0)
+        return std::nullopt;
+    return double(sum) / scored;
+}
+
+QString averageText(std::optional<double> average)
+{
+    return average ? QLocale(QLocale::Italian).toString(*average, 'f', 1) : u"–"_s;
+}
+
+QString averageChangeText(std::optional<double> before, std::optional<double> now)
+{
+    return u"%1 → %2"_s.arg(averageText(before), averageText(now));
+}
+
+QList<SheetSummary> otherSheets(const QList<SheetSummary> &all, const SheetSummary &sheet)
+{
+    const QString athlete = sheet.athleteKey();
+    QList<SheetSummary> others;
+    for (const SheetSummary &candidate : all) {
+        if (candidate.id != sheet.id && candidate.athleteKey() == athlete)
+            others.append(candidate);
+    }
+    std::stable_sort(others.begin(), others.end(), newer);
+    return others;
+}
+
+std::optional<SheetSummary> latestEarlier(const QList<SheetSummary> &others, const SheetSummary &sheet)
+{
+    for (const SheetSummary &candidate : others) {
+        if (newer(sheet, candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString comparisonLabel(const SheetSummary &sheet)
+{
+    const QString date = dayMonthYearText(sheet.sheetDate().date());
+    const QString season = sheet.field(keys::stagione).trimmed();
+    return season.isEmpty() ? date : u"%1 · %2"_s.arg(date, season);
+}
+
+} // namespace velmora::progress
