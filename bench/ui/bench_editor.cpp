@@ -10,6 +10,7 @@
 #include "support/test_database.h"
 #include "widgets/outlined_field.h"
 #include "widgets/page_stack.h"
+#include "widgets/trend_chart.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -254,6 +255,51 @@ void BM_OpenFullSheetWithPhoto(benchmark::State &state)
 BENCHMARK(BM_OpenFullSheetWithPhoto)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Choosing a comparison on a full sheet with every section built: the earlier sheet read
+// once, every row's change, the averages and the radars, and the section in view repainted
+// (target: 16 ms). The comparison alternates with none, each painted.
+void BM_ChooseComparison(benchmark::State &state)
+{
+    Editor editor;
+    AthleteSheet earlier = testing::fullSheet(9);
+    testing::putField(earlier, keys::cognome, editor.sheet.field(keys::cognome));
+    testing::putField(earlier, keys::nome, editor.sheet.field(keys::nome));
+    AthleteRepository().save(earlier);
+    AthleteFormPage *page = editor.openSettled();
+    page->offerComparisons({ earlier.summary() }, [](const QString &id) { return AthleteRepository().find(id); });
+    page->setCurrentSection(1);
+    QApplication::processEvents();
+    PaintWatcher paints(*page);
+    bool compare = true;
+    for (auto _ : state) {
+        page->compareWith(compare ? earlier.id() : QString());
+        compare = !compare;
+        paints.waitForPaint();
+    }
+}
+BENCHMARK(BM_ChooseComparison)->Unit(benchmark::kMillisecond);
+
+// The picker's trend of an athlete with 30 sheets, painted whole (target: 16 ms).
+void BM_PaintTrendOf30Sheets(benchmark::State &state)
+{
+    QList<TrendChart::Point> points;
+    for (int i = 0; i < 30; ++i) {
+        points.append({ QString::number(i), QDate(2020, 1, 1).addDays(i * 40),
+            { 1 + (i % 5) * 0.8, 2 + (i % 3) * 0.9, std::optional<double>() } });
+    }
+    TrendChart chart;
+    chart.setSeries({ u"Fondamentali"_s, u"Esecuzione"_s, u"Mentale"_s }, points);
+    chart.resize(1100, 260);
+    chart.show();
+    QApplication::processEvents();
+    QImage canvas(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        chart.render(&canvas);
+        benchmark::DoNotOptimize(canvas.bits());
+    }
+}
+BENCHMARK(BM_PaintTrendOf30Sheets)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

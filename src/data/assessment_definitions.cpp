@@ -75,10 +75,11 @@ const QList<AssessmentDefinition> &allDefinitions()
 const QList<AssessedSection> &assessedSections()
 {
     static const QList<AssessedSection> list {
-        { 2, u"2. ANALISI TECNICA - FONDAMENTALI"_s, u"PROFILO RADAR - FONDAMENTALI"_s, &fundamentalsDefinitions() },
+        { 2, u"2. ANALISI TECNICA - FONDAMENTALI"_s, u"PROFILO RADAR - FONDAMENTALI"_s, &fundamentalsDefinitions(),
+            u"Fondamentali"_s },
         { 3, u"3. ANALISI TECNICA - ESECUZIONE E PRESTAZIONE"_s, u"PROFILO RADAR - ESECUZIONE E PRESTAZIONE"_s,
-            &executionDefinitions() },
-        { 4, u"4. ANALISI MENTALE"_s, u"PROFILO RADAR - AREA MENTALE"_s, &mentalDefinitions() },
+            &executionDefinitions(), u"Esecuzione"_s },
+        { 4, u"4. ANALISI MENTALE"_s, u"PROFILO RADAR - AREA MENTALE"_s, &mentalDefinitions(), u"Mentale"_s },
     };
     return list;
 }

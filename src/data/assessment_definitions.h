@@ -26,6 +26,8 @@ struct AssessedSection {
     QString title;
     QString radarTitle;
     const QList<AssessmentDefinition> *items;
+    // The editor's name for it ("Fondamentali"), also in the trend's legend.
+    QString shortTitle;
 };
 VELMORA_EXPORT const QList<AssessedSection> &assessedSections();
 

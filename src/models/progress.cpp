@@ -30,12 +30,14 @@ QString changeText(int before, int now)
     return change > 0 ? u"+%1"_s.arg(change) : u"\u2212%1"_s.arg(-change);
 }
 
-std::optional<double> sectionAverage(const AthleteSheet &sheet, const AssessedSection &section)
+namespace {
+
+template<typename ScoreOf> std::optional<double> averageOf(const AssessedSection &section, ScoreOf scoreOf)
 {
     int sum = 0;
     int scored = 0;
     for (const AssessmentDefinition &item : *section.items) {
-        const int score = sheet.entry(item.id).score;
+        const int score = scoreOf(item.id);
         if (score >= 1 && score <= 5) {
             sum += score;
             ++scored;
@@ -44,6 +46,18 @@ std::optional<double> sectionAverage(const AthleteSheet &sheet, const AssessedSe
     if (scored == 0)
         return std::nullopt;
     return double(sum) / scored;
+}
+
+} // namespace
+
+std::optional<double> sectionAverage(const AthleteSheet &sheet, const AssessedSection &section)
+{
+    return averageOf(section, [&](const QString &id) { return sheet.entry(id).score; });
+}
+
+std::optional<double> sectionAverage(const QHash<QString, int> &scores, const AssessedSection &section)
+{
+    return averageOf(section, [&](const QString &id) { return scores.value(id, 0); });
 }
 
 QString averageText(std::optional<double> average)

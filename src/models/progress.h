@@ -5,6 +5,7 @@
 #include "models/sheet_summary.h"
 #include "velmora_export.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -19,6 +20,8 @@ VELMORA_EXPORT QString changeText(int before, int now);
 
 // The mean of the items of `section` scored on `sheet` (1 to 5); nothing when none is.
 VELMORA_EXPORT std::optional<double> sectionAverage(const AthleteSheet &sheet, const AssessedSection &section);
+// The same over scores by item id (a missing item is not scored).
+VELMORA_EXPORT std::optional<double> sectionAverage(const QHash<QString, int> &scores, const AssessedSection &section);
 
 // "3,4" (one decimal, comma); "–" without an average.
 VELMORA_EXPORT QString averageText(std::optional<double> average);

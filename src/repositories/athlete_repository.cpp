@@ -143,6 +143,24 @@ std::optional<QByteArray> AthleteRepository::photo(const QString &id) const
     });
 }
 
+QHash<QString, QHash<QString, int>> AthleteRepository::scores(const QStringList &ids) const
+{
+    return withDatabaseContext(u"Impossibile leggere le valutazioni"_s, [&] {
+        QHash<QString, QHash<QString, int>> bySheet;
+        SQLite::Statement query(connection(),
+            sql({ "SELECT ", assessments::itemId, ", ", assessments::score, " FROM ", assessments::table, " WHERE ",
+                assessments::athleteId, " = ?" }));
+        for (const QString &id : ids) {
+            query.bind(1, id.toStdString());
+            QHash<QString, int> &scores = bySheet[id];
+            while (query.executeStep())
+                scores.insert(QString::fromUtf8(query.getColumn(0).getText()), query.getColumn(1).getInt());
+            query.reset();
+        }
+        return bySheet;
+    });
+}
+
 bool AthleteRepository::exists(const QString &id) const
 {
     return withDatabaseContext(u"Impossibile leggere le schede"_s, [&] {

@@ -3,7 +3,9 @@
 #include "models/athlete_sheet.h"
 #include "models/sheet_summary.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 #include <string_view>
@@ -22,6 +24,9 @@ public:
     std::optional<AthleteSheet> find(const QString &id) const;
     // The photo of one sheet; nothing when it has none or there is no such sheet.
     std::optional<QByteArray> photo(const QString &id) const;
+    // The scores of the sheets `ids` by sheet id, then item id: what an athlete's trend needs,
+    // without reading the sheets whole.
+    QHash<QString, QHash<QString, int>> scores(const QStringList &ids) const;
 
     // Whether a sheet with this id is stored.
     bool exists(const QString &id) const;

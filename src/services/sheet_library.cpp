@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "models/clock.h"
 #include "models/error.h"
+#include "models/progress.h"
 #include "repositories/athlete_repository.h"
 
 namespace velmora {
@@ -43,6 +44,30 @@ std::optional<QString> SheetLibrary::createSheetFor(const QString &sourceId, con
     if (!source)
         return std::nullopt;
     return store(AthleteSheet::newForAthlete(m_clock, *source), author);
+}
+
+std::optional<QString> SheetLibrary::createSheetContinuing(const QString &latestId, const Technician &author)
+{
+    const std::optional<AthleteSheet> latest = open(latestId);
+    if (!latest)
+        return std::nullopt;
+    return store(AthleteSheet::continuedFrom(m_clock, *latest), author);
+}
+
+QHash<QString, QList<std::optional<double>>> SheetLibrary::sectionAverages(const QStringList &ids) const
+{
+    QHash<QString, QList<std::optional<double>>> averages;
+    try {
+        const QHash<QString, QHash<QString, int>> scores = AthleteRepository().scores(ids);
+        for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
+            QList<std::optional<double>> &sections = averages[it.key()];
+            for (const AssessedSection &section : assessedSections())
+                sections.append(progress::sectionAverage(it.value(), section));
+        }
+    } catch (const std::exception &) {
+        // A chart without its points is no reason to interrupt.
+    }
+    return averages;
 }
 
 std::optional<QString> SheetLibrary::store(AthleteSheet sheet, const Technician &author)

@@ -35,6 +35,13 @@ public:
     std::optional<QString> createSheet(const Technician &author);
     // A new sheet of the athlete of `sourceId`, with its identity and photo, by `author`.
     std::optional<QString> createSheetFor(const QString &sourceId, const Technician &author);
+    // The same, continuing from the sheet `latestId`: also its sports profile, equipment and
+    // ticks.
+    std::optional<QString> createSheetContinuing(const QString &latestId, const Technician &author);
+
+    // The averages of each assessed section (in their order) on each of the sheets `ids`;
+    // sheets that cannot be read are left out, without a message.
+    QHash<QString, QList<std::optional<double>>> sectionAverages(const QStringList &ids) const;
 
     // The whole sheet, for the editor; nothing when it cannot be read or no longer exists.
     std::optional<AthleteSheet> open(const QString &id);

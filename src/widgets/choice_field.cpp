@@ -1,5 +1,6 @@
 #include "widgets/choice_field.h"
 
+#include "widgets/color_scheme.h"
 #include "widgets/elision.h"
 #include "widgets/icons.h"
 
@@ -37,6 +38,7 @@ public:
 
     QList<Entry> entries;
     int current = -1;
+    QString note;
 
     void show(int index)
     {
@@ -70,8 +72,18 @@ protected:
         const QRect text = rect().adjusted(0, 0, -arrowSize - 2, 0);
         painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
         if (current >= 0) {
-            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                fontMetrics().elidedText(entries[current].text, Qt::ElideRight, text.width()));
+            const QString value = fontMetrics().elidedText(entries[current].text, Qt::ElideRight, text.width());
+            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, value);
+            if (!note.isEmpty()) {
+                // Small and close, so that "3 −2" fits the 72 of a score's box.
+                QFont small = font();
+                small.setPixelSize(std::max(9, font().pixelSize() - 4));
+                small.setWeight(QFont::DemiBold);
+                painter.setFont(small);
+                painter.setPen(ColorScheme::current().onSurfaceVariant);
+                const QRect after = text.adjusted(fontMetrics().horizontalAdvance(value) + 3, 0, 0, 0);
+                painter.drawText(after, Qt::AlignLeft | Qt::AlignVCenter, note);
+            }
         }
         icons::icon(u"arrow_drop_down"_s)
             .paint(&painter, arrow, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
@@ -175,6 +187,13 @@ void ChoiceField::addEntry(const QString &text, const QVariant &value)
     m_selector->updateGeometry();
 }
 
+void ChoiceField::clearEntries()
+{
+    m_selector->entries.clear();
+    m_selector->show(-1);
+    m_selector->updateGeometry();
+}
+
 void ChoiceField::setValue(const QVariant &value)
 {
     int index = -1;
@@ -208,6 +227,19 @@ QStringList ChoiceField::entries() const
 QAbstractButton *ChoiceField::selector() const
 {
     return m_selector;
+}
+
+void ChoiceField::setNote(const QString &note)
+{
+    if (note == m_selector->note)
+        return;
+    m_selector->note = note;
+    m_selector->update();
+}
+
+QString ChoiceField::note() const
+{
+    return m_selector->note;
 }
 
 } // namespace velmora

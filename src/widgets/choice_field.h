@@ -25,6 +25,7 @@ public:
     explicit ChoiceField(const QString &label, QWidget *parent = nullptr);
 
     void addEntry(const QString &text, const QVariant &value);
+    void clearEntries();
     // Shows the entry whose value is `value`; none when no entry has it.
     void setValue(const QVariant &value);
     QVariant value() const;
@@ -33,6 +34,9 @@ public:
     QStringList entries() const;
     // The part that takes the focus and the keys.
     QAbstractButton *selector() const;
+    // A short muted text after the value (the change since an earlier sheet); empty for none.
+    void setNote(const QString &note);
+    QString note() const;
 
 Q_SIGNALS:
     // The user chose an entry.

@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int titleGap = 12;
@@ -57,18 +59,33 @@ SectionHeader::Layout SectionHeader::layoutFor(int width) const
     const int subtitleWidth = m_subtitle.isEmpty() ? 0 : std::min(natural, available * 45 / 100);
     const int titleWidth = std::max(1, available - subtitleWidth - (subtitleWidth > 0 ? titleGap : 0));
     const int titleHeight = wrappedHeight(titleFont(), titleWidth, m_title);
+    const int noteHeight = m_note.isEmpty() ? 0 : QFontMetrics(subtitleFont()).height() + 2;
+    const int leftHeight = titleHeight + noteHeight;
     const int subtitleHeight = subtitleWidth > 0 ? wrappedHeight(subtitleFont(), subtitleWidth, m_subtitle) : 0;
-    const int content = std::max(titleHeight, subtitleHeight);
+    const int content = std::max(leftHeight, subtitleHeight);
     const int top = m_margins.top();
-    return { QRect(m_margins.left(), top + (content - titleHeight) / 2, titleWidth, titleHeight),
+    const int titleTop = top + (content - leftHeight) / 2;
+    return { QRect(m_margins.left(), titleTop, titleWidth, titleHeight),
         QRect(m_margins.left() + available - subtitleWidth, top + (content - subtitleHeight) / 2, subtitleWidth,
-            subtitleHeight) };
+            subtitleHeight),
+        QRect(m_margins.left(), titleTop + titleHeight + 2, titleWidth, noteHeight - 2) };
 }
 
 int SectionHeader::heightForWidth(int width) const
 {
     const Layout layout = layoutFor(width);
-    return std::max(layout.title.bottom(), layout.subtitle.bottom()) + 1 + m_margins.bottom();
+    const int left = m_note.isEmpty() ? layout.title.bottom() : layout.note.bottom();
+    return std::max(left, layout.subtitle.bottom()) + 1 + m_margins.bottom();
+}
+
+void SectionHeader::setNote(const QString &note)
+{
+    if (note == m_note)
+        return;
+    m_note = note;
+    setAccessibleDescription(note.isEmpty() ? m_subtitle : note + u", "_s + m_subtitle);
+    updateGeometry();
+    update();
 }
 
 void SectionHeader::changeEvent(QEvent *event)
@@ -94,6 +111,8 @@ void SectionHeader::paintEvent(QPaintEvent *)
     painter.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_title);
     painter.setFont(subtitleFont());
     painter.drawText(layout.subtitle, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, m_subtitle);
+    if (!m_note.isEmpty())
+        painter.drawText(layout.note, Qt::AlignLeft | Qt::AlignVCenter, m_note);
 }
 
 SubHeading::SubHeading(const QString &title, QWidget *parent) : QWidget(parent), m_title(title)

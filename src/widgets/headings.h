@@ -19,6 +19,9 @@ public:
 
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
+    // A short line under the title (a section's average then and now); empty for none.
+    void setNote(const QString &note);
+    QString note() const { return m_note; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override { return QSize(600, heightForWidth(600)); }
@@ -32,6 +35,7 @@ private:
     struct Layout {
         QRect title;
         QRect subtitle;
+        QRect note;
     };
     Layout layoutFor(int width) const;
     QFont titleFont() const;
@@ -39,6 +43,7 @@ private:
 
     QString m_title;
     QString m_subtitle;
+    QString m_note;
     QMargins m_margins;
     bool m_large;
 };

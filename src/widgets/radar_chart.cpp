@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int maximumValue = 5;
@@ -22,7 +24,22 @@ QColor withOpacity(QColor color, float opacity)
 
 } // namespace
 
-void paintRadar(QPainter &painter, const QRectF &area, const QList<int> &values, int maximum, const ColorScheme &scheme)
+QPen currentScoresPen(const ColorScheme &scheme)
+{
+    QPen pen(scheme.tertiary, 2.4);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+QPen earlierScoresPen(const ColorScheme &scheme)
+{
+    QPen pen(scheme.onSurfaceVariant, 1.8, Qt::DashLine);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+void paintRadar(QPainter &painter, const QRectF &area, const QList<int> &values, int maximum, const ColorScheme &scheme,
+    const QList<int> &earlier)
 {
     const qsizetype n = values.size();
     if (n < 3 || maximum <= 0)
@@ -55,14 +72,18 @@ void paintRadar(QPainter &painter, const QRectF &area, const QList<int> &values,
         painter.drawText(QRectF(at - QPointF(box.width() / 2, box.height() / 2), box), Qt::AlignCenter, number);
     }
 
+    if (earlier.size() == n) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(earlierScoresPen(scheme));
+        painter.drawPolygon(QPolygonF(geometry.scorePolygon(earlier, maximum)));
+    }
+
     const QPolygonF scores(geometry.scorePolygon(values, maximum));
     QPainterPath scoreArea;
     scoreArea.addPolygon(scores);
     scoreArea.closeSubpath();
     painter.fillPath(scoreArea, withOpacity(scheme.tertiary, 0.18f));
-    QPen outline(scheme.tertiary, 2.4);
-    outline.setJoinStyle(Qt::MiterJoin);
-    painter.strokePath(scoreArea, outline);
+    painter.strokePath(scoreArea, currentScoresPen(scheme));
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(scheme.tertiary);
@@ -103,7 +124,15 @@ void RadarChart::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const int length = std::min(width(), height());
     const QRectF square((width() - length) / 2.0, (height() - length) / 2.0, length, length);
-    paintRadar(painter, square, m_values, maximumValue, ColorScheme::current());
+    paintRadar(painter, square, m_values, maximumValue, ColorScheme::current(), m_earlier);
+}
+
+void RadarChart::setEarlierValues(const QList<int> &values)
+{
+    if (values == m_earlier)
+        return;
+    m_earlier = values;
+    update();
 }
 
 void RadarChart::changeEvent(QEvent *event)
@@ -112,6 +141,55 @@ void RadarChart::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange)
         update();
     QWidget::changeEvent(event);
+}
+
+namespace {
+
+constexpr int legendLine = 28;
+constexpr int legendGap = 8;
+
+} // namespace
+
+RadarLegend::RadarLegend(QWidget *parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void RadarLegend::setDates(const QString &current, const QString &earlier)
+{
+    m_current = current;
+    m_earlier = earlier;
+    setAccessibleName(u"Legenda: linea piena %1, tratteggiata %2"_s.arg(current, earlier));
+    updateGeometry();
+    update();
+}
+
+QSize RadarLegend::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int width = 2 * (legendLine + legendGap) + metrics.horizontalAdvance(m_current)
+        + metrics.horizontalAdvance(m_earlier) + 3 * legendGap;
+    return QSize(width, metrics.height() + 4);
+}
+
+void RadarLegend::paintEvent(QPaintEvent *)
+{
+    const ColorScheme &scheme = ColorScheme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFontMetrics metrics(font());
+    const int middle = height() / 2;
+    int x = std::max(0, (width() - sizeHint().width()) / 2);
+    for (const auto &[pen, text] :
+        { std::pair { currentScoresPen(scheme), m_current }, std::pair { earlierScoresPen(scheme), m_earlier } }) {
+        painter.setPen(pen);
+        painter.drawLine(QPointF(x, middle), QPointF(x + legendLine, middle));
+        x += legendLine + legendGap;
+        painter.setPen(scheme.onSurface);
+        painter.drawText(
+            QRect(x, 0, metrics.horizontalAdvance(text) + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        x += metrics.horizontalAdvance(text) + 3 * legendGap;
+    }
 }
 
 } // namespace velmora

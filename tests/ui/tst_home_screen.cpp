@@ -21,6 +21,7 @@
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
 #include "support/test_images.h"
+#include "ui/app_fixture.h"
 #include "ui/ui_driver.h"
 #include "widgets/color_scheme.h"
 #include "widgets/outlined_field.h"
@@ -50,71 +51,6 @@ using namespace velmora::testing;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const Technician anna { u"Anna"_s, u"Bianchi"_s };
-
-// A sheet of `surname` `name` dated `date`, updated at `minute` past a fixed hour.
-AthleteSheet sheetOf(
-    const QString &id, const QString &surname, const QString &name, const QString &date = {}, int minute = 0)
-{
-    const Timestamp at = Timestamp::fromMicrosecondsSinceEpoch(1'700'000'000'000'000LL + minute * 60'000'000LL);
-    FieldMap fields { { keys::cognome, surname }, { keys::nome, name } };
-    if (!date.isEmpty())
-        fields.insert(keys::dataScheda, date);
-    return AthleteSheet({ .id = id,
-        .createdAt = at,
-        .updatedAt = at,
-        .fields = std::move(fields),
-        .authorFirstName = u"Anna"_s,
-        .authorLastName = u"Bianchi"_s });
-}
-
-void exec(const std::string &sql)
-{
-    AppDatabase::instance().connection().exec(sql);
-}
-
-// The window over a fresh database holding `sheets`, with a technician unless told not to.
-struct App {
-    explicit App(const QList<AthleteSheet> &sheets = {}, bool withTechnician = true)
-    {
-        for (const AthleteSheet &sheet : sheets)
-            AthleteRepository().save(sheet);
-        if (withTechnician)
-            TechnicianRepository().save(anna);
-    }
-
-    void start()
-    {
-        window.resize(1200, 800);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        window.start();
-        QTRY_VERIFY(window.home().isReady());
-    }
-
-    HomeScreen &home() const { return window.home(); }
-    AthleteGridView &view() const { return window.home().grid().view(); }
-    AthleteModel &model() const { return window.home().athletes(); }
-    QString message() const { return window.messages().text(); }
-    int rowOf(const QString &sheetId) const { return model().rowOfSheet(sheetId); }
-
-    void clickCard(const QString &sheetId) const
-    {
-        const QModelIndex index = model().index(rowOf(sheetId));
-        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().cardRect(index).center());
-    }
-    void clickBin(const QString &sheetId) const
-    {
-        const QModelIndex index = model().index(rowOf(sheetId));
-        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().binRect(index).center());
-    }
-
-    TestDatabase database;
-    FakePlatform platform;
-    FakeClock clock { 1'736'245'800'000'000LL };
-    AppWindow window { platform, clock };
-};
 
 QString dialogText(QDialog *dialog)
 {

@@ -1,5 +1,6 @@
 #include "screens/editor/assessment_row.h"
 
+#include "models/progress.h"
 #include "services/sheet_session.h"
 #include "widgets/choice_field.h"
 #include "widgets/text_fields.h"
@@ -198,11 +199,21 @@ bool AssessmentRow::isCompact() const
     return RowLayout::compactFor(contentsRect().width());
 }
 
+void AssessmentRow::setEarlierScore(std::optional<int> score)
+{
+    m_earlierScore = score;
+    showEntry();
+}
+
 void AssessmentRow::showEntry()
 {
     const AssessmentEntry entry = m_session.sheet().entry(m_itemId);
     if (m_score->value().toInt() != entry.score)
         m_score->setValue(entry.score);
+    const QString change = m_earlierScore ? progress::changeText(*m_earlierScore, entry.score) : QString();
+    m_score->setNote(change);
+    m_score->selector()->setAccessibleDescription(
+        change.isEmpty() ? QString() : u"Variazione rispetto alla scheda di confronto: %1"_s.arg(change));
     if (m_priority->value().toString() != entry.priority)
         m_priority->setValue(entry.priority);
     m_notes->setText(entry.notes);

@@ -4,6 +4,8 @@
 #include "velmora_export.h"
 #include "widgets/card.h"
 
+#include <optional>
+
 namespace velmora {
 
 class ChoiceField;
@@ -40,6 +42,9 @@ public:
     TextArea &notes() const { return *m_notes; }
     // Whether the row lays its controls out below the text, each with its own label.
     bool isCompact() const;
+    // The item's score on the sheet compared with (0 when it was not scored), or nothing:
+    // the change shows beside the score ("+2", "−1", "=").
+    void setEarlierScore(std::optional<int> score);
     const QString &text() const { return m_text; }
 
 protected:
@@ -60,6 +65,7 @@ private:
     ChoiceField *m_score;
     ChoiceField *m_priority;
     TextArea *m_notes;
+    std::optional<int> m_earlierScore;
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "screens/editor/assessment_section.h"
 
+#include "models/progress.h"
 #include "screens/editor/assessment_row.h"
 #include "services/sheet_session.h"
 #include "widgets/card.h"
@@ -101,13 +102,19 @@ private:
 
 AssessmentSection::AssessmentSection(
     SheetSession &session, const AssessedSection &section, const QString &subtitle, QWidget *extras, QWidget *parent) :
-    QWidget(parent), m_session(session), m_section(section), m_headings(new ColumnHeadings), m_radar(new RadarChart)
+    QWidget(parent),
+    m_session(session),
+    m_section(section),
+    m_headings(new ColumnHeadings),
+    m_header(new SectionHeader(section.title, subtitle)),
+    m_radar(new RadarChart),
+    m_legend(new RadarLegend)
 {
     setObjectName(u"assessment-section-"_s + QString::number(section.number));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new SectionHeader(section.title, subtitle));
+    layout->addWidget(m_header);
     layout->addSpacing(12);
     layout->addWidget(m_headings);
     int position = 0;
@@ -162,6 +169,10 @@ AssessmentSection::AssessmentSection(
     radarView->setFixedHeight(
         RadarChart::side + radarView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, radarView));
     cardLayout->addWidget(radarView, 0, Qt::AlignHCenter);
+    m_legend->setObjectName(u"radar-legend"_s);
+    m_legend->hide();
+    cardLayout->addSpacing(4);
+    cardLayout->addWidget(m_legend, 0, Qt::AlignHCenter);
     layout->addWidget(card);
 
     m_radar->setValues(scores());
@@ -169,6 +180,7 @@ AssessmentSection::AssessmentSection(
         for (const AssessmentDefinition &item : *m_section.items) {
             if (item.id == itemId) {
                 m_radar->setValues(scores());
+                showComparison();
                 return;
             }
         }
@@ -178,6 +190,39 @@ AssessmentSection::AssessmentSection(
 bool AssessmentSection::showsColumnHeadings() const
 {
     return m_headings->height() > 0 && m_headings->isVisible();
+}
+
+void AssessmentSection::setComparison(const AthleteSheet *earlier)
+{
+    if (!earlier) {
+        m_earlierScores.reset();
+        m_earlierAverage.reset();
+        m_earlierDate.clear();
+    } else {
+        QList<int> earlierScores;
+        for (const AssessmentDefinition &item : *m_section.items)
+            earlierScores.append(earlier->entry(item.id).score);
+        m_earlierScores = earlierScores;
+        m_earlierAverage = progress::sectionAverage(*earlier, m_section);
+        m_earlierDate = dayMonthYearText(earlier->sheetDate().date());
+    }
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rows[i]->setEarlierScore(m_earlierScores ? std::optional(m_earlierScores->at(i)) : std::nullopt);
+    m_radar->setEarlierValues(m_earlierScores.value_or(QList<int>()));
+    m_legend->setVisible(m_earlierScores.has_value());
+    showComparison();
+}
+
+void AssessmentSection::showComparison()
+{
+    if (!m_earlierScores) {
+        m_header->setNote(QString());
+        return;
+    }
+    const AthleteSheet &sheet = m_session.sheet();
+    m_header->setNote(
+        u"Media "_s + progress::averageChangeText(m_earlierAverage, progress::sectionAverage(sheet, m_section)));
+    m_legend->setDates(dayMonthYearText(sheet.sheetDate().date()), m_earlierDate);
 }
 
 QList<int> AssessmentSection::scores() const

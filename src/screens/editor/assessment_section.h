@@ -5,10 +5,15 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace velmora {
 
 class AssessmentRow;
+class AthleteSheet;
 class RadarChart;
+class RadarLegend;
+class SectionHeader;
 class SheetSession;
 
 // One of the three assessed sections: its heading bar, the column headings (from a section
@@ -24,15 +29,28 @@ public:
     RadarChart &radar() const { return *m_radar; }
     // Whether the column headings show (a section at least 760 wide).
     bool showsColumnHeadings() const;
+    SectionHeader &header() const { return *m_header; }
+
+    // Shows `earlier` beside the sheet (nothing: no comparison): its scores as a second
+    // polygon under the radar's, with a legend of the two dates, each row's change and the
+    // section's average then and now in its header. The earlier sheet is only read.
+    void setComparison(const AthleteSheet *earlier);
 
 private:
     QList<int> scores() const;
+    void showComparison();
 
     SheetSession &m_session;
     const AssessedSection &m_section;
     QWidget *m_headings;
     QList<AssessmentRow *> m_rows;
+    SectionHeader *m_header;
     RadarChart *m_radar;
+    RadarLegend *m_legend;
+    // Copied: the comparison outlives nothing of the page's.
+    std::optional<QList<int>> m_earlierScores;
+    std::optional<double> m_earlierAverage;
+    QString m_earlierDate;
 };
 
 } // namespace velmora

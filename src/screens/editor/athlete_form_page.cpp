@@ -2,6 +2,8 @@
 
 #include "data/assessment_definitions.h"
 #include "models/error.h"
+#include "models/progress.h"
+#include "platform/machine_settings.h"
 #include "screens/editor/assessment_extras.h"
 #include "screens/editor/assessment_section.h"
 #include "screens/editor/header_band.h"
@@ -13,6 +15,7 @@
 #include "services/sheet_session.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/buttons.h"
+#include "widgets/choice_field.h"
 #include "widgets/dialogs.h"
 #include "widgets/outlined_field.h"
 #include "widgets/page_stack.h"
@@ -42,6 +45,7 @@ constexpr QMargins columnMargins(HeaderBand::sideMargin, 16, HeaderBand::sideMar
 constexpr std::chrono::milliseconds prebuildDelay(300);
 // Below this width the top bar's buttons show their icons only.
 constexpr int textButtonsFrom = 640;
+const QString compareSetting = QStringLiteral("editor/compareWithEarlier");
 
 const QList<SectionNavigation::Destination> &destinations()
 {
@@ -208,6 +212,14 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
     connect(m_session, &SheetSession::fieldChanged, this, [this](const QString &key) {
         if (key == keys::nome || key == keys::cognome)
             m_bar->setSubtitle(m_session->sheet().displayName());
+        // The legends name the sheet's own date.
+        if (key == keys::dataScheda && m_comparison)
+            showComparison();
+    });
+    connect(&m_header->comparisonField(), &ChoiceField::chosen, this, [this](const QVariant &id) {
+        compareWith(id.toString());
+        // The coach's habit, on this machine: compare from now on, or not.
+        machineSettings().setValue(compareSetting, !id.toString().isEmpty());
     });
     connect(m_session, &SheetSession::saveFailed, this,
         [this](const QString &message) { Q_EMIT transientMessage(operationFailed(message)); });
@@ -267,6 +279,44 @@ bool AthleteFormPage::mayClose()
     m_abandoned = true;
     m_session->abandonEdits();
     return true;
+}
+
+void AthleteFormPage::offerComparisons(const QList<SheetSummary> &others, SheetReader read)
+{
+    m_comparable = others;
+    m_readSheet = std::move(read);
+    ChoiceField &field = m_header->comparisonField();
+    field.clearEntries();
+    field.addEntry(u"Nessun confronto"_s, QString());
+    for (const SheetSummary &sheet : others)
+        field.addEntry(progress::comparisonLabel(sheet), sheet.id);
+    m_header->showComparisonField(!others.isEmpty());
+    QString chosen;
+    if (machineSettings().value(compareSetting, false).toBool()) {
+        if (const auto earlier = progress::latestEarlier(others, m_session->sheet().summary()))
+            chosen = earlier->id;
+    }
+    compareWith(chosen);
+}
+
+void AthleteFormPage::compareWith(const QString &id)
+{
+    m_comparison.reset();
+    if (!id.isEmpty() && m_readSheet) {
+        m_comparison = m_readSheet(id);
+        if (!m_comparison)
+            Q_EMIT transientMessage(u"Impossibile leggere la scheda di confronto"_s);
+    }
+    m_header->comparisonField().setValue(m_comparison ? m_comparison->id() : QString());
+    showComparison();
+}
+
+void AthleteFormPage::showComparison()
+{
+    for (QWidget *built : m_built) {
+        if (auto *assessed = qobject_cast<AssessmentSection *>(built))
+            assessed->setComparison(m_comparison ? &*m_comparison : nullptr);
+    }
 }
 
 bool AthleteFormPage::confirmLosingEdits(QWidget *parent)
@@ -342,6 +392,8 @@ QWidget &AthleteFormPage::section(int index)
         QWidget *content = buildSection(index, column);
         layout->addWidget(content);
         m_built[index] = content;
+        if (auto *assessed = qobject_cast<AssessmentSection *>(content); assessed && m_comparison)
+            assessed->setComparison(&*m_comparison);
         keepBarLastInTabOrder(column);
     }
     return *m_built[index];

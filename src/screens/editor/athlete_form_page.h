@@ -2,12 +2,15 @@
 
 #include "models/athlete_sheet.h"
 #include "models/branding_settings.h"
+#include "models/sheet_summary.h"
 #include "velmora_export.h"
 #include "widgets/page_stack.h"
 
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 class QPushButton;
 class QScrollArea;
@@ -54,6 +57,16 @@ public:
     // The question asked before unsaved edits are lost: true to lose them.
     static bool confirmLosingEdits(QWidget *parent);
 
+    // Reads one sheet whole; nothing when it cannot be read.
+    using SheetReader = std::function<std::optional<AthleteSheet>(const QString &id)>;
+    // The athlete's other sheets, newest first, offered in "Confronta con". Once a coach has
+    // chosen a comparison, a sheet opens compared with its latest earlier one (remembered on
+    // this machine) until "Nessun confronto" is chosen again.
+    void offerComparisons(const QList<SheetSummary> &others, SheetReader read);
+    // Compares with the sheet `id`, read once and never edited; an empty id: no comparison.
+    void compareWith(const QString &id);
+    const std::optional<AthleteSheet> &comparison() const { return m_comparison; }
+
     int currentSection() const;
     void setCurrentSection(int index);
     // The section's content, built on first use.
@@ -82,6 +95,7 @@ private:
     void keepBarLastInTabOrder(QWidget *section);
     void addShortcuts();
     void showReportJobs();
+    void showComparison();
 
     SheetSession *m_session;
     Platform &m_platform;
@@ -102,6 +116,9 @@ private:
     ReportJobs &m_reports;
     bool m_prebuildStarted = false;
     bool m_abandoned = false;
+    QList<SheetSummary> m_comparable;
+    SheetReader m_readSheet;
+    std::optional<AthleteSheet> m_comparison;
 };
 
 } // namespace velmora

@@ -8,13 +8,16 @@
 
 namespace velmora {
 
+class ChoiceField;
 class Clock;
 class DateField;
 class SheetSession;
 class TextField;
 
 // The band above every section: the organization's logo in a 58 × 58 box (empty without
-// one), and at the right the sheet date and the season, 390 wide together.
+// one), and at the right the sheet date and the season, 390 wide together, and when the
+// athlete has other sheets the choice of one to compare with ("Confronta con"), beside them
+// or, in a narrow window, below them.
 class VELMORA_EXPORT HeaderBand final : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,9 @@ public:
 
     DateField &dateField() const { return *m_date; }
     TextField &seasonField() const { return *m_season; }
+    // Hidden until it is offered something to choose.
+    ChoiceField &comparisonField() const { return *m_compare; }
+    void showComparisonField(bool shown);
     // Width taken at the right of the sections below (their scroll bar): the band's content
     // lines up with theirs.
     void setTrailingInset(int inset);
@@ -38,9 +44,13 @@ protected:
 
 private:
     void placeContent();
+    void arrangeFields();
 
     DateField *m_date;
     TextField *m_season;
+    ChoiceField *m_compare;
+    QWidget *m_group;
+    bool m_compareBeside = true;
     int m_inset = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "screens/home/home_screen.h"
 
 #include "models/error.h"
+#include "models/progress.h"
 #include "screens/editor/athlete_form_page.h"
 #include "screens/editor/report_jobs.h"
 #include "screens/home/athlete_grid.h"
@@ -284,6 +285,14 @@ void HomeScreen::newSheetFor(const QString &sourceId)
         openSheet(*id);
 }
 
+void HomeScreen::continueSheetFrom(const QString &latestId)
+{
+    if (!isReady())
+        return;
+    if (const std::optional<QString> id = m_library->createSheetContinuing(latestId, *m_technician))
+        openSheet(*id);
+}
+
 void HomeScreen::openAthlete(int row)
 {
     const QList<SheetSummary> sheets = m_athletes->sheetsOf(row);
@@ -297,6 +306,11 @@ void HomeScreen::openAthlete(int row)
         m_pages.pop();
         newSheetFor(first);
     });
+    connect(picker, &AthleteSheetPicker::continueRequested, this, [this](const QString &latestId) {
+        m_pages.pop();
+        continueSheetFrom(latestId);
+    });
+    picker->setAverages(m_library->sectionAverages(picker->sheetIds()));
     m_pages.push(picker);
     // Left to the stack, focus would land on the back button and ring it; the page holds it
     // instead, and Tab walks on from there.
@@ -311,6 +325,12 @@ void HomeScreen::openSheet(const QString &sheetId)
     auto *editor = new AthleteFormPage(std::move(*sheet), m_branding, m_platform, *m_reports, m_clock);
     connect(editor, &AthleteFormPage::backRequested, &m_pages, &PageStack::pop);
     connect(editor, &AthleteFormPage::transientMessage, this, &HomeScreen::transientMessage);
+    if (const SheetSummary *listed = m_library->find(sheetId)) {
+        editor->offerComparisons(progress::otherSheets(m_library->sheets(), *listed),
+            [library = QPointer<SheetLibrary>(m_library)](const QString &id) -> std::optional<AthleteSheet> {
+                return library ? library->open(id) : std::nullopt;
+            });
+    }
     m_pages.push(editor);
 }
 
@@ -387,6 +407,7 @@ void HomeScreen::refreshPickers()
                 sheets.append(*sheet);
         }
         picker->setSheets(sheets);
+        picker->setAverages(m_library->sectionAverages(picker->sheetIds()));
     }
 }
 

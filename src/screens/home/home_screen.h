@@ -73,6 +73,8 @@ public Q_SLOTS:
     void openAthlete(int row);
     void openSheet(const QString &sheetId);
     void newSheetFor(const QString &sourceId);
+    // A new sheet of the athlete carrying on from their latest sheet `latestId`.
+    void continueSheetFrom(const QString &latestId);
     // Asks, then deletes.
     void deleteSheets(const QStringList &sheetIds);
     // Reads the list again.

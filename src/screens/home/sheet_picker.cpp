@@ -9,6 +9,7 @@
 #include "widgets/headings.h"
 #include "widgets/icons.h"
 #include "widgets/page_stack.h"
+#include "widgets/trend_chart.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int padding = 14;
+const QString continueText = QStringLiteral("Continua dall’ultima scheda");
 
 } // namespace
 
@@ -139,16 +141,46 @@ void SheetCard::paintEvent(QPaintEvent *)
 }
 
 AthleteSheetPicker::AthleteSheetPicker(const QList<SheetSummary> &sheets, QWidget *parent) :
-    QWidget(parent), m_sheets(sheets), m_bar(new TopBar), m_content(new QWidget), m_sections(new QVBoxLayout(m_content))
+    QWidget(parent),
+    m_sheets(sheets),
+    m_new(buttons::filled(u"Nuova scheda"_s, u"add"_s)),
+    m_continue(buttons::outlined(continueText, u"history"_s)),
+    m_trendPanel(new Card(nullptr, 16)),
+    m_trend(new TrendChart),
+    m_bar(new TopBar),
+    m_content(new QWidget),
+    m_sections(new QVBoxLayout(m_content))
 {
     setObjectName(u"sheet-picker"_s);
     m_bar->setBackVisible(true);
     m_bar->setTitle(sheets.isEmpty() ? QString() : sheets.first().displayName());
-    QPushButton *add = buttons::filled(u"Nuova scheda"_s, u"add"_s);
-    add->setObjectName(u"new-sheet-button"_s);
-    m_bar->addAction(add);
-    connect(add, &QPushButton::clicked, this, &AthleteSheetPicker::newSheetRequested);
+    m_new->setObjectName(u"new-sheet-button"_s);
+    m_new->setAccessibleName(u"Nuova scheda"_s);
+    m_new->setToolTip(u"Una nuova scheda dell’atleta, con i soli dati anagrafici e la foto"_s);
+    m_continue->setObjectName(u"continue-sheet-button"_s);
+    m_continue->setAccessibleName(continueText);
+    m_continue->setToolTip(u"Una nuova scheda che riprende profilo sportivo, attrezzatura e spunte dell’ultima"_s);
+    m_bar->addAction(m_continue);
+    m_bar->addAction(m_new);
+    connect(m_new, &QPushButton::clicked, this, &AthleteSheetPicker::newSheetRequested);
+    connect(m_continue, &QPushButton::clicked, this, [this] {
+        if (const std::optional<SheetSummary> latest = newestSheet())
+            Q_EMIT continueRequested(latest->id);
+    });
     connect(m_bar, &TopBar::backRequested, this, &AthleteSheetPicker::backRequested);
+
+    auto *trendLayout = new QVBoxLayout(m_trendPanel);
+    trendLayout->setContentsMargins(0, 0, 0, 0);
+    trendLayout->setSpacing(4);
+    auto *trendTitle = new QLabel(u"Andamento"_s);
+    QFont trendFont = trendTitle->font();
+    trendFont.setPixelSize(18);
+    trendTitle->setFont(trendFont);
+    trendLayout->addWidget(trendTitle);
+    trendLayout->addWidget(m_trend);
+    m_trendPanel->setObjectName(u"trend-panel"_s);
+    m_trendPanel->hide();
+    connect(m_trend, &TrendChart::openRequested, this, &AthleteSheetPicker::openRequested);
 
     m_sections->setContentsMargins(24, 16, 24, 32);
     m_sections->setSpacing(8);
@@ -167,6 +199,47 @@ AthleteSheetPicker::AthleteSheetPicker(const QList<SheetSummary> &sheets, QWidge
     rebuild();
 }
 
+std::optional<SheetSummary> AthleteSheetPicker::newestSheet() const
+{
+    if (m_sheets.isEmpty())
+        return std::nullopt;
+    return *std::max_element(m_sheets.cbegin(), m_sheets.cend(), [](const SheetSummary &a, const SheetSummary &b) {
+        return a.sheetDate() != b.sheetDate() ? a.sheetDate() < b.sheetDate() : a.createdAt < b.createdAt;
+    });
+}
+
+void AthleteSheetPicker::setAverages(const QHash<QString, QList<std::optional<double>>> &averages)
+{
+    m_averages = averages;
+    showTrend();
+}
+
+void AthleteSheetPicker::showTrend()
+{
+    QList<TrendChart::Point> points;
+    for (const SheetSummary &sheet : std::as_const(m_sheets)) {
+        const auto it = m_averages.constFind(sheet.id);
+        if (it != m_averages.cend())
+            points.append({ sheet.id, sheet.sheetDate().date(), *it });
+    }
+    std::stable_sort(points.begin(), points.end(),
+        [](const TrendChart::Point &a, const TrendChart::Point &b) { return a.date < b.date; });
+    QStringList names;
+    for (const AssessedSection &section : assessedSections())
+        names << section.shortTitle;
+    m_trend->setSeries(names, points);
+    m_trendPanel->setVisible(points.size() >= 2);
+}
+
+void AthleteSheetPicker::resizeEvent(QResizeEvent *event)
+{
+    // Narrow, the two buttons show their icons only; their names stay.
+    const bool texts = width() >= 640;
+    m_new->setText(texts ? u"Nuova scheda"_s : QString());
+    m_continue->setText(texts ? continueText : QString());
+    QWidget::resizeEvent(event);
+}
+
 int AthleteSheetPicker::columnsFor(int width)
 {
     return std::clamp(width / columnWidth, 1, 6);
@@ -178,6 +251,7 @@ void AthleteSheetPicker::setSheets(const QList<SheetSummary> &sheets)
     if (!sheets.isEmpty())
         m_bar->setTitle(sheets.first().displayName());
     rebuild();
+    showTrend();
 }
 
 void AthleteSheetPicker::keyPressEvent(QKeyEvent *event)
@@ -201,9 +275,12 @@ QStringList AthleteSheetPicker::sheetIds() const
 void AthleteSheetPicker::rebuild()
 {
     while (QLayoutItem *item = m_sections->takeAt(0)) {
-        delete item->widget();
+        if (item->widget() != m_trendPanel)
+            delete item->widget();
         delete item;
     }
+    m_sections->addWidget(m_trendPanel);
+    m_sections->addSpacing(8);
     // Years newest first; within a year, the newest sheet first.
     QMap<int, QList<SheetSummary>> byYear;
     for (const SheetSummary &sheet : std::as_const(m_sheets))

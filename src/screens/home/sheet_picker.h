@@ -4,15 +4,20 @@
 #include "velmora_export.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QList>
-#include <QWidget>
 
+#include <QWidget>
+#include <optional>
+
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
 namespace velmora {
 
 class TopBar;
+class TrendChart;
 
 // One sheet in the picker: its date, its author when imported, its season. Imported
 // sheets are tinted. A click or Enter opens it; the bin asks to delete it.
@@ -53,7 +58,8 @@ private:
 };
 
 // The sheets of one athlete, grouped by year, newest first: a section per year with its
-// grid of cards (width / 210 columns, 1 to 6, cards 1.55 times as wide as high).
+// grid of cards (width / 210 columns, 1 to 6, cards 1.55 times as wide as high). With two
+// sheets or more, above them, "Andamento": each section's average over the sheets' dates.
 class VELMORA_EXPORT AthleteSheetPicker final : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +73,9 @@ public:
     void setSheets(const QList<SheetSummary> &sheets);
     QStringList sheetIds() const;
     TopBar &topBar() const { return *m_bar; }
+    // The sections' averages of each sheet, for the trend; shown with two sheets or more.
+    void setAverages(const QHash<QString, QList<std::optional<double>>> &averages);
+    TrendChart &trend() const { return *m_trend; }
     static int columnsFor(int width);
 
 Q_SIGNALS:
@@ -74,15 +83,26 @@ Q_SIGNALS:
     void backRequested();
     void openRequested(const QString &sheetId);
     void newSheetRequested();
+    // "Continua dall’ultima scheda": a new sheet carrying on from this one.
+    void continueRequested(const QString &latestSheetId);
     void deleteRequested(const QString &sheetId);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
+    void showTrend();
+    // The sheet dated last (made last among those of one date).
+    std::optional<SheetSummary> newestSheet() const;
 
     QList<SheetSummary> m_sheets;
+    QHash<QString, QList<std::optional<double>>> m_averages;
+    QPushButton *m_new;
+    QPushButton *m_continue;
+    QWidget *m_trendPanel;
+    TrendChart *m_trend;
     TopBar *m_bar;
     QWidget *m_content;
     QVBoxLayout *m_sections;

@@ -1,0 +1,215 @@
+// Progress between an athlete's sheets on the screens: the editor compared with an earlier
+// sheet, the picker's trend, and a new sheet continued from the last one.
+#include "data/assessment_definitions.h"
+#include "platform/machine_settings.h"
+#include "repositories/athlete_repository.h"
+#include "screens/editor/assessment_row.h"
+#include "screens/editor/assessment_section.h"
+#include "screens/editor/athlete_form_page.h"
+#include "screens/home/sheet_picker.h"
+#include "services/sheet_library.h"
+#include "services/sheet_session.h"
+#include "support/sheet_fixture.h"
+#include "ui/app_fixture.h"
+#include "ui/ui_driver.h"
+#include "widgets/choice_field.h"
+#include "widgets/headings.h"
+#include "widgets/radar_chart.h"
+#include "widgets/trend_chart.h"
+
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A sheet of Rossi Anna dated `date`, its first items of Fondamentali scored `scores`.
+AthleteSheet scored(const QString &id, const QString &date, const QList<int> &scores, int minute = 0)
+{
+    AthleteSheet sheet = sheetOf(id, u"Rossi"_s, u"Anna"_s, date, minute);
+    edit(sheet, [&](AthleteSheet::Init &parts) {
+        for (qsizetype i = 0; i < scores.size(); ++i)
+            parts.assessments[fundamentalsDefinitions().at(i).id].score = scores[i];
+        parts.fields.insert(keys::stagione, u"S 2024/2025"_s);
+        parts.fields.insert(keys::tecnico, u"Marco Neri"_s);
+        parts.fields.insert(keys::notePreliminari, u"Nota della scheda "_s + id);
+        parts.checks.insert(u"divOlimpico"_s, true);
+    });
+    return sheet;
+}
+
+const QList<AthleteSheet> &athlete()
+{
+    static const QList<AthleteSheet> sheets { scored(u"a"_s, u"2024-03-12"_s, { 2, 3 }, 1),
+        scored(u"b"_s, u"2025-03-12"_s, { 4, 3, 5 }, 2), scored(u"c"_s, u"2023-09-01"_s, { 1 }, 3),
+        sheetOf(u"v"_s, u"Verdi"_s, u"Ugo"_s, u"2025-01-01"_s, 4) };
+    return sheets;
+}
+
+AthleteFormPage *openEditor(App &app, const QString &id)
+{
+    app.home().openSheet(id);
+    return qobject_cast<AthleteFormPage *>(app.window.pages().top());
+}
+
+} // namespace
+
+class TestProgressScreens : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { machineSettings().remove(u"editor/compareWithEarlier"_s); }
+
+    // "Confronta con" lists the athlete's other sheets only, newest first; none is chosen
+    // until the coach chooses one.
+    void comparisonChoices_sameAthleteNewestFirst()
+    {
+        App app(athlete());
+        app.start();
+        AthleteFormPage *editor = openEditor(app, u"a"_s);
+        QVERIFY(editor);
+        auto *choice = editor->findChild<ChoiceField *>(u"compare-with"_s);
+        QVERIFY(choice->isVisibleTo(editor));
+        QCOMPARE(choice->entries(),
+            (QStringList { u"Nessun confronto"_s, u"12/03/2025 · S 2024/2025"_s, u"01/09/2023 · S 2024/2025"_s }));
+        QCOMPARE(choice->text(), u"Nessun confronto"_s);
+        QVERIFY(!editor->comparison());
+        // An athlete with one sheet has nothing to compare with.
+        app.window.pages().pop();
+        QVERIFY(!openEditor(app, u"v"_s)->findChild<ChoiceField *>(u"compare-with"_s)->isVisibleTo(&app.window));
+    }
+
+    // With a comparison: the earlier polygon under the radar's with a legend of the two dates,
+    // each row's change beside its score, the section's average then and now; the earlier
+    // sheet is never written.
+    void comparison_showsWhatChanged()
+    {
+        App app(athlete());
+        app.start();
+        AthleteFormPage *editor = openEditor(app, u"b"_s);
+        const Timestamp storedEarlier = AthleteRepository().find(u"a"_s)->updatedAt();
+        editor->compareWith(u"a"_s);
+        auto &section = static_cast<AssessmentSection &>(editor->section(1));
+        QCOMPARE(section.radar().earlierValues().mid(0, 3), (QList<int> { 2, 3, 0 }));
+        auto *legend = section.findChild<RadarLegend *>(u"radar-legend"_s);
+        QVERIFY(legend->isVisibleTo(&section));
+        QVERIFY(
+            legend->accessibleName().contains(u"12/03/2025"_s) && legend->accessibleName().contains(u"12/03/2024"_s));
+        const QStringList changes { section.rows()[0]->score().note(), section.rows()[1]->score().note(),
+            section.rows()[2]->score().note(), section.rows()[3]->score().note() };
+        QCOMPARE(changes, (QStringList { u"+2"_s, u"="_s, QString(), QString() }));
+        QCOMPARE(section.header().note(), u"Media 2,5 → 4,0"_s);
+
+        // A score chosen now moves the change and the average at once.
+        editor->session().changeEntry(fundamentalsDefinitions().at(1).id, [](AssessmentEntry &e) { e.score = 1; });
+        QCOMPARE(section.rows()[1]->score().note(), u"\u22122"_s);
+        QCOMPARE(section.header().note(), u"Media 2,5 → 3,3"_s);
+
+        editor->compareWith(QString());
+        QVERIFY(section.radar().earlierValues().isEmpty());
+        QVERIFY(!legend->isVisibleTo(&section));
+        QVERIFY(section.rows()[0]->score().note().isEmpty());
+        QVERIFY(section.header().note().isEmpty());
+        QCOMPARE(AthleteRepository().find(u"a"_s)->updatedAt(), storedEarlier);
+    }
+
+    // Once a coach has chosen a comparison, sheets open compared with their latest earlier
+    // sheet; "Nessun confronto" turns that off again.
+    void comparisonHabit_isRememberedOnThisMachine()
+    {
+        App app(athlete());
+        app.start();
+        AthleteFormPage *editor = openEditor(app, u"b"_s);
+        auto *choice = editor->findChild<ChoiceField *>(u"compare-with"_s);
+        choice->setFocus();
+        QTest::keyClick(choice->selector(), Qt::Key_Down);
+        QCOMPARE(editor->comparison()->id(), u"a"_s);
+        QVERIFY(app.window.pages().pop());
+
+        editor = openEditor(app, u"a"_s);
+        QCOMPARE(editor->comparison()->id(), u"c"_s);
+        QCOMPARE(editor->findChild<ChoiceField *>(u"compare-with"_s)->text(), u"01/09/2023 · S 2024/2025"_s);
+        QVERIFY(app.window.pages().pop());
+        // The oldest sheet has no earlier one.
+        QVERIFY(!openEditor(app, u"c"_s)->comparison());
+        QVERIFY(app.window.pages().pop());
+
+        editor = openEditor(app, u"b"_s);
+        choice = editor->findChild<ChoiceField *>(u"compare-with"_s);
+        choice->setFocus();
+        QTest::keyClick(choice->selector(), Qt::Key_Home);
+        QVERIFY(!editor->comparison());
+        QVERIFY(app.window.pages().pop());
+        QVERIFY(!openEditor(app, u"b"_s)->comparison());
+    }
+
+    // The trend of an athlete with two sheets or more: one point a sheet, oldest first; a
+    // point named on focus, opened by a click or Enter.
+    void pickerTrend_namesAndOpensTheSheets()
+    {
+        App app(athlete());
+        app.start();
+        app.clickCard(u"a"_s);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(picker);
+        TrendChart &trend = picker->trend();
+        QVERIFY(picker->findChild<QWidget *>(u"trend-panel"_s)->isVisibleTo(picker));
+        QCOMPARE(trend.points().size(), 3);
+        QCOMPARE(trend.points().first().sheetId, u"c"_s);
+        QCOMPARE(trend.points().last().sheetId, u"b"_s);
+        QCOMPARE(trend.points()[1].values.first(), std::optional(2.5));
+        QCOMPARE(trend.points().first().values.value(1), std::nullopt);
+
+        trend.setFocus(Qt::TabFocusReason);
+        QCOMPARE(trend.current(), 2);
+        QTest::keyClick(&trend, Qt::Key_Left);
+        QVERIFY(trend.accessibleDescription().startsWith(u"Scheda del 12/03/2024: Fondamentali 2,5"_s));
+        QTest::keyClick(&trend, Qt::Key_Return);
+        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        QVERIFY(editor);
+        QCOMPARE(editor->session().sheet().id(), u"a"_s);
+        QVERIFY(app.window.pages().pop());
+
+        const QPoint dot = trend.dotAt(0, 0)->toPoint();
+        QTest::mouseClick(&trend, Qt::LeftButton, {}, dot);
+        editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        QVERIFY(editor);
+        QCOMPARE(editor->session().sheet().id(), u"c"_s);
+        QVERIFY(app.window.pages().pop());
+        QVERIFY(app.window.pages().pop());
+
+        // One sheet: no trend.
+        app.clickCard(u"v"_s);
+        picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(!picker->findChild<QWidget *>(u"trend-panel"_s)->isVisibleTo(picker));
+    }
+
+    // "Continua dall’ultima scheda": a stored new sheet that carries on from the latest sheet,
+    // opened; back leads home.
+    void continueFromTheLast_opensACarriedOnSheet()
+    {
+        App app(athlete());
+        app.start();
+        app.clickCard(u"a"_s);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        click(widget<QPushButton>(picker, u"continue-sheet-button"_s));
+        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        QVERIFY(editor);
+        const AthleteSheet stored = *AthleteRepository().find(editor->session().sheet().id());
+        QCOMPARE(stored.field(keys::cognome), u"Rossi"_s);
+        QCOMPARE(stored.field(keys::tecnico), u"Marco Neri"_s);
+        QVERIFY(stored.isChecked(u"divOlimpico"_s));
+        QCOMPARE(stored.field(keys::notePreliminari), QString());
+        QCOMPARE(stored.entry(fundamentalsDefinitions().first().id).score, 0);
+        QCOMPARE(stored.field(keys::dataScheda), u"2025-01-07"_s);
+        QVERIFY(app.window.pages().pop());
+        QCOMPARE(app.window.pages().top(), &app.home());
+    }
+};
+
+QTEST_MAIN(TestProgressScreens)
+#include "tst_progress_screens.moc"
