@@ -1,16 +1,20 @@
-// Loading every sheet and saving one, on real database files of fully filled sheets.
+// Reading the list, reading and saving one sheet, on real database files of fully filled
+// sheets; and the maps a sheet is kept in.
 #include "database/app_database.h"
 #include "models/clock.h"
+#include "models/flat_map.h"
 #include "repositories/athlete_repository.h"
 #include "sheet_databases.h"
 #include "support/sheet_fixture.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 
 #ifdef Q_OS_UNIX
 #include <sys/wait.h>
@@ -30,10 +34,10 @@ QString databaseWith(int sheets)
 }
 
 #ifdef Q_OS_UNIX
-// The first load of a freshly started application: each run forks a child that opens the
-// file and loads once, before any memory or file mapping of the process is warm. Runs
-// first, while this process has loaded nothing the child would inherit.
-void BM_FindAllFirstInProcess(benchmark::State &state)
+// The home screen's first read in a freshly started application: each run forks a child that
+// opens the file and reads the summaries once, before any memory or file mapping of the
+// process is warm. Runs first, while this process has loaded nothing the child would inherit.
+void BM_SummariesFirstInProcess(benchmark::State &state)
 {
     const QString path = databaseWith(int(state.range(0)));
     AppDatabase::instance().useFile(std::nullopt);
@@ -48,7 +52,7 @@ void BM_FindAllFirstInProcess(benchmark::State &state)
             close(channel[0]);
             const auto start = std::chrono::steady_clock::now();
             AppDatabase::instance().useFile(path);
-            const qsizetype count = AthleteRepository().findAll().size();
+            const qsizetype count = AthleteRepository().summaries().size();
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (count != state.range(0))
                 seconds = -1;
@@ -67,7 +71,7 @@ void BM_FindAllFirstInProcess(benchmark::State &state)
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_FindAllFirstInProcess)
+BENCHMARK(BM_SummariesFirstInProcess)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
@@ -75,23 +79,38 @@ BENCHMARK(BM_FindAllFirstInProcess)
     ->Iterations(5);
 #endif
 
-void BM_FindAll(benchmark::State &state)
+// What a sheet's fields cost as the sheet is read (rows arrive in key order) and then read by
+// the editor or the report (a lookup per key): the sorted array against Qt's tree and the
+// standard's. The sorted array stays only while it pays.
+template<typename Map> void BM_FillSheetFields(benchmark::State &state)
 {
-    databaseWith(int(state.range(0)));
-    AthleteRepository repository;
+    const AthleteSheet sheet = testing::fullSheet(1, 0);
+    std::vector<std::pair<QString, QString>> rows;
+    for (auto it = sheet.fields().begin(); it != sheet.fields().end(); ++it)
+        rows.emplace_back(it.key(), it.value());
     for (auto _ : state) {
-        auto sheets = repository.findAll();
-        benchmark::DoNotOptimize(sheets);
-        if (sheets.size() != state.range(0))
-            state.SkipWithError("wrong number of sheets");
-        // The application keeps the list; freeing it is not part of loading.
-        state.PauseTiming();
-        sheets = {};
-        state.ResumeTiming();
+        Map map;
+        for (const auto &row : rows)
+            map.insert(row);
+        qsizetype found = 0;
+        for (const auto &row : rows)
+            found += map.find(row.first) != map.end() ? 1 : 0;
+        benchmark::DoNotOptimize(found);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * qsizetype(rows.size()));
 }
-BENCHMARK(BM_FindAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The three maps behind one interface: `insert(pair)`, `find`, `end`.
+struct FlatFields : FlatMap<QString, QString> {
+    void insert(const std::pair<QString, QString> &item) { FlatMap::insert(item.first, item.second); }
+};
+struct QtFields : QMap<QString, QString> {
+    void insert(const std::pair<QString, QString> &item) { QMap::insert(item.first, item.second); }
+};
+BENCHMARK(BM_FillSheetFields<FlatFields>);
+BENCHMARK(BM_FillSheetFields<QtFields>);
+using StdFields = std::map<QString, QString>;
+BENCHMARK(BM_FillSheetFields<StdFields>);
 
 // What the home screen reads at start and after an import.
 void BM_Summaries(benchmark::State &state)

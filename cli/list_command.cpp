@@ -21,9 +21,9 @@ QString field(QString text)
 
 void listSheets(const Invocation &invocation)
 {
-    for (const AthleteSheet &sheet : AthleteRepository().findAll()) {
-        invocation.out << QStringList { field(sheet.id()), field(sheet.displayName()),
-            sheetDateText(sheet.sheetDate().date()), field(sheet.authorName()), sheet.isImported() ? u"1"_s : u"0"_s }
+    for (const SheetSummary &sheet : AthleteRepository().summaries()) {
+        invocation.out << QStringList { field(sheet.id), field(sheet.displayName()),
+            sheetDateText(sheet.sheetDate().date()), field(sheet.authorName()), sheet.isImported ? u"1"_s : u"0"_s }
                               .join(u'\t')
                        << u'\n';
     }

@@ -14,12 +14,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <future>
-#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -109,57 +110,78 @@ QDir outputFolder(const QString &path)
     return dir;
 }
 
-// Every sheet into one folder, on every core. A sheet that fails is reported and the others go
-// on; the files are listed in the order of the sheets.
+// Every sheet into one folder, on every core. Sheets are read one at a time on this thread,
+// which owns the connection, and rendered on the pool; a few wait their turn, so that memory
+// stays bounded by the pool and not the database. A sheet that fails is reported and the
+// others go on; the files are listed in the order of the sheets.
 void reportAll(const Invocation &invocation, const std::optional<QByteArray> &logo)
 {
     // Read first: a database that cannot be read leaves no empty folder behind.
-    const QList<AthleteSheet> sheets = AthleteRepository().findAll();
+    const AthleteRepository repository;
+    const QList<SheetSummary> summaries = repository.summaries();
     const QDir dir = outputFolder(invocation.options.value(allOption));
-    QList<SheetSummary> summaries;
-    summaries.reserve(sheets.size());
-    for (const AthleteSheet &sheet : sheets)
-        summaries.append(sheet.summary());
     const QStringList names = pdfExportFileNames(summaries);
     const bool force = invocation.options.contains(forceOption().name);
 
-    // Each sheet's outcome: the failure's text, or nothing when its file was written.
-    std::vector<std::promise<std::optional<QString>>> outcomes(size_t(sheets.size()));
-    std::vector<std::future<std::optional<QString>>> results;
-    results.reserve(outcomes.size());
-    for (auto &outcome : outcomes)
-        results.push_back(outcome.get_future());
-    std::atomic<qsizetype> next = 0;
-    const auto work = [&] {
-        for (qsizetype i = next++; i < sheets.size(); i = next++)
-            outcomes[size_t(i)].set_value(saveReport(sheets[i], logo, dir.absoluteFilePath(names[i]), force));
-    };
-    // The first report on this thread loads the fonts and images that the workers then share.
-    if (!sheets.isEmpty()) {
-        outcomes[0].set_value(saveReport(sheets[0], logo, dir.absoluteFilePath(names[0]), force));
-        next = 1;
-    }
-    std::vector<std::thread> workers;
-    const int threads = std::max(1, QThread::idealThreadCount());
-    for (int t = 0; t < threads && t + 1 < sheets.size(); ++t)
-        workers.emplace_back(work);
-
     qsizetype failed = 0;
-    for (qsizetype i = 0; i < sheets.size(); ++i) {
-        const std::optional<QString> failure = results[size_t(i)].get();
-        if (failure) {
-            ++failed;
-            invocation.err << u"Errore durante il salvataggio del PDF della scheda %1 (%2): %3"_s.arg(
-                sheets[i].id(), sheets[i].displayName(), *failure)
-                           << Qt::endl;
-        } else {
-            invocation.out << QDir::toNativeSeparators(dir.absoluteFilePath(names[i])) << Qt::endl;
+    qsizetype listed = 0;
+    std::vector<std::future<std::optional<QString>>> outcomes;
+    outcomes.reserve(size_t(summaries.size()));
+    // Lists the outcomes that are in, in order; waits for each when `all`.
+    const auto list = [&](bool all) {
+        for (; listed < qsizetype(outcomes.size()); ++listed) {
+            auto &outcome = outcomes[size_t(listed)];
+            if (!all && outcome.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return;
+            const SheetSummary &sheet = summaries[listed];
+            if (const std::optional<QString> failure = outcome.get()) {
+                ++failed;
+                invocation.err << u"Errore durante il salvataggio del PDF della scheda %1 (%2): %3"_s.arg(
+                    sheet.id, sheet.displayName(), *failure)
+                               << Qt::endl;
+            } else {
+                invocation.out << QDir::toNativeSeparators(dir.absoluteFilePath(names[listed])) << Qt::endl;
+            }
         }
-    }
-    for (auto &worker : workers)
-        worker.join();
+    };
 
-    const qsizetype created = sheets.size() - failed;
+    const int threads = std::max(1, QThread::idealThreadCount());
+    // Declared first so that it outlives the pool's last job, which releases it.
+    QSemaphore room(2 * threads);
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    // The first report on this thread loads the fonts and images that the pool then shares.
+    bool warm = false;
+    for (qsizetype i = 0; i < summaries.size(); ++i) {
+        std::optional<AthleteSheet> sheet;
+        std::optional<QString> unread;
+        try {
+            sheet = repository.find(summaries[i].id);
+            if (!sheet)
+                unread = u"la scheda non c’è più"_s;
+        } catch (const std::exception &error) {
+            unread = errorMessage(error);
+        }
+        auto outcome = std::make_shared<std::promise<std::optional<QString>>>();
+        outcomes.push_back(outcome->get_future());
+        const QString path = dir.absoluteFilePath(names[i]);
+        if (unread) {
+            outcome->set_value(unread);
+        } else if (!warm) {
+            outcome->set_value(saveReport(*sheet, logo, path, force));
+            warm = true;
+        } else {
+            room.acquire();
+            pool.start([&, outcome, owned = std::move(*sheet), path] {
+                outcome->set_value(saveReport(owned, logo, path, force));
+                room.release();
+            });
+        }
+        list(false);
+    }
+    list(true);
+
+    const qsizetype created = summaries.size() - failed;
     const QString summary = u"%1 %2, %3 %4"_s.arg(created)
                                 .arg(created == 1 ? u"report creato"_s : u"report creati"_s)
                                 .arg(failed)

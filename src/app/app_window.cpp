@@ -88,8 +88,25 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
     connect(m_home, &HomeScreen::logoChangeRequested, m_root, &VelmoraApp::changeLogo);
     connect(m_home, &HomeScreen::reloadRequested, m_root, &VelmoraApp::load);
     connect(m_home, &HomeScreen::quitRequested, this, &QWidget::close);
-    connect(m_home, &HomeScreen::transientMessage, m_messages, &TransientMessage::showMessage);
-    connect(m_root, &VelmoraApp::failed, m_messages, &TransientMessage::showMessage);
+    connect(
+        m_home, &HomeScreen::transientMessage, m_messages, qOverload<const QString &>(&TransientMessage::showMessage));
+    connect(m_home, &HomeScreen::deletedMessage, this, [this](const QString &text) {
+        QPointer<HomeScreen> home(m_home);
+        m_messages->showMessage(text,
+            { .label = u"Annulla"_s,
+                .run =
+                    [home] {
+                        if (home)
+                            home->undoDelete();
+                    },
+                .gone =
+                    [home] {
+                        if (home)
+                            home->forgetDeleted();
+                    } },
+            10'000);
+    });
+    connect(m_root, &VelmoraApp::failed, m_messages, qOverload<const QString &>(&TransientMessage::showMessage));
     connect(m_root, &VelmoraApp::themeModeChanged, this, [this](ThemeMode mode) {
         m_home->setThemeMode(mode);
         applyTheme(isVisible());
@@ -136,6 +153,8 @@ void AppWindow::buildMenus()
         = file->addAction(icons::icon(u"download"_s), u"&Importa database…"_s, m_home, &HomeScreen::importDatabase);
     m_export = file->addAction(icons::icon(u"upload"_s), u"&Esporta database…"_s, m_home, &HomeScreen::exportDatabase);
     file->addSeparator();
+    m_technician = file->addAction(icons::icon(u"person"_s), u"&Tecnico…"_s, m_home, &HomeScreen::changeTechnician);
+    file->addSeparator();
     QAction *quit = file->addAction(u"&Esci"_s, this, &QWidget::close);
     quit->setShortcuts(shortcuts::quit());
     quit->setMenuRole(QAction::QuitRole);
@@ -162,7 +181,7 @@ void AppWindow::updateActions()
     // Home-screen actions act on the home screen only while it is in front.
     const bool homeInFront = m_pages->top() == m_home;
     const bool ready = homeInFront && m_home->isReady();
-    for (QAction *action : { m_newSheet, m_search, m_import, m_export }) {
+    for (QAction *action : { m_newSheet, m_search, m_import, m_export, m_technician }) {
         if (action)
             action->setEnabled(ready);
     }

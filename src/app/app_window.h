@@ -64,6 +64,7 @@ private:
     QAction *m_search = nullptr;
     QAction *m_import = nullptr;
     QAction *m_export = nullptr;
+    QAction *m_technician = nullptr;
     QAction *m_darkTheme = nullptr;
     bool m_closing = false;
 };

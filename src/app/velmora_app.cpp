@@ -43,7 +43,7 @@ void VelmoraApp::changeTheme(ThemeMode mode)
 
 void VelmoraApp::changeOrganization(const QString &organization)
 {
-    m_branding = BrandingSettings(organization.trimmed(), m_branding.logoBytes());
+    m_branding = BrandingSettings(organization.trimmed(), m_branding.logoBytes(), m_branding.isLogoDamaged());
     Q_EMIT brandingChanged(m_branding);
     try {
         m_brandingStore.saveOrganization(organization);

@@ -148,7 +148,7 @@ SheetSummary AthleteSheet::summary() const
         .hasPhoto = m_photoBytes.has_value(),
     };
     for (const auto &key : SheetSummary::summaryFieldKeys()) {
-        const auto it = m_fields.constFind(key);
+        const auto it = m_fields.find(key);
         if (it != m_fields.cend())
             summary.fields.insert(key, *it);
     }

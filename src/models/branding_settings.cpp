@@ -11,8 +11,14 @@ QString BrandingSettings::title() const
 BrandingSettings BrandingSettings::copyWith(
     std::optional<QString> organization, std::optional<QByteArray> logoBytes) const
 {
-    return BrandingSettings(
-        organization ? std::move(*organization) : m_organization, logoBytes ? std::move(logoBytes) : m_logoBytes);
+    BrandingSettings copy = *this;
+    if (organization)
+        copy.m_organization = std::move(*organization);
+    if (logoBytes) {
+        copy.m_logoBytes = std::move(logoBytes);
+        copy.m_logoDamaged = false;
+    }
+    return copy;
 }
 
 } // namespace velmora

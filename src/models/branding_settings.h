@@ -13,13 +13,15 @@ namespace velmora {
 class VELMORA_EXPORT BrandingSettings {
 public:
     BrandingSettings() = default;
-    BrandingSettings(QString organization, std::optional<QByteArray> logoBytes) :
-        m_organization(std::move(organization)), m_logoBytes(std::move(logoBytes))
+    BrandingSettings(QString organization, std::optional<QByteArray> logoBytes, bool logoDamaged = false) :
+        m_organization(std::move(organization)), m_logoBytes(std::move(logoBytes)), m_logoDamaged(logoDamaged)
     {
     }
 
     const QString &organization() const { return m_organization; }
     const std::optional<QByteArray> &logoBytes() const { return m_logoBytes; }
+    // A logo is stored but cannot even be read back as bytes; logoBytes() is then empty.
+    bool isLogoDamaged() const { return m_logoDamaged; }
 
     // "Velmora", or "Velmora - " and the trimmed organization.
     QString title() const;
@@ -32,6 +34,7 @@ public:
 private:
     QString m_organization;
     std::optional<QByteArray> m_logoBytes;
+    bool m_logoDamaged = false;
 };
 
 } // namespace velmora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -70,9 +69,7 @@ public:
     }
 
     qsizetype size() const { return qsizetype(m_items.size()); }
-    qsizetype count() const { return size(); }
     bool isEmpty() const { return m_items.empty(); }
-    bool empty() const { return m_items.empty(); }
     void clear() { m_items.clear(); }
     void reserve(qsizetype n) { m_items.reserve(size_t(n)); }
 
@@ -82,25 +79,22 @@ public:
     const_iterator end() const { return const_iterator(m_items.cend()); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
-    const_iterator constBegin() const { return begin(); }
-    const_iterator constEnd() const { return end(); }
 
-    const_iterator constFind(const Key &key) const
+    const_iterator find(const Key &key) const
     {
         const auto it = lowerBound(key);
         return const_iterator(it != m_items.cend() && it->first == key ? it : m_items.cend());
     }
-    const_iterator find(const Key &key) const { return constFind(key); }
     iterator find(const Key &key)
     {
         const auto it = std::lower_bound(m_items.begin(), m_items.end(), key, less);
         return iterator(it != m_items.end() && it->first == key ? it : m_items.end());
     }
-    bool contains(const Key &key) const { return constFind(key) != cend(); }
+    bool contains(const Key &key) const { return find(key) != cend(); }
 
     T value(const Key &key, const T &fallback = T()) const
     {
-        const auto it = constFind(key);
+        const auto it = find(key);
         return it == cend() ? fallback : *it;
     }
 
@@ -147,15 +141,6 @@ public:
     }
 
     iterator erase(const_iterator it) { return iterator(m_items.erase(it.base())); }
-
-    QList<Key> keys() const
-    {
-        QList<Key> out;
-        out.reserve(size());
-        for (const auto &item : m_items)
-            out.append(item.first);
-        return out;
-    }
 
     friend bool operator==(const FlatMap &a, const FlatMap &b) { return a.m_items == b.m_items; }
 

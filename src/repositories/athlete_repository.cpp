@@ -3,6 +3,7 @@
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "database/database_error.h"
+#include "database/raw_query.h"
 #include "database/schema.h"
 #include "models/sheet_identity.h"
 #include "repositories/sheet_loader.h"
@@ -117,7 +118,15 @@ template<typename Body> decltype(auto) onStoredSheet(const QString &doing, const
 
 QList<AthleteSheet> AthleteRepository::findAll() const
 {
-    return withDatabaseContext(u"Impossibile leggere le schede"_s, [] { return loadAllSheets(connection()); });
+    const QStringList ids
+        = withDatabaseContext(u"Impossibile leggere le schede"_s, [] { return loadSheetIds(connection()); });
+    QList<AthleteSheet> sheets;
+    sheets.reserve(ids.size());
+    for (const QString &id : ids) {
+        if (std::optional<AthleteSheet> sheet = find(id))
+            sheets.append(std::move(*sheet));
+    }
+    return sheets;
 }
 
 QList<SheetSummary> AthleteRepository::summaries() const
@@ -212,6 +221,109 @@ void AthleteRepository::remove(const QString &id) const
         SQLite::Statement remove(connection(), sql({ "DELETE FROM ", sheets::table, " WHERE ", sheets::id, " = ?" }));
         remove.bind(1, id.toStdString());
         remove.exec();
+    });
+}
+
+void StoredSheets::keepOnly(const QStringList &ids)
+{
+    m_ids.removeIf([&](const QString &id) { return !ids.contains(id); });
+    for (Table &table : m_tables)
+        std::erase_if(table.rows, [&](const Row &row) { return !ids.contains(row.sheetId); });
+}
+
+StoredSheets AthleteRepository::stored(const QStringList &ids) const
+{
+    return withDatabaseContext(u"Impossibile leggere le schede"_s, [&] {
+        SQLite::Database &db = connection();
+        StoredSheets stored;
+        const auto read = [&](std::string_view table, std::string_view sheetColumn) {
+            StoredSheets::Table &rows = stored.m_tables.emplace_back();
+            rows.name = std::string(table);
+            RawQuery query(db, sql({ "SELECT * FROM ", table, " WHERE ", sheetColumn, " = ?1" }));
+            for (int c = 0; c < query.columnCount(); ++c)
+                rows.columns.emplace_back(query.columnName(c));
+            for (const QString &id : ids) {
+                query.bindText(1, id.toUtf8());
+                while (query.next()) {
+                    StoredSheets::Row &row = rows.rows.emplace_back();
+                    row.sheetId = id;
+                    for (int c = 0; c < query.columnCount(); ++c) {
+                        StoredSheets::Value &value = row.values.emplace_back();
+                        switch (query.type(c)) {
+                        case RawQuery::Type::Null:
+                            break;
+                        case RawQuery::Type::Integer:
+                            value.type = StoredSheets::Value::Type::Integer;
+                            value.integer = query.integer(c);
+                            break;
+                        case RawQuery::Type::Real:
+                            value.type = StoredSheets::Value::Type::Real;
+                            value.real = query.real(c);
+                            break;
+                        case RawQuery::Type::Text:
+                            value.type = StoredSheets::Value::Type::Text;
+                            value.bytes = query.text(c).toByteArray();
+                            break;
+                        case RawQuery::Type::Blob:
+                            value.type = StoredSheets::Value::Type::Blob;
+                            value.bytes = query.blob(c).toByteArray();
+                            break;
+                        }
+                    }
+                    if (table == sheets::table && !stored.m_ids.contains(id))
+                        stored.m_ids.append(id);
+                }
+                query.reset();
+            }
+        };
+        read(sheets::table, sheets::id);
+        for (const auto table : schema::childTables)
+            read(table, fields::athleteId);
+        return stored;
+    });
+}
+
+void AthleteRepository::restore(const StoredSheets &stored) const
+{
+    withDatabaseContext(u"Impossibile ripristinare le schede eliminate"_s, [&] {
+        SQLite::Database &db = connection();
+        SQLite::Transaction transaction(db);
+        // The sheets' rows come first: the child rows refer to them.
+        for (const StoredSheets::Table &table : stored.m_tables) {
+            std::string columns;
+            std::string places;
+            for (const std::string &column : table.columns) {
+                columns += (columns.empty() ? "" : ", ") + ('"' + column + '"');
+                places += places.empty() ? "?" : ", ?";
+            }
+            SQLite::Statement insert(db, sql({ "INSERT INTO ", table.name, " (", columns, ") VALUES (", places, ")" }));
+            for (const StoredSheets::Row &row : table.rows) {
+                for (size_t c = 0; c < row.values.size(); ++c) {
+                    const StoredSheets::Value &value = row.values[c];
+                    const int index = int(c) + 1;
+                    switch (value.type) {
+                    case StoredSheets::Value::Type::Null:
+                        insert.bind(index);
+                        break;
+                    case StoredSheets::Value::Type::Integer:
+                        insert.bind(index, static_cast<int64_t>(value.integer));
+                        break;
+                    case StoredSheets::Value::Type::Real:
+                        insert.bind(index, value.real);
+                        break;
+                    case StoredSheets::Value::Type::Text:
+                        insert.bind(index, std::string(value.bytes.constData(), size_t(value.bytes.size())));
+                        break;
+                    case StoredSheets::Value::Type::Blob:
+                        insert.bind(index, value.bytes.constData(), int(value.bytes.size()));
+                        break;
+                    }
+                }
+                insert.exec();
+                insert.reset();
+            }
+        }
+        transaction.commit();
     });
 }
 

@@ -4,8 +4,6 @@
 #include "database/raw_query.h"
 #include "database/schema.h"
 
-#include <QHash>
-
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -119,40 +117,32 @@ bool readCheck(const RawQuery &row, int column)
 struct ChildTable {
     std::string_view athleteId;
     std::string select; // the sheet's id, the key, then the row's values
-    // Adds the row to the sheet; false, changing nothing, when the sheet has that key already.
-    bool (*add)(SQLite::Database &db, const RawQuery &row, AthleteSheet::Init &sheet, bool replace);
+    // Adds the row to the sheet; a key the sheet has already takes the row's value.
+    void (*add)(SQLite::Database &db, const RawQuery &row, AthleteSheet::Init &sheet);
 };
-
-template<typename Map, typename Value> bool addToMap(Map &map, const QString &key, Value value, bool replace)
-{
-    if (!replace)
-        return map.insertNew(key, std::move(value));
-    map.insert(key, std::move(value));
-    return true;
-}
 
 const ChildTable childTables[] = {
     { fields::athleteId,
         schema::sql({ "SELECT ", schema::columnList({ fields::athleteId, fields::key, fields::value }), " FROM ",
             fields::table }),
-        [](SQLite::Database &db, const RawQuery &row, AthleteSheet::Init &sheet, bool replace) {
+        [](SQLite::Database &db, const RawQuery &row, AthleteSheet::Init &sheet) {
             const QString key = text(row.text(1));
-            return addToMap(sheet.fields, key, readFieldValue(db, row, 2, sheet.id, key), replace);
+            sheet.fields.insert(key, readFieldValue(db, row, 2, sheet.id, key));
         } },
     { checks::athleteId,
         schema::sql({ "SELECT ", schema::columnList({ checks::athleteId, checks::key, checks::value }), " FROM ",
             checks::table }),
-        [](SQLite::Database &, const RawQuery &row, AthleteSheet::Init &sheet, bool replace) {
-            return addToMap(sheet.checks, text(row.text(1)), readCheck(row, 2), replace);
+        [](SQLite::Database &, const RawQuery &row, AthleteSheet::Init &sheet) {
+            sheet.checks.insert(text(row.text(1)), readCheck(row, 2));
         } },
     { assessments::athleteId,
         schema::sql({ "SELECT ",
             schema::columnList({ assessments::athleteId, assessments::itemId, assessments::score, assessments::priority,
                 assessments::notes }),
             " FROM ", assessments::table }),
-        [](SQLite::Database &db, const RawQuery &row, AthleteSheet::Init &sheet, bool replace) {
+        [](SQLite::Database &db, const RawQuery &row, AthleteSheet::Init &sheet) {
             const QString item = text(row.text(1));
-            return addToMap(sheet.assessments, item, readEntry(db, row, 2, sheet.id, item), replace);
+            sheet.assessments.insert(item, readEntry(db, row, 2, sheet.id, item));
         } },
 };
 
@@ -164,83 +154,25 @@ void readChildrenOf(SQLite::Database &db, const QByteArray &rawId, AthleteSheet:
         RawQuery row(db, schema::sql({ table.select, " WHERE ", table.athleteId, " = ?1" }));
         row.bindText(1, rawId);
         while (row.next())
-            table.add(db, row, sheet, true);
+            table.add(db, row, sheet);
     }
-}
-
-// Finds the sheet a child row belongs to. A sheet's rows are written together, so the row
-// before almost always belongs to the same sheet.
-class SheetIndex {
-public:
-    explicit SheetIndex(const std::vector<SheetRow> &sheets)
-    {
-        m_positions.reserve(qsizetype(sheets.size()));
-        for (size_t i = 0; i < sheets.size(); ++i)
-            m_positions.insert(sheets[i].rawId, qsizetype(i));
-    }
-
-    // -1 for a row of no sheet.
-    qsizetype find(QByteArrayView rawId)
-    {
-        if (!m_hasLast || rawId != QByteArrayView(m_lastId)) {
-            m_lastId = rawId.toByteArray();
-            m_last = m_positions.value(m_lastId, -1);
-            m_hasLast = true;
-        }
-        return m_last;
-    }
-
-private:
-    QHash<QByteArray, qsizetype> m_positions;
-    QByteArray m_lastId;
-    qsizetype m_last = -1;
-    bool m_hasLast = false;
-};
-
-QList<AthleteSheet> toSheets(std::vector<SheetRow> &rows)
-{
-    QList<AthleteSheet> sheets;
-    sheets.reserve(qsizetype(rows.size()));
-    for (auto &row : rows)
-        sheets.append(AthleteSheet(std::move(row.init)));
-    return sheets;
 }
 
 } // namespace
 
-QList<AthleteSheet> loadAllSheets(SQLite::Database &db)
+QStringList loadSheetIds(SQLite::Database &db)
 {
-    std::vector<SheetRow> rows;
-    RawQuery row(db,
-        schema::sql({ "SELECT ", sheetColumns(), " FROM ", sheets::table, " ORDER BY ", sheets::updatedAt, " DESC" }));
+    QStringList ids;
+    RawQuery row(
+        db, schema::sql({ "SELECT ", sheets::id, " FROM ", sheets::table, " ORDER BY ", sheets::updatedAt, " DESC" }));
     while (row.next()) {
-        rows.push_back(readSheetRow(db, row));
-        readPhoto(row, 3, rows.back().init);
-    }
-
-    // Each child table in one pass, in the order its rows lie.
-    SheetIndex index(rows);
-    std::vector<bool> reread(rows.size());
-    for (const ChildTable &table : childTables) {
-        RawQuery child(db, table.select);
-        while (child.next()) {
-            const qsizetype sheet = index.find(child.text(0));
-            if (sheet >= 0 && !reread[size_t(sheet)] && !table.add(db, child, rows[size_t(sheet)].init, false))
-                reread[size_t(sheet)] = true;
+        if (row.type(0) != Type::Text) {
+            throw DatabaseError(
+                u"Scheda senza identificativo valido nel database %1"_s.arg(QString::fromStdString(db.getFilename())));
         }
+        ids.append(text(row.text(0)));
     }
-    // Two stored keys that read as one text: which wins depends on the key order, which
-    // the pass above does not follow.
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (reread[i]) {
-            AthleteSheet::Init &sheet = rows[i].init;
-            sheet.fields.clear();
-            sheet.checks.clear();
-            sheet.assessments.clear();
-            readChildrenOf(db, rows[i].rawId, sheet);
-        }
-    }
-    return toSheets(rows);
+    return ids;
 }
 
 std::optional<AthleteSheet> loadSheet(SQLite::Database &db, const QString &id)

@@ -3,57 +3,61 @@
 #include "models/error.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QPointer>
 
 namespace velmora {
 
-BackgroundWork::BackgroundWork(QObject *parent) : QObject(parent) { }
+BackgroundWork::BackgroundWork(QObject *parent, int threads) : QObject(parent)
+{
+    m_pool.setMaxThreadCount(std::max(1, threads));
+}
 
 BackgroundWork::~BackgroundWork()
 {
-    for (QThread *thread : std::as_const(m_threads))
-        thread->wait();
+    m_pool.waitForDone();
 }
 
 void BackgroundWork::start(std::function<std::function<void()>()> job)
 {
-    const bool wasBusy = isBusy();
+    if (m_pending++ == 0)
+        Q_EMIT busyChanged(true);
     QPointer<BackgroundWork> self(this);
-    QThread *thread = QThread::create([this, self, job = std::move(job)] {
-        std::function<void()> deliver = job();
+    m_pool.start([this, self, generation = m_generation, queuedAt = m_generation->load(), job = std::move(job)] {
+        std::function<void()> deliver;
+        if (generation->load() == queuedAt)
+            deliver = job();
+        // Queued to this object: the event goes with it when it is destroyed first.
         QMetaObject::invokeMethod(
             this,
             [self, deliver = std::move(deliver)] {
-                if (self)
+                if (self && deliver)
                     deliver();
+                // The result may have closed what owned this object.
+                if (self)
+                    self->delivered();
             },
             Qt::QueuedConnection);
     });
-    m_threads.append(thread);
-    connect(thread, &QThread::finished, this, [this, thread] {
-        m_threads.removeOne(thread);
-        thread->deleteLater();
-        if (!isBusy())
-            Q_EMIT busyChanged(false);
-    });
-    thread->start();
-    if (!wasBusy)
-        Q_EMIT busyChanged(true);
+}
+
+void BackgroundWork::delivered()
+{
+    if (--m_pending == 0)
+        Q_EMIT busyChanged(false);
 }
 
 void BackgroundWork::waitForAll()
 {
     while (isBusy()) {
-        QThread *thread = m_threads.first();
-        thread->wait();
-        // Hands over the result and runs the clean-up queued by the thread's end.
-        QCoreApplication::sendPostedEvents(this);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        if (m_threads.contains(thread)) {
-            m_threads.removeOne(thread);
-            thread->deleteLater();
-        }
+        m_pool.waitForDone();
+        // Hands the results over, which may start further jobs.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
+}
+
+void BackgroundWork::dropQueued()
+{
+    ++*m_generation;
 }
 
 QString BackgroundWork::messageOf(const std::exception &error)

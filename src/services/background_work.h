@@ -2,25 +2,27 @@
 
 #include "velmora_export.h"
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QThread>
+#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 namespace velmora {
 
-// Long work (an import, an export) on threads of its own, so that the window stays alive.
-// Each result, or the message of what the work threw, is handed back on this object's
-// thread; nothing is handed to a receiver that is gone by then.
+// The one way the application runs work off the user-interface thread: jobs on a pool of
+// threads of this object's own, each result, or the message of what the job threw, handed
+// back on this object's thread. Nothing is handed to a receiver that is gone by then.
 class VELMORA_EXPORT BackgroundWork final : public QObject {
     Q_OBJECT
 public:
-    explicit BackgroundWork(QObject *parent = nullptr);
-    // Waits for the work still running: a closing application must not cut an import short.
+    // At most `threads` jobs at once; the rest wait their turn.
+    explicit BackgroundWork(QObject *parent = nullptr, int threads = QThread::idealThreadCount());
+    // Waits for the jobs still queued or running: a closing application must not cut an
+    // import short. Their results are not handed back.
     ~BackgroundWork() override;
 
     template<typename Result>
@@ -45,19 +47,26 @@ public:
         });
     }
 
-    bool isBusy() const { return !m_threads.isEmpty(); }
-    // Blocks until every piece of work has ended and its result was handed back.
+    bool isBusy() const { return m_pending > 0; }
+    // Blocks until every job has ended and its result was handed back.
     void waitForAll();
+    // Jobs that have not started yet are skipped, and hand nothing back; running ones go on.
+    void dropQueued();
 
 Q_SIGNALS:
     void busyChanged(bool busy);
 
 private:
     void start(std::function<std::function<void()>()> job);
+    void delivered();
     static QString messageOf(const std::exception &error);
     static QString unknownFailure();
 
-    QList<QThread *> m_threads;
+    QThreadPool m_pool;
+    // Jobs started and not yet handed back; read on this object's thread only.
+    int m_pending = 0;
+    // Raised by dropQueued; a job queued under an older value is skipped.
+    std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace velmora

@@ -18,7 +18,8 @@ BrandingSettings BrandingStore::load() const
         if (decoded)
             logo = std::move(*decoded);
     }
-    return BrandingSettings(organization, std::move(logo));
+    const bool damaged = !logoText.isEmpty() && !logo;
+    return BrandingSettings(organization, std::move(logo), damaged);
 }
 
 void BrandingStore::save(const BrandingSettings &branding) const

@@ -12,6 +12,8 @@ using namespace Qt::StringLiterals;
 
 SheetLibrary::SheetLibrary(const Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) { }
 
+SheetLibrary::~SheetLibrary() = default;
+
 const SheetSummary *SheetLibrary::find(const QString &id) const
 {
     const auto it = m_positions.constFind(id);
@@ -114,6 +116,13 @@ std::optional<QByteArray> SheetLibrary::photo(const QString &id) const
 
 QStringList SheetLibrary::remove(const QStringList &ids)
 {
+    StoredSheets kept;
+    try {
+        kept = AthleteRepository().stored(ids);
+    } catch (const std::exception &error) {
+        Q_EMIT failed(errorMessage(error));
+        return {};
+    }
     QStringList deleted;
     QString failure;
     for (const QString &id : ids) {
@@ -125,6 +134,8 @@ QStringList SheetLibrary::remove(const QStringList &ids)
                 failure = errorMessage(error);
         }
     }
+    kept.keepOnly(deleted);
+    m_removed = kept.isEmpty() ? nullptr : std::make_unique<StoredSheets>(std::move(kept));
     if (!deleted.isEmpty()) {
         m_sheets.removeIf([&](const SheetSummary &summary) { return deleted.contains(summary.id); });
         reindex();
@@ -133,6 +144,27 @@ QStringList SheetLibrary::remove(const QStringList &ids)
     if (!failure.isEmpty())
         Q_EMIT failed(failure);
     return deleted;
+}
+
+QStringList SheetLibrary::restoreRemoved()
+{
+    if (!m_removed)
+        return {};
+    try {
+        AthleteRepository().restore(*m_removed);
+    } catch (const std::exception &error) {
+        Q_EMIT failed(errorMessage(error));
+        return {};
+    }
+    QStringList ids = m_removed->ids();
+    m_removed.reset();
+    reload();
+    return ids;
+}
+
+void SheetLibrary::forgetRemoved()
+{
+    m_removed.reset();
 }
 
 void SheetLibrary::update(const SheetSummary &summary)

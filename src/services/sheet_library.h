@@ -9,11 +9,13 @@
 #include <QList>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 namespace velmora {
 
 class Clock;
+class StoredSheets;
 
 // The list of sheets the home screen shows: summaries in the order last loaded (most
 // recently updated first), then the sheets created since, at the end. It creates, opens and
@@ -23,6 +25,7 @@ class VELMORA_EXPORT SheetLibrary final : public QObject {
     Q_OBJECT
 public:
     explicit SheetLibrary(const Clock &clock, QObject *parent = nullptr);
+    ~SheetLibrary() override;
 
     const QList<SheetSummary> &sheets() const { return m_sheets; }
     // The listed summary of a sheet; nullptr when it is not listed.
@@ -50,8 +53,15 @@ public:
     std::optional<QByteArray> photo(const QString &id) const;
 
     // Deletes the sheets one by one; those that could not be deleted stay listed. The ids
-    // actually deleted.
+    // actually deleted. What was deleted is kept, exactly as it was stored, until
+    // restoreRemoved() or forgetRemoved() (or the next removal); when it cannot be read first,
+    // nothing is deleted.
     QStringList remove(const QStringList &ids);
+    bool hasRemoved() const { return m_removed != nullptr; }
+    // Puts the sheets of the last removal back, in one transaction, and lists them again. The
+    // ids restored; none on failure (then the removal is still kept).
+    QStringList restoreRemoved();
+    void forgetRemoved();
 
     // A sheet changed elsewhere (by the editor): its listed summary follows.
     void update(const SheetSummary &summary);
@@ -75,6 +85,7 @@ private:
     const Clock &m_clock;
     QList<SheetSummary> m_sheets;
     QHash<QString, qsizetype> m_positions;
+    std::unique_ptr<StoredSheets> m_removed;
 };
 
 } // namespace velmora

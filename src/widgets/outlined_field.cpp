@@ -53,6 +53,9 @@ void OutlinedField::setErrorText(const QString &text)
     if (m_error == text)
         return;
     m_error = text;
+    // Painted under the field, so read out with it: a screen reader hears what is wrong.
+    if (m_editor)
+        m_editor->setAccessibleDescription(text);
     updateGeometry();
     placeEditor();
     update();

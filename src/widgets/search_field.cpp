@@ -3,6 +3,7 @@
 #include "widgets/color_scheme.h"
 #include "widgets/icons.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QKeyEvent>
 
@@ -15,7 +16,12 @@ SearchField::SearchField(const QString &hint, QWidget *parent) : QLineEdit(paren
     setPlaceholderText(hint);
     setAccessibleName(hint);
     setClearButtonEnabled(true);
-    addAction(icons::icon(u"search"_s), QLineEdit::LeadingPosition);
+    // The line edit draws both as buttons: without a text they are read as unnamed buttons.
+    addAction(icons::icon(u"search"_s), QLineEdit::LeadingPosition)->setText(u"Cerca"_s);
+    if (auto *clear = findChild<QAction *>(u"_q_qlineeditclearaction"_s)) {
+        clear->setText(u"Cancella la ricerca"_s);
+        clear->setToolTip(u"Cancella la ricerca"_s);
+    }
     setMinimumHeight(44);
     applyStyle();
 }

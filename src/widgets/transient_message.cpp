@@ -1,5 +1,6 @@
 #include "widgets/transient_message.h"
 
+#include "widgets/buttons.h"
 #include "widgets/color_scheme.h"
 
 #include <QEvent>
@@ -12,19 +13,29 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-TransientMessage::TransientMessage(QWidget *parent) : QWidget(parent), m_label(new QLabel)
+TransientMessage::TransientMessage(QWidget *parent) :
+    QWidget(parent), m_label(new QLabel), m_action(buttons::text(QString()))
 {
     setObjectName(QStringLiteral("transient-message"));
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
-    layout->addWidget(m_label);
+    layout->addWidget(m_label, 1);
+    layout->addWidget(m_action);
+    m_action->setObjectName(u"transient-action"_s);
+    m_action->hide();
+    connect(m_action, &QPushButton::clicked, this, &TransientMessage::runAction);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+    connect(&m_timer, &QTimer::timeout, this, &TransientMessage::dismiss);
     parent->installEventFilter(this);
     hide();
+}
+
+TransientMessage::~TransientMessage()
+{
+    endAction();
 }
 
 int TransientMessage::durationFor(const QString &text)
@@ -34,6 +45,8 @@ int TransientMessage::durationFor(const QString &text)
 
 void TransientMessage::showMessage(const QString &text)
 {
+    endAction();
+    m_action->hide();
     m_label->setText(text);
     followTheme();
     setAccessibleName(text);
@@ -41,6 +54,63 @@ void TransientMessage::showMessage(const QString &text)
     show();
     raise();
     m_timer.start(durationFor(text));
+}
+
+void TransientMessage::showMessage(const QString &text, Action action, int milliseconds)
+{
+    showMessage(text);
+    m_action->setText(action.label);
+    m_action->show();
+    m_current = std::move(action);
+    place();
+    m_timer.start(milliseconds);
+}
+
+bool TransientMessage::runAction()
+{
+    if (!m_current)
+        return false;
+    // Taken first: `run` may show a message of its own.
+    Action action = std::move(*m_current);
+    m_current.reset();
+    m_timer.stop();
+    hide();
+    if (action.run)
+        action.run();
+    if (action.gone)
+        action.gone();
+    return true;
+}
+
+void TransientMessage::dismiss()
+{
+    hide();
+    endAction();
+}
+
+void TransientMessage::endAction()
+{
+    if (!m_current)
+        return;
+    const std::function<void()> gone = std::move(m_current->gone);
+    m_current.reset();
+    if (gone)
+        gone();
+}
+
+void TransientMessage::enterEvent(QEnterEvent *event)
+{
+    if (m_current && m_timer.isActive())
+        m_timer.stop();
+    QWidget::enterEvent(event);
+}
+
+void TransientMessage::leaveEvent(QEvent *event)
+{
+    // Time to read it again and reach the button.
+    if (m_current && isVisible())
+        m_timer.start(4000);
+    QWidget::leaveEvent(event);
 }
 
 QString TransientMessage::text() const
@@ -52,7 +122,7 @@ void TransientMessage::place()
 {
     const QWidget *host = parentWidget();
     const int width = std::min(host->width() - 32, 640);
-    m_label->setFixedWidth(width - 32);
+    m_label->setFixedWidth(width - 32 - (!m_action->isHidden() ? m_action->sizeHint().width() + 8 : 0));
     adjustSize();
     resize(width, sizeHint().height());
     move((host->width() - width) / 2, host->height() - height() - 20);
@@ -84,7 +154,7 @@ void TransientMessage::changeEvent(QEvent *event)
 
 void TransientMessage::mousePressEvent(QMouseEvent *)
 {
-    hide();
+    dismiss();
 }
 
 void TransientMessage::paintEvent(QPaintEvent *)

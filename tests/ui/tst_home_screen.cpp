@@ -13,8 +13,10 @@
 #include "screens/home/sheet_picker.h"
 #include "services/backup/vlm_backup_codec.h"
 #include "services/branding_store.h"
+#include "services/pdf/pdf_export_service.h"
 #include "services/sheet_library.h"
 #include "services/sheet_session.h"
+#include "services/technician_store.h"
 #include "services/theme_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
@@ -790,6 +792,7 @@ private Q_SLOTS:
         App app;
         app.start();
         app.platform.fileToOpen = OpenedFile { u"logo.png"_s, bytes };
+        onNextDialog([](QDialog *dialog) { click(widget<QPushButton>(dialog, u"logo-pick"_s)); });
         click(widget<QPushButton>(&app.window, u"logo-button"_s));
         QCOMPARE(app.platform.openCalls.first(),
             (QStringList { u"bmp"_s, u"gif"_s, u"jpeg"_s, u"jpg"_s, u"png"_s, u"webp"_s }));
@@ -800,6 +803,112 @@ private Q_SLOTS:
             QVERIFY2(app.message().contains(refusal), qPrintable(app.message()));
             QCOMPARE(app.window.root().branding().logoBytes(), std::nullopt);
         }
+    }
+
+    void logoRemoval_asksThenClearsIt_data()
+    {
+        QTest::addColumn<QString>("stored"); // the setting's text
+        QTest::addColumn<QString>("preview"); // what the dialog shows instead of a picture
+        QTest::addColumn<bool>("confirmed");
+        const QString picture = QString::fromLatin1(
+            testing::encodedImage(testing::filledImage(QSize(40, 20), Qt::red), "PNG").toBase64());
+        QTest::newRow("removed") << picture << QString() << true;
+        QTest::newRow("kept") << picture << QString() << false;
+        QTest::newRow("not a picture, removed")
+            << QString::fromLatin1(QByteArray("solo testo").toBase64()) << u"Logo non leggibile"_s << true;
+        QTest::newRow("not even base64, removed") << u"***"_s << u"Logo non leggibile"_s << true;
+    }
+    void logoRemoval_asksThenClearsIt()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, preview);
+        QFETCH(bool, confirmed);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        SettingsRepository().write(u"branding_logo"_s, stored);
+        app.start();
+        QString shown;
+        bool asked = false;
+        onNextDialog([&](QDialog *dialog) {
+            auto *label = widget<QLabel>(dialog, u"logo-preview"_s);
+            shown = label->pixmap().isNull() ? label->text() : QString();
+            auto *remove = widget<QPushButton>(dialog, u"logo-remove"_s);
+            QVERIFY(remove->isEnabled());
+            onNextDialog([&](QDialog *question) {
+                asked = true;
+                QVERIFY(widget<QPushButton>(question, u"dialog-cancel"_s)->isDefault());
+                click(widget<QPushButton>(question, confirmed ? u"dialog-accept"_s : u"dialog-cancel"_s));
+            });
+            click(remove);
+            if (!confirmed)
+                click(widget<QPushButton>(dialog, u"logo-close"_s));
+        });
+        click(widget<QPushButton>(&app.window, u"logo-button"_s));
+        QVERIFY(asked);
+        QCOMPARE(shown, preview);
+        QCOMPARE(SettingsRepository().read(u"branding_logo"_s).value_or(QString()), confirmed ? QString() : stored);
+        if (!confirmed)
+            return;
+        QCOMPARE(app.window.root().branding(), BrandingSettings());
+        QCOMPARE(app.message(), u"Logo rimosso"_s);
+        // The next report holds the pictures of a report without a logo, and no more.
+        app.platform.savePath = app.database.dir() + u"/report.pdf"_s;
+        app.home().openSheet(u"1"_s);
+        click(app.window.pages().top()->findChild<QPushButton *>(u"save-pdf-button"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(app.platform.saveCalls.size(), 1, 30'000);
+        const QByteArray plain = PdfExportService().build(*AthleteRepository().find(u"1"_s), std::nullopt);
+        QCOMPARE(app.platform.saveCalls.first().bytes.count("/Subtype /Image"), plain.count("/Subtype /Image"));
+    }
+
+    void noLogo_cannotBeRemoved()
+    {
+        App app;
+        app.start();
+        onNextDialog([&](QDialog *dialog) {
+            QVERIFY(!widget<QPushButton>(dialog, u"logo-remove"_s)->isEnabled());
+            QCOMPARE(widget<QLabel>(dialog, u"logo-preview"_s)->text(), u"Nessun logo: i report escono senza."_s);
+            click(widget<QPushButton>(dialog, u"logo-close"_s));
+        });
+        click(widget<QPushButton>(&app.window, u"logo-button"_s));
+        QVERIFY(app.platform.openCalls.isEmpty());
+    }
+
+    void technicianChange_stampsOnlyNewSheets_data()
+    {
+        QTest::addColumn<QString>("answer"); // "Salva", "Annulla" or "Escape"
+        QTest::addColumn<QString>("newAuthor");
+        QTest::newRow("saved") << u"Salva"_s << u"Verdi Lucia"_s;
+        QTest::newRow("cancelled") << u"Annulla"_s << u"Bianchi Anna"_s;
+        QTest::newRow("escape") << u"Escape"_s << u"Bianchi Anna"_s;
+    }
+    void technicianChange_stampsOnlyNewSheets()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, newAuthor);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        onNextDialog([&](QDialog *dialog) {
+            auto *lastName = widget<TextField>(dialog, u"technician-last-name"_s);
+            QCOMPARE(lastName->text(), u"Bianchi"_s);
+            QCOMPARE(widget<TextField>(dialog, u"technician-first-name"_s)->text(), u"Anna"_s);
+            lastName->setText(u"Verdi"_s);
+            widget<TextField>(dialog, u"technician-first-name"_s)->setText(u"Lucia"_s);
+            if (answer == u"Escape"_s)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else if (answer == u"Annulla"_s)
+                click(widget<QPushButton>(dialog, u"technician-cancel"_s));
+            else
+                click(widget<QPushButton>(dialog, u"technician-save"_s));
+        });
+        for (QAction *action : app.window.findChildren<QAction *>()) {
+            if (action->text() == u"&Tecnico…"_s)
+                action->trigger();
+        }
+        QTRY_VERIFY(!app.window.findChild<QDialog *>(u"technician-dialog"_s));
+        QCOMPARE(AthleteRepository().find(u"1"_s)->authorName(), u"Bianchi Anna"_s);
+        app.home().newSheet();
+        const QString created = app.home().library().sheets().last().id;
+        QCOMPARE(AthleteRepository().find(created)->authorName(), newAuthor);
+        QCOMPARE(TechnicianStore().load()->lastName, newAuthor.section(u' ', 0, 0));
     }
 
     void damagedStoredLogo_keepsTheOrganization()

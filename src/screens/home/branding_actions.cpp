@@ -5,6 +5,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/text_fields.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,58 @@ std::optional<QString> editOrganization(QWidget *parent, const BrandingSettings 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return name->text().trimmed();
+}
+
+LogoAction chooseLogoAction(QWidget *parent, const BrandingSettings &current)
+{
+    Dialog dialog(u"Logo"_s, parent);
+    dialog.setObjectName(u"logo-dialog"_s);
+    auto *preview = new QLabel;
+    preview->setObjectName(u"logo-preview"_s);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setMinimumSize(240, 120);
+    const int side = 200;
+    const QImage logo = current.logoBytes() ? images::read(*current.logoBytes(), side * 2) : QImage();
+    const bool stored = current.logoBytes() || current.isLogoDamaged();
+    if (!stored) {
+        preview->setText(u"Nessun logo: i report escono senza."_s);
+    } else if (logo.isNull()) {
+        preview->setText(u"Logo non leggibile"_s);
+    } else {
+        QPixmap picture = QPixmap::fromImage(logo.scaled(
+            QSize(side, side / 2) * preview->devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        picture.setDevicePixelRatio(preview->devicePixelRatioF());
+        preview->setPixmap(picture);
+        preview->setAccessibleName(u"Logo attuale"_s);
+    }
+    preview->setWordWrap(true);
+    dialog.body().addWidget(preview);
+
+    LogoAction action = LogoAction::Keep;
+    QPushButton *remove = dialog.addCancelButton(u"Rimuovi logo"_s);
+    remove->setObjectName(u"logo-remove"_s);
+    remove->setEnabled(stored);
+    // Looks like the other text buttons, but asks before it closes.
+    QObject::disconnect(remove, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
+        if (confirmDestructive(&dialog, u"Rimuovi logo"_s,
+                u"Il logo non comparirà più nell’intestazione né nei nuovi report."_s, u"Annulla"_s, u"Rimuovi"_s)) {
+            action = LogoAction::Remove;
+            dialog.accept();
+        }
+    });
+    dialog.addCancelButton(u"Chiudi"_s)->setObjectName(u"logo-close"_s);
+    QPushButton *pick = dialog.addMainButton(u"Scegli logo…"_s);
+    pick->setObjectName(u"logo-pick"_s);
+    QObject::connect(pick, &QPushButton::clicked, &dialog, [&] {
+        action = LogoAction::Pick;
+        dialog.accept();
+    });
+    dialog.setContentWidth(360);
+    pick->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return LogoAction::Keep;
+    return action;
 }
 
 std::optional<QByteArray> pickLogo(Platform &platform, QString &refusal)

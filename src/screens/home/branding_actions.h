@@ -24,6 +24,13 @@ inline constexpr qint64 maxLogoBytes = 5 * 1024 * 1024;
 // Asks the organization's name ("Organizzazione"); the answer is trimmed.
 VELMORA_EXPORT std::optional<QString> editOrganization(QWidget *parent, const BrandingSettings &current);
 
+// What the coach chose in the logo dialog.
+enum class LogoAction { Keep, Pick, Remove };
+
+// Shows the stored logo ("Logo non leggibile" when it does not decode) with "Scegli logo…" and
+// "Rimuovi logo"; removing asks first, "Annulla" being the default.
+VELMORA_EXPORT LogoAction chooseLogoAction(QWidget *parent, const BrandingSettings &current);
+
 // Asks for an image file and takes its bytes as they are. A file that is too large or is
 // not a picture is refused: `refusal` then says why and the logo stays.
 VELMORA_EXPORT std::optional<QByteArray> pickLogo(Platform &platform, QString &refusal);

@@ -21,9 +21,11 @@
 #include "widgets/search_field.h"
 #include "widgets/theme_toggle.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,7 +77,7 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     m_title = m_bar->titleLabel();
     m_logoButton = buttons::text(u"Logo"_s, u"image"_s);
     m_logoButton->setObjectName(u"logo-button"_s);
-    m_logoButton->setToolTip(u"Scegli il logo dell’organizzazione, stampato nei report"_s);
+    m_logoButton->setToolTip(u"Il logo dell’organizzazione, stampato nei report: vedilo, cambialo o toglilo"_s);
     m_logoButton->setAccessibleName(u"Logo"_s);
     m_organizationButton = buttons::text(u"Organizzazione"_s, u"business"_s);
     m_organizationButton->setObjectName(u"organization-button"_s);
@@ -147,10 +149,28 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
         load();
     });
     connect(&m_pages, &PageStack::leaving, this, &HomeScreen::editorLeaving);
+    // Active while the home screen shows; the search field lets it through (eventFilter).
+    m_grid->searchField().installEventFilter(this);
+    auto *undo = new QShortcut(QKeySequence::Undo, this);
+    undo->setContext(Qt::WindowShortcut);
+    connect(undo, &QShortcut::activated, this, [this] {
+        if (m_library->hasRemoved())
+            undoDelete();
+    });
     m_body->setCurrentWidget(m_loading);
 }
 
 HomeScreen::~HomeScreen() = default;
+
+bool HomeScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // While a delete can be undone, Ctrl+Z in the search undoes it rather than the typing:
+    // the search keeps the keyboard on this screen, and the message offers just that.
+    if (watched == &m_grid->searchField() && event->type() == QEvent::ShortcutOverride && m_library->hasRemoved()
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
 
 void HomeScreen::resizeEvent(QResizeEvent *event)
 {
@@ -211,20 +231,25 @@ void HomeScreen::initialize()
         askTechnician();
 }
 
+namespace {
+
+QString storeTechnician(const Technician &technician)
+{
+    try {
+        TechnicianStore().save(technician);
+        return QString();
+    } catch (const std::exception &error) {
+        return errorMessage(error);
+    }
+}
+
+} // namespace
+
 void HomeScreen::askTechnician()
 {
     if (m_technicianDialog)
         return;
-    auto *dialog = new TechnicianDialog(
-        [](const Technician &technician) {
-            try {
-                TechnicianStore().save(technician);
-                return QString();
-            } catch (const std::exception &error) {
-                return errorMessage(error);
-            }
-        },
-        window());
+    auto *dialog = new TechnicianDialog(storeTechnician, window());
     m_technicianDialog = dialog;
     // Nothing here works without the technician; the window's menu and close button still do.
     setEnabled(false);
@@ -237,6 +262,20 @@ void HomeScreen::askTechnician()
     });
     connect(dialog, &TechnicianDialog::quitRequested, this, &HomeScreen::quitRequested);
     dialog->show();
+}
+
+void HomeScreen::changeTechnician()
+{
+    if (!m_technician || m_technicianDialog)
+        return;
+    auto *dialog = new TechnicianDialog(storeTechnician, *m_technician, window());
+    m_technicianDialog = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        m_technician = dialog->technician();
+        Q_EMIT transientMessage(u"Tecnico aggiornato: %1 %2"_s.arg(m_technician->lastName, m_technician->firstName));
+    });
+    dialog->open();
 }
 
 void HomeScreen::technicianKnown(const Technician &technician)
@@ -389,10 +428,37 @@ void HomeScreen::deleteSheets(const QStringList &sheetIds)
     if (!confirmDestructive(window(), one ? u"Eliminare la scheda?"_s : u"Eliminare l’atleta?"_s,
             u"%1 schede verranno eliminate definitivamente."_s.arg(sheetIds.size()), u"Annulla"_s, u"Elimina"_s))
         return;
+    const SheetSummary *first = m_library->find(sheetIds.first());
+    const QString athlete = first ? first->displayName() : QString();
+    const QString sheet = first ? first->description() : u"la scheda"_s;
     const QStringList deleted = m_library->remove(sheetIds);
     // Deleting one sheet from the picker closes the picker.
     if (deleted.size() == 1 && one && m_pages.top() != this)
         m_pages.pop();
+    if (!m_library->hasRemoved())
+        return;
+    Q_EMIT deletedMessage(deleted.size() == 1 && deleted.first() == sheetIds.first()
+            ? u"Eliminata "_s + sheet
+            : u"Eliminate %1 schede di %2"_s.arg(deleted.size()).arg(athlete));
+}
+
+void HomeScreen::undoDelete()
+{
+    const QStringList restored = m_library->restoreRemoved();
+    if (restored.isEmpty())
+        return;
+    refreshPickers();
+    const SheetSummary *first = m_library->find(restored.first());
+    if (!first)
+        return;
+    Q_EMIT transientMessage(restored.size() == 1
+            ? u"Ripristinata "_s + first->description()
+            : u"Ripristinate %1 schede di %2"_s.arg(restored.size()).arg(first->displayName()));
+}
+
+void HomeScreen::forgetDeleted()
+{
+    m_library->forgetRemoved();
 }
 
 void HomeScreen::refreshPickers()
@@ -435,6 +501,16 @@ void HomeScreen::waitForBackgroundWork()
 
 void HomeScreen::pickLogo()
 {
+    switch (brandingActions::chooseLogoAction(window(), m_branding)) {
+    case brandingActions::LogoAction::Keep:
+        return;
+    case brandingActions::LogoAction::Remove:
+        Q_EMIT logoChangeRequested(std::nullopt);
+        Q_EMIT transientMessage(u"Logo rimosso"_s);
+        return;
+    case brandingActions::LogoAction::Pick:
+        break;
+    }
     QString refusal;
     std::optional<QByteArray> logo;
     try {

@@ -66,6 +66,8 @@ public:
 
 public Q_SLOTS:
     void newSheet();
+    // Corrects the technician's names: sheets created from then on carry the new ones.
+    void changeTechnician();
     void importDatabase();
     void exportDatabase();
     void focusSearch();
@@ -75,8 +77,10 @@ public Q_SLOTS:
     void newSheetFor(const QString &sourceId);
     // A new sheet of the athlete carrying on from their latest sheet `latestId`.
     void continueSheetFrom(const QString &latestId);
-    // Asks, then deletes.
+    // Asks, then deletes; what was deleted can come back until forgetDeleted().
     void deleteSheets(const QStringList &sheetIds);
+    void undoDelete();
+    void forgetDeleted();
     // Reads the list again.
     void load();
 
@@ -85,6 +89,8 @@ Q_SIGNALS:
     void organizationChangeRequested(const QString &organization);
     void logoChangeRequested(const std::optional<QByteArray> &logo);
     void transientMessage(const QString &text);
+    // A message whose "Annulla" calls undoDelete(); forgetDeleted() once it is gone.
+    void deletedMessage(const QString &text);
     void readyChanged();
     // "Riprova" after a failed start: what the start loaded before the home screen (the theme,
     // the branding) must be read again first.
@@ -94,6 +100,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void initialize();

@@ -20,20 +20,27 @@ const QString required = u"Campo obbligatorio"_s;
 
 } // namespace
 
-TechnicianDialog::TechnicianDialog(Save save, QWidget *parent) :
+TechnicianDialog::TechnicianDialog(Save save, QWidget *parent) : TechnicianDialog(std::move(save), nullptr, parent) { }
+
+TechnicianDialog::TechnicianDialog(Save save, const Technician &current, QWidget *parent) :
+    TechnicianDialog(std::move(save), &current, parent)
+{
+}
+
+TechnicianDialog::TechnicianDialog(Save save, const Technician *current, QWidget *parent) :
     Dialog(u"Dati del tecnico"_s, parent),
     m_save(std::move(save)),
     m_lastName(new TextField(u"Cognome"_s)),
     m_firstName(new TextField(u"Nome"_s)),
-    m_failure(new QLabel)
+    m_failure(new QLabel),
+    m_firstStart(current == nullptr)
 {
     setObjectName(u"technician-dialog"_s);
-    setModal(false);
-    for (const QKeySequence &keys : shortcuts::quit())
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TechnicianDialog::quitRequested);
     m_lastName->setObjectName(u"technician-last-name"_s);
     m_firstName->setObjectName(u"technician-first-name"_s);
-    auto *intro = new QLabel(u"Il nome del tecnico compare come autore su ogni scheda che crei."_s);
+    auto *intro = new QLabel(m_firstStart
+            ? u"Il nome del tecnico compare come autore su ogni scheda che crei."_s
+            : u"Il nuovo nome compare come autore sulle schede che crei da ora in poi; quelle già scritte restano com’erano."_s);
     intro->setWordWrap(true);
     body().addWidget(intro);
     body().addWidget(m_lastName);
@@ -43,6 +50,15 @@ TechnicianDialog::TechnicianDialog(Save save, QWidget *parent) :
     m_failure->setWordWrap(true);
     m_failure->hide();
     body().addWidget(m_failure);
+    if (m_firstStart) {
+        setModal(false);
+        for (const QKeySequence &keys : shortcuts::quit())
+            connect(new QShortcut(keys, this), &QShortcut::activated, this, &TechnicianDialog::quitRequested);
+    } else {
+        m_lastName->setText(current->lastName);
+        m_firstName->setText(current->firstName);
+        addCancelButton(u"Annulla"_s)->setObjectName(u"technician-cancel"_s);
+    }
     QPushButton *save_ = addMainButton(u"Salva"_s);
     save_->setObjectName(u"technician-save"_s);
     connect(save_, &QPushButton::clicked, this, &TechnicianDialog::submit);
@@ -57,8 +73,15 @@ void TechnicianDialog::submit()
     // Checked on saving only, not while typing.
     m_lastName->setErrorText(m_lastName->text().trimmed().isEmpty() ? required : QString());
     m_firstName->setErrorText(m_firstName->text().trimmed().isEmpty() ? required : QString());
-    if (!m_lastName->errorText().isEmpty() || !m_firstName->errorText().isEmpty())
+    // Focus goes to the first field in error, whose description says what is wrong.
+    if (!m_lastName->errorText().isEmpty()) {
+        m_lastName->setFocus();
         return;
+    }
+    if (!m_firstName->errorText().isEmpty()) {
+        m_firstName->setFocus();
+        return;
+    }
     const Technician technician { m_firstName->text().trimmed(), m_lastName->text().trimmed() };
     const QString failure = m_save(technician);
     if (!failure.isEmpty()) {
@@ -75,11 +98,18 @@ void TechnicianDialog::submit()
 
 void TechnicianDialog::reject()
 {
-    // Escape and the like leave the dialog open: a name is needed before anything else.
+    // At first start Escape and the like leave the dialog open: a name is needed before
+    // anything else.
+    if (!m_firstStart)
+        Dialog::reject();
 }
 
 void TechnicianDialog::closeEvent(QCloseEvent *event)
 {
+    if (!m_firstStart) {
+        Dialog::closeEvent(event);
+        return;
+    }
     if (result() == QDialog::Accepted)
         return;
     event->ignore();

@@ -1,23 +1,25 @@
 #include "screens/home/thumbnail_cache.h"
 
 #include "images/image_reader.h"
-
-#include <QPointer>
+#include "services/background_work.h"
 
 namespace velmora {
 
 ThumbnailCache::ThumbnailCache(PhotoSource source, int side, QObject *parent) :
-    QObject(parent), m_source(std::move(source)), m_side(side)
+    QObject(parent),
+    m_source(std::move(source)),
+    m_side(side),
+    // One core stays with the window.
+    m_work(new BackgroundWork(this, QThread::idealThreadCount() - 1))
 {
     // Enough for several screens of cards, well below what one full photo takes.
     m_images.setMaxCost(16 * 1024 * 1024);
-    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
 ThumbnailCache::~ThumbnailCache()
 {
-    m_pool.clear();
-    m_pool.waitForDone();
+    // Cards that are gone need no pictures.
+    m_work->dropQueued();
 }
 
 QImage ThumbnailCache::thumbnail(const QString &sheetId, const QString &version)
@@ -33,18 +35,9 @@ QImage ThumbnailCache::thumbnail(const QString &sheetId, const QString &version)
         return {};
     }
     m_pending.insert(key);
-    QPointer<ThumbnailCache> self(this);
-    const int side = m_side;
-    m_pool.start([self, key, sheetId, bytes = *bytes, side] {
-        const QImage image = images::coverSquare(bytes, side);
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, key, sheetId, image] {
-                if (self)
-                    self->decoded(key, sheetId, image);
-            },
-            Qt::QueuedConnection);
-    });
+    m_work->run<QImage>([bytes = *bytes, side = m_side] { return images::coverSquare(bytes, side); },
+        [this, key, sheetId](const QImage &image) { decoded(key, sheetId, image); },
+        [this, key, sheetId](const QString &) { decoded(key, sheetId, QImage()); });
     return {};
 }
 
@@ -69,7 +62,7 @@ void ThumbnailCache::clear()
 
 void ThumbnailCache::waitForDecoding()
 {
-    m_pool.waitForDone();
+    m_work->waitForAll();
 }
 
 } // namespace velmora

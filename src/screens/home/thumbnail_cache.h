@@ -6,12 +6,13 @@
 #include <QImage>
 #include <QObject>
 #include <QSet>
-#include <QThreadPool>
 
 #include <functional>
 #include <optional>
 
 namespace velmora {
+
+class BackgroundWork;
 
 // Small round-cropped pictures of sheets' photos for the cards, decoded only when a card
 // first shows and kept for the next paints. Decoding runs on a worker thread; ready() says
@@ -44,7 +45,7 @@ private:
     QCache<QString, QImage> m_images;
     QSet<QString> m_failed;
     QSet<QString> m_pending;
-    QThreadPool m_pool;
+    BackgroundWork *m_work;
 };
 
 } // namespace velmora
