@@ -45,12 +45,17 @@ double lineHeight(const TextTheme &theme, const TextStyle &style)
 
 } // namespace
 
-BlockPtr pageTitle(const TextTheme &theme)
+BlockPtr pageTitle(const TextTheme &theme, const QString &note)
 {
-    return column({ text(theme, u"SCHEDA ATLETA"_s, { .size = 20, .bold = true, .colour = palette::navy }),
+    BlockList blocks { text(theme, u"SCHEDA ATLETA"_s, { .size = 20, .bold = true, .colour = palette::navy }),
         text(theme, u"Profilo anagrafico, sportivo e configurazione di riferimento"_s,
-            { .size = 9, .colour = palette::grey }),
-        spacer(14) });
+            { .size = 9, .colour = palette::grey }) };
+    if (!note.isEmpty()) {
+        blocks.push_back(spacer(4));
+        blocks.push_back(text(theme, note, { .size = 9, .bold = true, .colour = palette::navy }));
+    }
+    blocks.push_back(spacer(14));
+    return column(std::move(blocks));
 }
 
 BlockPtr sectionBar(const TextTheme &theme, const QString &title)
