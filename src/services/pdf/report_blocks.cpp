@@ -47,15 +47,17 @@ double lineHeight(const TextTheme &theme, const TextStyle &style)
 
 BlockPtr pageTitle(const TextTheme &theme, const QString &note)
 {
-    BlockList blocks { text(theme, u"SCHEDA ATLETA"_s, { .size = 20, .bold = true, .colour = palette::navy }),
-        text(theme, u"Profilo anagrafico, sportivo e configurazione di riferimento"_s,
-            { .size = 9, .colour = palette::grey }) };
+    BlockPtr subtitle = text(theme, u"Profilo anagrafico, sportivo e configurazione di riferimento"_s,
+        { .size = 9, .colour = palette::grey });
+    // On the subtitle's line: a taller first page would push its last box onto a second one.
     if (!note.isEmpty()) {
-        blocks.push_back(spacer(4));
-        blocks.push_back(text(theme, note, { .size = 9, .bold = true, .colour = palette::navy }));
+        subtitle = std::make_shared<RowBlock>(
+            std::vector<RowBlock::Item> {
+                { subtitle, 1 }, { text(theme, note, { .size = 9, .bold = true, .colour = palette::navy }) } },
+            Qt::AlignBottom);
     }
-    blocks.push_back(spacer(14));
-    return column(std::move(blocks));
+    return column({ text(theme, u"SCHEDA ATLETA"_s, { .size = 20, .bold = true, .colour = palette::navy }), subtitle,
+        spacer(14) });
 }
 
 BlockPtr sectionBar(const TextTheme &theme, const QString &title)
