@@ -112,7 +112,7 @@ BlockPtr radarLegend(const TextTheme &theme, const QString &currentDate, const Q
 {
     constexpr double sampleWidth = 22;
     constexpr double sampleHeight = 8;
-    const auto sample = [&](QPen pen) {
+    const auto sample = [&](const QPen &pen) {
         return std::make_shared<CustomBlock>(
             QSizeF(sampleWidth, sampleHeight), [pen](const Canvas &canvas, const QRectF &area) {
                 const double middle = area.center().y();
