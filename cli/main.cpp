@@ -57,7 +57,7 @@ QString optionText(const Option &option)
     return option.value.isEmpty() ? option.name : option.name + u' ' + option.value;
 }
 
-// "export FILE [--force]", "report (SHEET_ID [-o FILE] | --all CARTELLA) [--logo FILE] [--force]"
+// "export FILE [--force]", "report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA) [--logo FILE] [--force]"
 QString synopsis(const Command &command)
 {
     if (!command.synopsis.isEmpty())

@@ -1,5 +1,6 @@
-// `report SHEET_ID [-o FILE]` and `report --all DIR`: the editor's "Salva PDF" for one
-// sheet or for every sheet, with the logo of the stored branding unless `--logo` names one.
+// `report SHEET_ID [-o FILE] [--compare OTHER_ID]` and `report --all DIR`: the editor's "Salva PDF"
+// for one sheet, compared with another of the athlete's if asked, or for every sheet, with the logo
+// of the stored branding unless `--logo` names one.
 #include "cli_command.h"
 #include "cli_platform.h"
 
@@ -35,6 +36,7 @@ namespace {
 const QString allOption = u"--all"_s;
 const QString outputOption = u"-o"_s;
 const QString logoOption = u"--logo"_s;
+const QString compareOption = u"--compare"_s;
 
 std::optional<QByteArray> logoFor(const Invocation &invocation)
 {
@@ -88,11 +90,20 @@ void reportOne(const Invocation &invocation, const std::optional<QByteArray> &lo
     const std::optional<AthleteSheet> sheet = AthleteRepository().find(id);
     if (!sheet)
         throw Failure(u"Nessuna scheda con identificativo %1"_s.arg(id));
+    std::optional<AthleteSheet> earlier;
+    if (invocation.options.contains(compareOption)) {
+        const QString otherId = invocation.options.value(compareOption);
+        earlier = AthleteRepository().find(otherId);
+        if (!earlier)
+            throw Failure(u"La scheda %1 non esiste"_s.arg(otherId));
+        if (earlier->athleteKey() != sheet->athleteKey())
+            throw Failure(u"La scheda %1 è di un altro atleta"_s.arg(otherId));
+    }
     const QString path
         = QFileInfo(invocation.options.contains(outputOption) ? invocation.options.value(outputOption) : fileName(id))
               .absoluteFilePath();
     CliPlatform platform(path, invocation.options.contains(forceOption().name));
-    PdfOutputService(platform).savePdf(*sheet, logo);
+    PdfOutputService(platform).savePdf(*sheet, logo, earlier ? &*earlier : nullptr);
     invocation.out << QDir::toNativeSeparators(path) << Qt::endl;
 }
 
@@ -209,6 +220,10 @@ std::optional<QString> checkUsage(const QStringList &arguments, const QHash<QStr
         return u"Indicare l’identificativo di una scheda oppure --all CARTELLA, non entrambi"_s;
     if (all && options.contains(outputOption))
         return u"-o vale per una sola scheda: con --all i file vanno nella CARTELLA"_s;
+    if (all && options.contains(compareOption))
+        return u"--compare vale per una sola scheda, non con --all"_s;
+    if (!all && options.contains(compareOption) && options.value(compareOption) == arguments.first())
+        return u"--compare indica un’altra scheda dello stesso atleta, non la stessa"_s;
     return std::nullopt;
 }
 
@@ -220,13 +235,16 @@ Command reportCommand()
         .name = u"report"_s,
         .arguments = { u"SHEET_ID"_s },
         .options = { { outputOption, u"FILE"_s, u"Il file del PDF (predefinito: il nome usato dall’applicazione)"_s },
+            { compareOption, u"OTHER_ID"_s,
+                u"Il report del confronto con la scheda OTHER_ID, un’altra dello stesso atleta"_s },
             { allOption, u"CARTELLA"_s, u"Il PDF di ogni scheda, nella CARTELLA (creata se manca)"_s },
             { logoOption, u"FILE"_s, u"Il logo da stampare invece di quello dell’organizzazione salvato"_s },
             forceOption() },
         .argumentsOptional = true,
-        .synopsis = u"(SHEET_ID [-o FILE] | --all CARTELLA) [--logo FILE] [--force]"_s,
-        .summary = u"Salva il PDF della scheda SHEET_ID (nella cartella corrente, se -o non dice altro), oppure con "
-                   u"--all quello di ogni scheda; un file esistente è sostituito solo se è un PDF"_s,
+        .synopsis = u"(SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA) [--logo FILE] [--force]"_s,
+        .summary = u"Salva il PDF della scheda SHEET_ID (nella cartella corrente, se -o non dice altro), con "
+                   u"--compare il confronto con la scheda OTHER_ID dello stesso atleta, oppure con --all quello di "
+                   u"ogni scheda; un file esistente è sostituito solo se è un PDF"_s,
         .checkUsage = checkUsage,
         .run = report,
         .onlyReads = true,

@@ -59,6 +59,19 @@ void BM_BuildFilledSheet(benchmark::State &state)
 }
 BENCHMARK(BM_BuildFilledSheet)->Unit(benchmark::kMillisecond);
 
+// The same compared with an earlier sheet of the athlete: a second polygon and legend under each
+// radar, a column more in each table, a line more on the first page.
+void BM_BuildFilledSheetCompared(benchmark::State &state)
+{
+    const AthleteSheet sheet = filledSheet();
+    const AthleteSheet earlier = testing::fullSheet(3, 200 * 1024);
+    const QByteArray logo = logoBytes();
+    const PdfExportService service;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(service.build(sheet, logo, &earlier));
+}
+BENCHMARK(BM_BuildFilledSheetCompared)->Unit(benchmark::kMillisecond);
+
 // The same with a logo never seen before, so it is decoded every time (the first report of a session).
 void BM_BuildFilledSheetNewLogo(benchmark::State &state)
 {

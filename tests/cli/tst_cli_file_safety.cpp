@@ -247,8 +247,10 @@ private Q_SLOTS:
         QTest::newRow("unknown sheet") << QStringList { u"report"_s, u"999"_s, u"--db"_s, db } << 1
                                        << u"Nessuna scheda con identificativo 999\n"_s << dbFiles << QString();
 
-        const QString reportUsage = u"\nUso: velmora-cli report (SHEET_ID [-o FILE] | --all CARTELLA) [--logo FILE] "
-                                    u"[--force] [--db PERCORSO]\nPer l’aiuto: velmora-cli report --help\n"_s;
+        const QString reportUsage
+            = u"\nUso: velmora-cli report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA) "
+              u"[--logo FILE] "
+              u"[--force] [--db PERCORSO]\nPer l’aiuto: velmora-cli report --help\n"_s;
         QTest::newRow("report without a sheet")
             << QStringList { u"report"_s, u"--db"_s, db } << 2
             << u"Indicare l’identificativo di una scheda oppure --all CARTELLA"_s + reportUsage << dbFiles << QString();

@@ -86,6 +86,19 @@ private Q_SLOTS:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList { u"scheda.pdf"_s });
     }
 
+    // "Rossi Anna" and "rossi anna" are one athlete: the report of one compared with the other.
+    void report_comparedWithAnotherSheetOfTheAthlete()
+    {
+        QTemporaryDir out;
+        const QString target = out.filePath(u"confronto.pdf"_s);
+        const testing::CliRun result
+            = run({ u"report"_s, u"2000"_s, u"--compare"_s, u"3000"_s, u"-o"_s, target }, out.path());
+        QCOMPARE(result.exitCode, 0);
+        const QString text = pdfText(target);
+        QVERIFY(text.contains(u"Confronto con la scheda del 01/01/1970"_s));
+        QVERIFY(text.contains(u"PREC."_s));
+    }
+
     void report_allSheetsNeverOverwriteEachOther()
     {
         QTemporaryDir out;
@@ -123,6 +136,14 @@ private Q_SLOTS:
                                  << u"Indicare l’identificativo di una scheda oppure --all CARTELLA\n"_s;
         QTest::newRow("two sheet ids") << QStringList { u"report"_s, u"1000"_s, u"2000"_s } << 2
                                        << u"Argomento in più: 2000\nUso: velmora-cli report"_s;
+        QTest::newRow("compared with an unknown sheet")
+            << QStringList { u"report"_s, u"2000"_s, u"--compare"_s, u"999"_s } << 1 << u"La scheda 999 non esiste\n"_s;
+        QTest::newRow("compared with another athlete") << QStringList { u"report"_s, u"1000"_s, u"--compare"_s,
+            u"2000"_s } << 1 << u"La scheda 2000 è di un altro atleta\n"_s;
+        QTest::newRow("compared with itself") << QStringList { u"report"_s, u"2000"_s,
+            u"--compare=2000"_s } << 2 << u"--compare indica un’altra scheda dello stesso atleta, non la stessa\n"_s;
+        QTest::newRow("--compare and --all") << QStringList { u"report"_s, u"--all"_s, u"x"_s, u"--compare"_s,
+            u"3000"_s } << 2 << u"--compare vale per una sola scheda, non con --all\nUso: velmora-cli report"_s;
     }
     void report_rejects()
     {

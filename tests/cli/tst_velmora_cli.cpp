@@ -62,15 +62,15 @@ private Q_SLOTS:
         QTest::newRow("every command")
             << QStringList { u"--help"_s }
             << QStringList { u"export FILE [--force]\n"_s, u"import FILE\n"_s, u"  list\n"_s,
-                   u"report (SHEET_ID [-o FILE] | --all CARTELLA) [--logo FILE] [--force]\n"_s, u"--db PERCORSO"_s,
-                   u"--version"_s };
+                   u"report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA) [--logo FILE] [--force]\n"_s,
+                   u"--db PERCORSO"_s, u"--version"_s };
         QTest::newRow("one command") << QStringList { u"export"_s, u"--help"_s }
                                      << QStringList { u"Uso: velmora-cli export FILE [--force] [--db PERCORSO]\n"_s,
                                             u"Esporta l’intero database"_s,
                                             u"  --force        Sostituisce anche un file esistente"_s };
         QTest::newRow("help before the command")
             << QStringList { u"--help"_s, u"report"_s }
-            << QStringList { u"Uso: velmora-cli report (SHEET_ID [-o FILE] | --all CARTELLA)"_s,
+            << QStringList { u"Uso: velmora-cli report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA)"_s,
                    u"  --all CARTELLA  "_s };
         QTest::newRow("version") << QStringList { u"--version"_s }
                                  << QStringList { u"velmora-cli " VELMORA_VERSION "\n"_s };

@@ -42,6 +42,7 @@ public:
         if (m_pen.style() != Qt::NoPen) {
             recorded.pen = m_pen.color();
             recorded.penWidth = m_pen.widthF() / units;
+            recorded.penStyle = m_pen.style();
         }
         if (m_brush.style() != Qt::NoBrush)
             recorded.brush = m_brush.color();

@@ -31,6 +31,7 @@ public:
         QPainterPath path; // in points
         QColor pen; // invalid when not stroked
         double penWidth = 0;
+        Qt::PenStyle penStyle = Qt::NoPen;
         QColor brush; // invalid when not filled
     };
     struct Image {

@@ -140,6 +140,66 @@ private Q_SLOTS:
             QVERIFY(std::abs(value->rect.top() - (95 - i * radar::radius / 5 - 3)) < 0.2);
         }
     }
+
+    // A compared radar: the earlier scores as a dashed, unfilled, muted polygon painted before
+    // (under) the current one; without one earlier score per axis there is none.
+    void earlierScores_dashedUnderTheScores_data()
+    {
+        QTest::addColumn<QList<int>>("scores");
+        QTest::addColumn<QList<int>>("earlier");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("twelve") << QList<int> { 4, 4, 3, 5, 2, 1, 3, 3, 4, 5, 2, 3 }
+                                << QList<int> { 2, 0, 3, 4, 5, 1, 1, 2, 3, 4, 7, 3 } << true;
+        QTest::newRow("sixteen") << QList<int>(16, 3) << QList<int>(16, 2) << true;
+        QTest::newRow("none") << QList<int>(12, 3) << QList<int>() << false;
+        QTest::newRow("other count") << QList<int>(12, 3) << QList<int>(16, 2) << false;
+    }
+    void earlierScores_dashedUnderTheScores()
+    {
+        QFETCH(QList<int>, scores);
+        QFETCH(QList<int>, earlier);
+        QFETCH(bool, drawn);
+        const auto device = paintFragment(pdfRadar(reportTheme(), scores, earlier)->layout(190));
+        const auto &paths = device->paths;
+        const auto isEarlier = [](const RecordingDevice::Path &p) {
+            return p.pen == radar::earlierGrey;
+        };
+        const auto found = std::find_if(paths.begin(), paths.end(), isEarlier);
+        if (!drawn) {
+            QVERIFY(found == paths.end());
+            return;
+        }
+        QCOMPARE(std::count_if(paths.begin(), paths.end(), isEarlier), 1);
+        QCOMPARE(found->penStyle, Qt::CustomDashLine);
+        QVERIFY(!found->brush.isValid());
+        const auto current = std::find_if(
+            paths.begin(), paths.end(), [](const RecordingDevice::Path &p) { return p.pen == radar::scoreGreen; });
+        QVERIFY(found < current);
+        const int n = int(scores.size());
+        const QPolygonF polygon = found->path.toSubpathPolygons().front();
+        QCOMPARE(int(polygon.size()), n + 1);
+        for (int k = 0; k < n; ++k)
+            QVERIFY(near(polygon[k], vertex(k, n, std::clamp(earlier[k], 0, 5) * radar::radius / 5)));
+    }
+
+    // The legend reads left to right: the current line and date, then the earlier ones, apart.
+    void legend_pairsEachLineWithItsDate()
+    {
+        const auto device
+            = paintFragment(radarLegend(reportTheme(), u"12/03/2025"_s, u"01/09/2024"_s)->layout(radar::side));
+        const auto current = device->textsEqualTo(u"12/03/2025"_s);
+        const auto earlier = device->textsEqualTo(u"01/09/2024"_s);
+        QCOMPARE(int(current.size()), 1);
+        QCOMPARE(int(earlier.size()), 1);
+        const auto solid = device->strokes(radar::scoreGreen);
+        const auto dashed = device->strokes(radar::earlierGrey);
+        QCOMPARE(int(solid.size()), 1);
+        QCOMPARE(int(dashed.size()), 1);
+        QVERIFY(solid.front().boundingRect().right() < current.front().rect.left());
+        QVERIFY(current.front().rect.right() < dashed.front().boundingRect().left());
+        QVERIFY(dashed.front().boundingRect().right() < earlier.front().rect.left());
+        QVERIFY(earlier.front().rect.right() <= radar::side);
+    }
 };
 
 QTEST_MAIN(TestPdfRadar)

@@ -173,6 +173,60 @@ private Q_SLOTS:
         QVERIFY(text.contains(u" 4 A Piede avanti di poco"_s));
     }
 
+    // A report compared with an earlier sheet: the earlier date under the title (its creation
+    // date when it has no sheet date), the earlier score in its own column and both dates under
+    // each radar. Without an earlier sheet, none of them.
+    void comparison_showsEarlierScoresAndDates_data()
+    {
+        QTest::addColumn<bool>("compared");
+        QTest::addColumn<QString>("earlierDate");
+        QTest::addColumn<QString>("shownDate");
+        QTest::newRow("dated earlier sheet") << true << u"2024-09-01"_s << u"01/09/2024"_s;
+        // Created at 1700049600000000 µs: noon of 15 November 2023 (UTC).
+        QTest::newRow("undated earlier sheet") << true << QString() << u"15/11/2023"_s;
+        QTest::newRow("no comparison") << false << u"2024-09-01"_s << u"01/09/2024"_s;
+    }
+    void comparison_showsEarlierScoresAndDates()
+    {
+        QFETCH(bool, compared);
+        QFETCH(QString, earlierDate);
+        QFETCH(QString, shownDate);
+        AthleteSheet sheet = emptySheet(u"1740000000000000"_s);
+        testing::putField(sheet, keys::dataScheda, u"2025-03-12"_s);
+        testing::edit(sheet, [&](AthleteSheet::Init &parts) {
+            parts.assessments.insert(u"sec2_01"_s, AssessmentEntry { 4, u"A"_s, u"Piede avanti di poco"_s });
+            parts.assessments.insert(u"sec4_01"_s, AssessmentEntry { 3, u"M"_s, QString() });
+        });
+        AthleteSheet earlier = emptySheet(u"1700049600000000"_s);
+        testing::putField(earlier, keys::dataScheda, earlierDate);
+        testing::edit(earlier, [&](AthleteSheet::Init &parts) {
+            parts.assessments.insert(u"sec2_01"_s, AssessmentEntry { 2, u"B"_s, u"Piede indietro"_s });
+            parts.assessments.insert(u"sec4_01"_s, AssessmentEntry { 5, QString(), QString() });
+        });
+        const PdfReader pdf(PdfExportService().build(sheet, std::nullopt, compared ? &earlier : nullptr));
+        QVERIFY(pdf.isValid());
+        QCOMPARE(pdf.pageCount(), 7);
+        const QString all = folded(pdf.pages().join(u'\n'));
+        const QString line = u"Confronto con la scheda del "_s + shownDate;
+        if (!compared) {
+            for (const QString &needle : { u"PREC."_s, u"Confronto con"_s, shownDate, u"12/03/2025"_s })
+                QVERIFY2(!all.contains(needle), qPrintable(needle));
+            return;
+        }
+        QCOMPARE(pageWith(pdf, line), 0);
+        for (const AssessedSection &section : assessedSections()) {
+            const QString page = folded(pdf.page(pageWith(pdf, section.title)));
+            // Every heading whole on its line: the narrow column takes no heading's room.
+            for (const QString &heading :
+                { u"AREA / ELEMENTO VAL. 1-5 PREC. PRIOR. OSSERVAZIONI / CORREZIONI"_s, u"12/03/2025"_s, shownDate })
+                QVERIFY2(page.contains(heading), qPrintable(section.title + u": "_s + heading));
+        }
+        // Now, then, the priority now: the earlier priority and notes are not shown.
+        QVERIFY(folded(pdf.page(1)).contains(u" 4 2 A Piede avanti di poco"_s));
+        QVERIFY(!all.contains(u"Piede indietro"_s));
+        QVERIFY(folded(pdf.page(pageWith(pdf, assessedSections().at(2).title))).contains(u" 3 5 M"_s));
+    }
+
     void longNotes_continueUnderRepeatedHeader()
     {
         AthleteSheet sheet = emptySheet();

@@ -2,6 +2,7 @@
 // sheet, the picker's trend, and a new sheet continued from the last one.
 #include "data/assessment_definitions.h"
 #include "platform/machine_settings.h"
+#include "report/pdf_reader.h"
 #include "repositories/athlete_repository.h"
 #include "screens/editor/assessment_row.h"
 #include "screens/editor/assessment_section.h"
@@ -19,6 +20,7 @@
 
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora;
@@ -115,6 +117,35 @@ private Q_SLOTS:
         QVERIFY(section.rows()[0]->score().note().isEmpty());
         QVERIFY(section.header().note().isEmpty());
         QCOMPARE(AthleteRepository().find(u"a"_s)->updatedAt(), storedEarlier);
+    }
+
+    // "Salva PDF" and "Stampa" give the report of the comparison chosen, and today's without one.
+    void report_followsTheComparisonChosen_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("earlier");
+        QTest::newRow("saved, compared") << u"save-pdf-button"_s << u"a"_s;
+        QTest::newRow("saved, not compared") << u"save-pdf-button"_s << QString();
+        QTest::newRow("printed, compared") << u"print-button"_s << u"a"_s;
+        QTest::newRow("printed, not compared") << u"print-button"_s << QString();
+    }
+    void report_followsTheComparisonChosen()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, earlier);
+        App app(athlete());
+        QTemporaryDir dir;
+        app.platform.savePath = dir.filePath(u"scheda.pdf"_s);
+        app.start();
+        AthleteFormPage *editor = openEditor(app, u"b"_s);
+        editor->compareWith(earlier);
+        QTest::mouseClick(editor->findChild<QPushButton *>(button), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(int(app.platform.saveCalls.size() + app.platform.printCalls.size()), 1, 30000);
+        const QByteArray pdf = app.platform.saveCalls.isEmpty() ? app.platform.printCalls.first().second
+                                                                : app.platform.saveCalls.first().bytes;
+        const QString text = PdfReader(pdf).pages().join(u'\n');
+        for (const QString &needle : { u"Confronto con la scheda del 12/03/2024"_s, u"PREC."_s })
+            QCOMPARE(text.contains(needle), !earlier.isEmpty());
     }
 
     // Once a coach has chosen a comparison, sheets open compared with their latest earlier

@@ -337,13 +337,13 @@ void AthleteFormPage::save()
 void AthleteFormPage::savePdf()
 {
     if (!m_reports.isRunning(m_session->sheet().id(), ReportJobs::Operation::Save))
-        m_reports.run(ReportJobs::Operation::Save, m_session->sheet(), m_logo);
+        m_reports.run(ReportJobs::Operation::Save, m_session->sheet(), m_logo, m_comparison);
 }
 
 void AthleteFormPage::printPdf()
 {
     if (!m_reports.isRunning(m_session->sheet().id(), ReportJobs::Operation::Print))
-        m_reports.run(ReportJobs::Operation::Print, m_session->sheet(), m_logo);
+        m_reports.run(ReportJobs::Operation::Print, m_session->sheet(), m_logo, m_comparison);
 }
 
 int AthleteFormPage::currentSection() const

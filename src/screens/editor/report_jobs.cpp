@@ -28,15 +28,18 @@ bool ReportJobs::isRunning(const QString &sheetId, Operation operation) const
     return m_running.contains(key(sheetId, operation));
 }
 
-void ReportJobs::run(Operation operation, const AthleteSheet &sheet, const std::optional<QByteArray> &logo)
+void ReportJobs::run(Operation operation, const AthleteSheet &sheet, const std::optional<QByteArray> &logo,
+    const std::optional<AthleteSheet> &earlier)
 {
     // The fonts are registered here, on the user-interface thread, before any worker uses them.
     pdf::reportFaces();
     auto snapshot = std::make_shared<const AthleteSheet>(sheet);
+    auto compared = earlier ? std::make_shared<const AthleteSheet>(*earlier) : nullptr;
     if (m_running[key(sheet.id(), operation)]++ == 0)
         Q_EMIT runningChanged(sheet.id(), operation, true);
     if (operation == Operation::Save) {
-        m_work->run<QByteArray>([snapshot, logo] { return PdfOutputService::buildReport(*snapshot, logo); },
+        m_work->run<QByteArray>(
+            [snapshot, compared, logo] { return PdfOutputService::buildReport(*snapshot, logo, compared.get()); },
             [this, snapshot](const QByteArray &bytes) {
                 try {
                     PdfOutputService(m_platform).saveReport(*snapshot, bytes);
@@ -55,7 +58,7 @@ void ReportJobs::run(Operation operation, const AthleteSheet &sheet, const std::
     // out here: a text laid out on a worker keeps fonts of that thread, which are gone once it
     // ends; and the layout takes a few milliseconds, the print dialog waits for the coach.
     try {
-        const pdf::PdfDocument pages = PdfOutputService::layOutReport(*snapshot, logo);
+        const pdf::PdfDocument pages = PdfOutputService::layOutReport(*snapshot, logo, compared.get());
         if (const std::optional<QString> printed = PdfOutputService(m_platform).printReport(*snapshot, pages))
             Q_EMIT message(u"Stampa inviata: %1"_s.arg(*printed));
     } catch (const std::exception &error) {

@@ -28,7 +28,9 @@ public:
     explicit ReportJobs(Platform &platform, QObject *parent = nullptr);
     ~ReportJobs() override;
 
-    void run(Operation operation, const AthleteSheet &sheet, const std::optional<QByteArray> &logo);
+    // With an `earlier` sheet, the report compares the sheet with it.
+    void run(Operation operation, const AthleteSheet &sheet, const std::optional<QByteArray> &logo,
+        const std::optional<AthleteSheet> &earlier = std::nullopt);
     bool isRunning(const QString &sheetId, Operation operation) const;
     // Whether any report is being made.
     bool isBusy() const { return !m_running.isEmpty(); }

@@ -12,35 +12,56 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QString scoreText(int score)
+{
+    return score == 0 ? QString() : QString::number(score);
+}
+
+QString dateText(const AthleteSheet &sheet)
+{
+    return dayMonthYearText(sheet.sheetDate().date());
+}
+
 void addSection(PdfDocument &document, const PdfDocumentTheme &theme, const AthleteSheet &sheet,
-    const AssessedSection &section, const BlockList &extras)
+    const AthleteSheet *earlier, const AssessedSection &section, const BlockList &extras)
 {
     const TextTheme &t = theme.theme();
     QList<QStringList> rows;
     QList<int> scores;
+    QList<int> earlierScores;
     int position = 0;
     for (const auto &item : *section.items) {
         // Read without adding: the report leaves the sheet as it is.
         const AssessmentEntry entry = sheet.assessments().value(item.id);
-        rows.append({ numberedLabel(++position, item), entry.score == 0 ? QString() : QString::number(entry.score),
-            entry.priority, entry.notes });
+        QStringList row { numberedLabel(++position, item), scoreText(entry.score), entry.priority, entry.notes };
+        if (earlier) {
+            const int before = earlier->entry(item.id).score;
+            row.insert(2, scoreText(before));
+            earlierScores.append(before);
+        }
+        rows.append(row);
         scores.append(entry.score);
     }
+    QStringList titles { u"AREA / ELEMENTO"_s, u"VAL. 1-5"_s, u"PRIOR."_s, u"OSSERVAZIONI / CORREZIONI"_s };
+    if (earlier)
+        titles.insert(2, u"PREC."_s);
+    BlockList chart {
+        text(t, section.radarTitle, { .size = 10, .bold = true, .align = Qt::AlignHCenter }),
+        spacer(3),
+        std::make_shared<AlignBlock>(Qt::AlignHCenter, pdfRadar(t, scores, earlierScores)),
+    };
+    if (earlier)
+        chart.push_back(
+            std::make_shared<AlignBlock>(Qt::AlignHCenter, radarLegend(t, dateText(sheet), dateText(*earlier))));
     BlockList blocks { column(
         {
             sectionBar(t, section.title),
             spacer(7),
             assessmentScaleLegend(t),
-            genericTable(t, { u"AREA / ELEMENTO"_s, u"VAL. 1-5"_s, u"PRIOR."_s, u"OSSERVAZIONI / CORREZIONI"_s }, rows),
+            genericTable(t, titles, rows),
             spacer(7),
             // The chart's title stays on the chart's page.
-            std::make_shared<KeepTogetherBlock>(column(
-                {
-                    text(t, section.radarTitle, { .size = 10, .bold = true, .align = Qt::AlignHCenter }),
-                    spacer(3),
-                    std::make_shared<AlignBlock>(Qt::AlignHCenter, pdfRadar(t, scores)),
-                },
-                true, true)),
+            std::make_shared<KeepTogetherBlock>(column(std::move(chart), true, true)),
         },
         true, true) };
     blocks.insert(blocks.end(), extras.begin(), extras.end());
@@ -62,16 +83,17 @@ BlockPtr metricsTable(const TextTheme &t, const AthleteSheet &sheet)
 
 } // namespace
 
-void addAssessmentPages(PdfDocument &document, const PdfDocumentTheme &theme, const AthleteSheet &sheet)
+void addAssessmentPages(
+    PdfDocument &document, const PdfDocumentTheme &theme, const AthleteSheet &sheet, const AthleteSheet *earlier)
 {
     const TextTheme &t = theme.theme();
     const auto &sections = assessedSections();
 
-    addSection(document, theme, sheet, sections.at(0),
+    addSection(document, theme, sheet, earlier, sections.at(0),
         { textBox(t, u"Sintesi tecnica - punti di forza osservati"_s, sheet.field(keys::sec2PuntiForza)),
             textBox(t, u"Errori ricorrenti / cause probabili / verifica video"_s, sheet.field(keys::sec2Errori)) });
 
-    addSection(document, theme, sheet, sections.at(1),
+    addSection(document, theme, sheet, earlier, sections.at(1),
         { pageBreak(), subTitle(t, u"Indicatori oggettivi / test di riferimento"_s), metricsTable(t, sheet),
             textBox(
                 t, u"Azioni tecniche prioritarie (massimo 3) / esercizi proposti"_s, sheet.field(keys::sec3Azioni)) });
@@ -82,7 +104,7 @@ void addAssessmentPages(PdfDocument &document, const PdfDocumentTheme &theme, co
         mental.push_back(textBox(t, prompts[i].label, sheet.field(prompts[i].key)));
     mental.push_back(twoColumns(
         t, { { prompts[4].label, sheet.field(prompts[4].key) }, { prompts[5].label, sheet.field(prompts[5].key) } }));
-    addSection(document, theme, sheet, sections.at(2), mental);
+    addSection(document, theme, sheet, earlier, sections.at(2), mental);
 }
 
 } // namespace velmora::pdf

@@ -6,6 +6,8 @@
 namespace velmora::pdf {
 
 // Sections 2, 3 and 4: each its table of items, its radar and its extra blocks, one page group each.
-VELMORA_EXPORT void addAssessmentPages(PdfDocument &document, const PdfDocumentTheme &theme, const AthleteSheet &sheet);
+// With an `earlier` sheet each table shows its scores too and each radar their polygon.
+VELMORA_EXPORT void addAssessmentPages(PdfDocument &document, const PdfDocumentTheme &theme, const AthleteSheet &sheet,
+    const AthleteSheet *earlier = nullptr);
 
 } // namespace velmora::pdf

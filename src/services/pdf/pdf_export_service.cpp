@@ -25,7 +25,8 @@ QByteArray applicationMark()
 
 } // namespace
 
-pdf::PdfDocument PdfExportService::buildDocument(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const
+pdf::PdfDocument PdfExportService::buildDocument(
+    const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier) const
 {
     const QByteArray appLogo = applicationMark();
     const pdf::ReportFaces &faces = pdf::reportFaces();
@@ -39,15 +40,16 @@ pdf::PdfDocument PdfExportService::buildDocument(const AthleteSheet &sheet, cons
         .sheetDate = sheet.field(keys::dataScheda),
     });
     pdf::PdfDocument document;
-    pdf::addProfilePage(document, theme, sheet);
-    pdf::addAssessmentPages(document, theme, sheet);
+    pdf::addProfilePage(document, theme, sheet, earlier);
+    pdf::addAssessmentPages(document, theme, sheet, earlier);
     pdf::addWorkPlanPage(document, theme, sheet);
     return document;
 }
 
-QByteArray PdfExportService::build(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const
+QByteArray PdfExportService::build(
+    const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier) const
 {
-    return buildDocument(sheet, logo).toPdf();
+    return buildDocument(sheet, logo, earlier).toPdf();
 }
 
 } // namespace velmora

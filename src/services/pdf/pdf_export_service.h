@@ -13,10 +13,13 @@ namespace velmora {
 class VELMORA_EXPORT PdfExportService {
 public:
     // The complete PDF file. `logo` is the organization logo printed in every header, if any.
-    QByteArray build(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
+    // With an `earlier` sheet of the athlete, the report compares the sheet with it.
+    QByteArray build(
+        const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier = nullptr) const;
 
     // The report laid out into pages, before it is serialised.
-    pdf::PdfDocument buildDocument(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
+    pdf::PdfDocument buildDocument(
+        const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier = nullptr) const;
 };
 
 } // namespace velmora

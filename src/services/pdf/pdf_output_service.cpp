@@ -8,9 +8,10 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-QByteArray PdfOutputService::buildReport(const AthleteSheet &sheet, const std::optional<QByteArray> &logo)
+QByteArray PdfOutputService::buildReport(
+    const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier)
 {
-    QByteArray bytes = PdfExportService().build(sheet, logo);
+    QByteArray bytes = PdfExportService().build(sheet, logo, earlier);
     // A dialog given no bytes writes nothing and reports nothing: that must not pass for a save.
     if (bytes.isEmpty())
         throw Error(u"il documento generato è vuoto"_s);
@@ -22,9 +23,10 @@ std::optional<QString> PdfOutputService::saveReport(const AthleteSheet &sheet, c
     return m_platform.saveFile(u"Salva scheda atleta"_s, pdfExportFileName(sheet), { u"pdf"_s }, report);
 }
 
-pdf::PdfDocument PdfOutputService::layOutReport(const AthleteSheet &sheet, const std::optional<QByteArray> &logo)
+pdf::PdfDocument PdfOutputService::layOutReport(
+    const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier)
 {
-    pdf::PdfDocument document = PdfExportService().buildDocument(sheet, logo);
+    pdf::PdfDocument document = PdfExportService().buildDocument(sheet, logo, earlier);
     if (document.pageCount() == 0)
         throw Error(u"il documento generato è vuoto"_s);
     return document;
@@ -38,9 +40,10 @@ std::optional<QString> PdfOutputService::printReport(const AthleteSheet &sheet, 
     return name;
 }
 
-std::optional<QString> PdfOutputService::savePdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const
+std::optional<QString> PdfOutputService::savePdf(
+    const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier) const
 {
-    return saveReport(sheet, buildReport(sheet, logo));
+    return saveReport(sheet, buildReport(sheet, logo, earlier));
 }
 
 } // namespace velmora

@@ -17,15 +17,19 @@ public:
 
     // Builds the report and offers to save it under its file name. The path written, or
     // nothing when the user cancelled.
-    std::optional<QString> savePdf(const AthleteSheet &sheet, const std::optional<QByteArray> &logo) const;
+    // With an `earlier` sheet, the report compares with it.
+    std::optional<QString> savePdf(
+        const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier = nullptr) const;
 
     // The two halves of saving, and printing, so that the report can be built away from the
     // dialogs: the report's bytes (a failure, an empty document included, is thrown; no
     // dialog is involved, so it may run on a worker thread)...
-    static QByteArray buildReport(const AthleteSheet &sheet, const std::optional<QByteArray> &logo);
+    static QByteArray buildReport(
+        const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier = nullptr);
     // ...or its pages, laid out, for the printer (on the thread that prints them: their texts
     // hold fonts of the thread that laid them out)...
-    static pdf::PdfDocument layOutReport(const AthleteSheet &sheet, const std::optional<QByteArray> &logo);
+    static pdf::PdfDocument layOutReport(
+        const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier = nullptr);
     // ...then the save or print dialog with them, on the user-interface thread. The printer
     // gets the pages painted on it as the file has them: text, not pictures.
     std::optional<QString> saveReport(const AthleteSheet &sheet, const QByteArray &report) const;

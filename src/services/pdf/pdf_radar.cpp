@@ -2,6 +2,7 @@
 
 #include "models/radar_geometry.h"
 #include "services/pdf/basic_blocks.h"
+#include "services/pdf/flex_blocks.h"
 #include "services/pdf/report_palette.h"
 
 #include <QPainterPath>
@@ -33,9 +34,22 @@ QPainterPath closedPath(const QList<QPointF> &corners)
     return path;
 }
 
+QPen scorePen()
+{
+    return Canvas::pen(1.6, radar::scoreGreen);
+}
+
+QPen earlierPen()
+{
+    QPen pen = Canvas::pen(1.1, radar::earlierGrey);
+    // In pen widths: 3 pt dashes, 2 pt gaps, whatever the resolution.
+    pen.setDashPattern({ 3 / 1.1, 2 / 1.1 });
+    return pen;
+}
+
 } // namespace
 
-void paintRadar(const Canvas &canvas, const QRectF &area, const QList<int> &scores)
+void paintRadar(const Canvas &canvas, const QRectF &area, const QList<int> &scores, const QList<int> &earlier)
 {
     const qsizetype n = scores.size();
     if (n == 0)
@@ -55,7 +69,12 @@ void paintRadar(const Canvas &canvas, const QRectF &area, const QList<int> &scor
         painter.drawPath(spoke);
     }
 
-    painter.setPen(Canvas::pen(1.6, radar::scoreGreen));
+    if (earlier.size() == n) {
+        painter.setPen(earlierPen());
+        painter.drawPath(closedPath(geometry.scorePolygon(earlier, RadarGeometry::rings)));
+    }
+
+    painter.setPen(scorePen());
     painter.drawPath(closedPath(geometry.scorePolygon(scores, RadarGeometry::rings)));
 }
 
@@ -70,12 +89,12 @@ QPointF valueLabelPosition(int i)
     return squareGeometry(1).point(0, i / double(RadarGeometry::rings)) + QPointF(3, -3);
 }
 
-BlockPtr pdfRadar(const TextTheme &theme, const QList<int> &scores)
+BlockPtr pdfRadar(const TextTheme &theme, const QList<int> &scores, const QList<int> &earlier)
 {
     std::vector<StackBlock::Layer> layers;
     layers.push_back({ QPointF(0, 0),
         std::make_shared<CustomBlock>(QSizeF(radar::side, radar::side),
-            [scores](const Canvas &canvas, const QRectF &area) { paintRadar(canvas, area, scores); }),
+            [scores, earlier](const Canvas &canvas, const QRectF &area) { paintRadar(canvas, area, scores, earlier); }),
         std::nullopt });
     const int n = int(scores.size());
     for (int k = 0; k < n; ++k) {
@@ -87,6 +106,33 @@ BlockPtr pdfRadar(const TextTheme &theme, const QList<int> &scores)
             text(theme, QString::number(i), { .size = 6, .colour = palette::grey }), std::nullopt });
     }
     return std::make_shared<StackBlock>(QSizeF(radar::side, radar::side), std::move(layers));
+}
+
+BlockPtr radarLegend(const TextTheme &theme, const QString &currentDate, const QString &earlierDate)
+{
+    constexpr double sampleWidth = 22;
+    constexpr double sampleHeight = 8;
+    const auto sample = [&](const QPen &pen) {
+        return std::make_shared<CustomBlock>(
+            QSizeF(sampleWidth, sampleHeight), [pen](const Canvas &canvas, const QRectF &area) {
+                const double middle = area.center().y();
+                canvas.painter().setPen(pen);
+                canvas.painter().drawLine(QLineF(
+                    Canvas::toDevice(QPointF(area.left(), middle)), Canvas::toDevice(QPointF(area.right(), middle))));
+            });
+    };
+    const TextStyle dateStyle { .size = 7, .colour = palette::grey };
+    return std::make_shared<RowBlock>(
+        std::vector<RowBlock::Item> {
+            { sample(scorePen()) },
+            { box({ .width = 4 }) },
+            { text(theme, currentDate, dateStyle) },
+            { box({ .width = 16 }) },
+            { sample(earlierPen()) },
+            { box({ .width = 4 }) },
+            { text(theme, earlierDate, dateStyle) },
+        },
+        Qt::AlignVCenter);
 }
 
 } // namespace velmora::pdf

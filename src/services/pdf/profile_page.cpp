@@ -30,7 +30,8 @@ QString checkedOptions(const AthleteSheet &sheet, const CheckGroup &group)
     return labels.join(u", "_s);
 }
 
-void addProfilePage(PdfDocument &document, const PdfDocumentTheme &theme, const AthleteSheet &sheet)
+void addProfilePage(
+    PdfDocument &document, const PdfDocumentTheme &theme, const AthleteSheet &sheet, const AthleteSheet *earlier)
 {
     const TextTheme &t = theme.theme();
     const QString frequency
@@ -56,7 +57,9 @@ void addProfilePage(PdfDocument &document, const PdfDocumentTheme &theme, const 
         field(keys::obiettivoStagione),
     };
     BlockList blocks {
-        pageTitle(t),
+        pageTitle(t,
+            earlier ? u"Confronto con la scheda del %1"_s.arg(dayMonthYearText(earlier->sheetDate().date()))
+                    : QString()),
         sectionBar(t, sectionTitle(1)),
         spacer(7),
         twoColumns(t, pairs(sheet, identityFields())),

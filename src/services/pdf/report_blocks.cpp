@@ -45,11 +45,18 @@ double lineHeight(const TextTheme &theme, const TextStyle &style)
 
 } // namespace
 
-BlockPtr pageTitle(const TextTheme &theme)
+BlockPtr pageTitle(const TextTheme &theme, const QString &note)
 {
-    return column({ text(theme, u"SCHEDA ATLETA"_s, { .size = 20, .bold = true, .colour = palette::navy }),
-        text(theme, u"Profilo anagrafico, sportivo e configurazione di riferimento"_s,
-            { .size = 9, .colour = palette::grey }),
+    BlockPtr subtitle = text(theme, u"Profilo anagrafico, sportivo e configurazione di riferimento"_s,
+        { .size = 9, .colour = palette::grey });
+    // On the subtitle's line: a taller first page would push its last box onto a second one.
+    if (!note.isEmpty()) {
+        subtitle = std::make_shared<RowBlock>(
+            std::vector<RowBlock::Item> {
+                { subtitle, 1 }, { text(theme, note, { .size = 9, .bold = true, .colour = palette::navy }) } },
+            Qt::AlignBottom);
+    }
+    return column({ text(theme, u"SCHEDA ATLETA"_s, { .size = 20, .bold = true, .colour = palette::navy }), subtitle,
         spacer(14) });
 }
 

@@ -25,8 +25,8 @@ inline constexpr double writingRowHeight = 24;
 // Lines of the value's own size that an empty text box keeps.
 inline constexpr int textBoxWritingLines = 4;
 
-// "SCHEDA ATLETA" and its subtitle, then 14 pt of room.
-VELMORA_EXPORT BlockPtr pageTitle(const TextTheme &theme);
+// "SCHEDA ATLETA" and its subtitle, `note` if any at the subtitle's right, then 14 pt of room.
+VELMORA_EXPORT BlockPtr pageTitle(const TextTheme &theme, const QString &note = {});
 // The title in white on a navy bar, as wide as its text unless a group stretches it.
 VELMORA_EXPORT BlockPtr sectionBar(const TextTheme &theme, const QString &title);
 // A navy heading underlined in amber.
