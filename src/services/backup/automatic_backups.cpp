@@ -212,36 +212,43 @@ MergeResult AutomaticBackups::importWithBackup(QByteArray file) const
 RestoreResult AutomaticBackups::restore(const QString &backupPath) const
 {
     const backup::Json document = openDocument(m_codec, readWholeFile(backupPath, u"il backup"_s).bytes);
+    // Checked whole before the copy of the current database is made.
+    const std::vector<backup::Row> sheets = backup::decodeRows(document, schema::sheets::table);
+    std::unordered_set<std::string> ids;
+    for (const backup::Row &sheet : sheets) {
+        const backup::Cell *id = backup::findMember(sheet, schema::sheets::id);
+        if (!id || !id->isText())
+            throw FormatError(u"Scheda non valida: l’identificativo non è un testo"_s);
+        ids.insert(id->value->get_ref<const std::string &>());
+    }
+    std::vector<std::pair<std::string_view, std::vector<backup::Row>>> children;
+    for (const auto table : schema::childTables)
+        children.emplace_back(table, backup::decodeRows(document, table));
+
     const QMutexLocker lock(&backupMutex());
     const auto db = AppDatabase::openWorkerConnection(m_databasePath);
     RestoreResult result;
     result.previous = failingAs(restoreFailure, [&] { return writeTimed(*db, BackupKind::BeforeRestore); });
     withDatabaseContext(u"Ripristino del backup non riuscito"_s, [&] {
-        const std::vector<backup::Row> sheets = backup::decodeRows(document, schema::sheets::table);
         SQLite::Transaction transaction(*db);
         for (const auto table : schema::childTables)
             db->exec(schema::sql({ "DELETE FROM ", table }));
         db->exec(schema::sql({ "DELETE FROM ", schema::sheets::table }));
         backup::RowInserter inserter(*db);
-        std::unordered_set<std::string> ids;
-        for (const backup::Row &sheet : sheets) {
-            const backup::Cell *id = backup::findMember(sheet, schema::sheets::id);
-            if (!id || !id->isText())
-                throw FormatError(u"Scheda non valida: l’identificativo non è un testo"_s);
-            ids.insert(id->value->get_ref<const std::string &>());
+        for (const backup::Row &sheet : sheets)
             inserter.insert(schema::sheets::table, sheet);
-        }
-        // In the backup's order, so that the tables read back as they were written.
-        for (const auto table : schema::childTables) {
-            for (const backup::Row &row : backup::decodeRows(document, table)) {
+        // In the backup's order, so that the tables read back as they were written; rows of no
+        // sheet are left out, as the import leaves them.
+        for (const auto &[table, rows] : children) {
+            for (const backup::Row &row : rows) {
                 const backup::Cell *owner = backup::findMember(row, schema::fields::athleteId);
                 if (owner && owner->isText() && ids.contains(owner->value->get_ref<const std::string &>()))
                     inserter.insert(table, row);
             }
         }
         transaction.commit();
-        result.sheetCount = qsizetype(ids.size());
     });
+    result.sheetCount = qsizetype(sheets.size());
     return result;
 }
 
