@@ -70,8 +70,8 @@ void importDatabase(const Invocation &invocation)
 void listBackups(const Invocation &invocation)
 {
     const SystemClock clock;
-    const QString database = AppDatabase::instance().location();
-    const AutomaticBackups backups(database, BackupFolder::defaultPath(database), clock);
+    // Opened, as the other reading commands do: a missing database is said, not listed as empty.
+    const AutomaticBackups backups = automaticBackups(clock);
     const QLocale italian(QLocale::Italian, QLocale::Italy);
     for (const BackupFile &file : backups.list()) {
         invocation.out << QStringList { file.time.toString(u"yyyy-MM-dd HH:mm:ss"_s), backupKindLabel(file.kind),

@@ -102,7 +102,8 @@ private Q_SLOTS:
             if (importDays.contains(day)) {
                 clock.set(dayAt(day, 9));
                 QCOMPARE(QFileInfo(backups.backUpBeforeImport().path).fileName(),
-                    u"prima-importazione-%1-090000.vlm"_s.arg(QDate(2025, 1, 6).addDays(day).toString(u"yyyy-MM-dd"_s)));
+                    u"prima-importazione-%1-090000.vlm"_s.arg(
+                        QDate(2025, 1, 6).addDays(day).toString(u"yyyy-MM-dd"_s)));
             }
             clock.set(dayAt(day));
             const bool changed = changeDays.contains(day);
@@ -154,8 +155,8 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> before = contentsOf(folder);
 
         bool failing = true;
-        const AutomaticBackups faulty(database.path(), folder, clock, VlmBackupCodec(),
-            [&](const QString &path, const QByteArray &bytes) {
+        const AutomaticBackups faulty(
+            database.path(), folder, clock, VlmBackupCodec(), [&](const QString &path, const QByteArray &bytes) {
                 if (!failing)
                     return writeFileAtomically(path, bytes);
                 switch (fault) {
@@ -173,7 +174,8 @@ private Q_SLOTS:
         clock.set(dayAt(sameDay ? 7 : 8, 20));
         changeDatabase(100);
         const QString failure = testing::failureOf([&] { faulty.backUpIfChanged(); });
-        QVERIFY2(failure.startsWith(u"Backup automatico non riuscito: "_s) && failure.contains(cause), qPrintable(failure));
+        QVERIFY2(
+            failure.startsWith(u"Backup automatico non riuscito: "_s) && failure.contains(cause), qPrintable(failure));
         QCOMPARE(contentsOf(folder), before);
 
         // Not counted: the next request tries again.
@@ -224,11 +226,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cause");
         QTest::newRow("not a backup") << QByteArray(R"({"format":2})") << u"Formato del backup non valido"_s;
         QTest::newRow("tables missing") << QByteArray(R"({"format":1,"athlete_sheets":[]})") << u"Backup incompleto"_s;
-        QTest::newRow("id not a text")
-            << QByteArray(R"({"format":1,"athlete_sheets":[{"id":5,"created_at":"2025-01-07T10:00:00.000",)"
-                          R"("updated_at":"2025-01-07T10:00:00.000"}],"athlete_fields":[],"athlete_checks":[],)"
-                          R"("assessments":[],"settings":[]})")
-            << u"l’identificativo non è un testo"_s;
+        QTest::newRow("id not a text") << QByteArray(
+            R"({"format":1,"athlete_sheets":[{"id":5,"created_at":"2025-01-07T10:00:00.000",)"
+            R"("updated_at":"2025-01-07T10:00:00.000"}],"athlete_fields":[],"athlete_checks":[],)"
+            R"("assessments":[],"settings":[]})")
+                                       << u"l’identificativo non è un testo"_s;
     }
     void restore_ofAFileThatIsNoBackup_changesNothing()
     {

@@ -63,10 +63,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("parts");
         QTest::newRow("every command")
             << QStringList { u"--help"_s }
-            << QStringList { u"export FILE [--force]\n"_s, u"import FILE\n"_s, u"  backups\n"_s,
-                   u"restore FILE\n"_s, u"  list\n"_s,
-                   u"report (SHEET_ID [-o FILE] | --all CARTELLA) [--logo FILE] [--force]\n"_s, u"--db PERCORSO"_s,
-                   u"--version"_s };
+            << QStringList { u"export FILE [--force]\n"_s, u"import FILE\n"_s, u"  backups\n"_s, u"restore FILE\n"_s,
+                   u"  list\n"_s, u"report (SHEET_ID [-o FILE] | --all CARTELLA) [--logo FILE] [--force]\n"_s,
+                   u"--db PERCORSO"_s, u"--version"_s };
         QTest::newRow("one command") << QStringList { u"export"_s, u"--help"_s }
                                      << QStringList { u"Uso: velmora-cli export FILE [--force] [--db PERCORSO]\n"_s,
                                             u"Esporta l’intero database"_s,
@@ -324,7 +323,7 @@ private Q_SLOTS:
         if (folderBlocked) {
             QCOMPARE(result.err,
                 u"Importazione non eseguita, il backup prima dell’importazione non è riuscito: impossibile creare la "
-                u"cartella %1: il file esiste già\n"_s.arg(folder));
+                u"cartella %1: esiste già un file con quel nome\n"_s.arg(folder));
             return;
         }
         QVERIFY2(result.err.contains(u"fermo"_s), qPrintable(result.err));

@@ -60,10 +60,12 @@ void makeFolder(const QString &folder)
 {
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
-    if (error) {
-        throw Error(u"impossibile creare la cartella %1: %2"_s.arg(
-            QDir::toNativeSeparators(folder), fileErrorCause(error.value())));
-    }
+    if (!error)
+        return;
+    const QFileInfo existing(folder);
+    const QString cause = existing.exists() && !existing.isDir() ? u"esiste già un file con quel nome"_s
+                                                                 : fileErrorCause(error.value());
+    throw Error(u"impossibile creare la cartella %1: %2"_s.arg(QDir::toNativeSeparators(folder), cause));
 }
 
 // The file's document, checked whole before anything is written.
