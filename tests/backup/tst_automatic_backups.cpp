@@ -1,4 +1,5 @@
 #include "backup/backup_test_support.h"
+#include "database/app_database.h"
 #include "platform/atomic_file.h"
 #include "platform/file_access.h"
 #include "repositories/athlete_repository.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cerrno>
@@ -95,6 +97,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, importDays);
         QFETCH(QStringList, remaining);
         testing::TestDatabase database;
+        testing::sharedConnection(); // creates the file
         testing::FakeClock clock;
         const AutomaticBackups backups(
             database.path(), BackupFolder::defaultPath(database.path()), clock, VlmBackupCodec());
