@@ -302,11 +302,12 @@ private Q_SLOTS:
     void import_backsUpBeforeItsFirstWrite()
     {
         QFETCH(bool, folderBlocked);
-        const QString source = path(u"fonte.sqlite"_s);
-        const QString database = path(u"importa/velmora.sqlite"_s);
+        const QString row = QString::number(folderBlocked);
+        const QString source = path(u"fonte-importa%1.sqlite"_s.arg(row));
+        const QString database = path(u"importa%1/velmora.sqlite"_s.arg(row));
         makeDatabase(source, { testing::fullSheet(2) });
         makeDatabase(database, { testing::fullSheet(1) });
-        const QString backup = path(u"fonte.vlm"_s);
+        const QString backup = path(u"fonte-importa%1.vlm"_s.arg(row));
         QCOMPARE(run({ u"export"_s, backup, u"--db"_s, source }).exitCode, 0);
         const QString folder = BackupFolder::defaultPath(database);
         if (folderBlocked) {
@@ -335,11 +336,11 @@ private Q_SLOTS:
 
     void restore_replacesTheSheetsUnlessTheWindowHoldsThem()
     {
-        const QString source = path(u"fonte.sqlite"_s);
+        const QString source = path(u"fonte-ripristina.sqlite"_s);
         const QString database = path(u"ripristina/velmora.sqlite"_s);
         makeDatabase(source, { testing::fullSheet(2), testing::fullSheet(3) });
         makeDatabase(database, { testing::fullSheet(1) });
-        const QString backup = path(u"fonte.vlm"_s);
+        const QString backup = path(u"fonte-ripristina.vlm"_s);
         QCOMPARE(run({ u"export"_s, backup, u"--db"_s, source }).exitCode, 0);
         {
             DatabaseLock window(database);
