@@ -1,5 +1,6 @@
 // `export FILE` and `import FILE`: the home screen's two backup actions, with the file
-// named on the command line instead of chosen in a dialog.
+// named on the command line instead of chosen in a dialog; `backups` and `restore FILE`: the
+// automatic copies beside the database.
 #include "cli_command.h"
 #include "cli_platform.h"
 
@@ -7,7 +8,12 @@
 #include "database/database_lock.h"
 #include "models/clock.h"
 #include "models/wording.h"
+#include "services/backup/automatic_backups.h"
 #include "services/backup/database_backup_service.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 
 namespace velmora::cli {
 
@@ -23,18 +29,76 @@ void exportDatabase(const Invocation &invocation)
     invocation.out << u"Database esportato: %1"_s.arg(wording::sheetCount(result ? result->sheetCount : 0)) << Qt::endl;
 }
 
-void importDatabase(const Invocation &invocation)
+// Held until the change is done: a window started meanwhile waits for it.
+void lockAgainstWindow(DatabaseLock &lock)
 {
-    // Held until the merge is done: a window started meanwhile waits for it.
-    DatabaseLock lock(AppDatabase::instance().location());
     if (!lock.tryLock())
         throw Failure(DatabaseLock::heldByWindowMessage());
+}
+
+AutomaticBackups automaticBackups(const Clock &clock)
+{
+    const QString database = AppDatabase::instance().path();
+    return AutomaticBackups(database, BackupFolder::defaultPath(database), clock);
+}
+
+// A backup's failure says everything itself.
+template<typename Body> decltype(auto) reportingBackupFailure(Body &&body)
+{
+    try {
+        return body();
+    } catch (const BackupFailure &failure) {
+        throw Failure(failure.message());
+    }
+}
+
+void importDatabase(const Invocation &invocation)
+{
+    DatabaseLock lock(AppDatabase::instance().location());
+    lockAgainstWindow(lock);
     CliPlatform platform(invocation.arguments.first());
     const SystemClock clock;
-    const auto result = DatabaseBackupService(VlmBackupCodec(), platform, clock).importDatabase();
+    std::optional<OpenedFile> opened = DatabaseBackupService(VlmBackupCodec(), platform, clock).chooseBackupFile();
+    const auto result = opened ? std::optional(reportingBackupFailure(
+                            [&] { return automaticBackups(clock).importWithBackup(std::exchange(opened->bytes, {})); }))
+                               : std::nullopt;
     const qsizetype added = result ? result->inserted.size() : 0;
     const qsizetype present = result ? result->skipped.size() : 0;
     invocation.out << u"Database importato: "_s + wording::importCounts(added, present) << Qt::endl;
+}
+
+void listBackups(const Invocation &invocation)
+{
+    const SystemClock clock;
+    // Opened, as the other reading commands do: a missing database is said, not listed as empty.
+    const AutomaticBackups backups = automaticBackups(clock);
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    for (const BackupFile &file : backups.list()) {
+        invocation.out << QStringList { file.time.toString(u"yyyy-MM-dd HH:mm:ss"_s), backupKindLabel(file.kind),
+            italian.formattedDataSize(file.size, 1, QLocale::DataSizeSIFormat),
+            file.sheetCount ? wording::sheetCount(*file.sheetCount) : u"illeggibile"_s,
+            QDir::toNativeSeparators(file.path) }
+                              .join(u'\t')
+                       << u'\n';
+    }
+    invocation.out.flush();
+}
+
+void restoreDatabase(const Invocation &invocation)
+{
+    DatabaseLock lock(AppDatabase::instance().location());
+    lockAgainstWindow(lock);
+    const SystemClock clock;
+    const AutomaticBackups backups = automaticBackups(clock);
+    // A name as `backups` lists it will do.
+    QString path = invocation.arguments.first();
+    const QString inFolder = QDir(backups.folder().path()).filePath(path);
+    if (!QFileInfo::exists(path) && QFileInfo(path).fileName() == path && QFileInfo::exists(inFolder))
+        path = inFolder;
+    const RestoreResult result = reportingBackupFailure([&] { return backups.restore(path); });
+    invocation.out << u"Database ripristinato: %1; il database di prima è nel backup %2"_s.arg(
+        wording::sheetCount(result.sheetCount), QDir::toNativeSeparators(result.previous.path))
+                   << Qt::endl;
 }
 
 } // namespace
@@ -57,8 +121,32 @@ Command importCommand()
     return {
         .name = u"import"_s,
         .arguments = { u"FILE"_s },
-        .summary = u"Aggiunge al database le schede del file di backup FILE che non vi sono già"_s,
+        .summary = u"Aggiunge al database le schede del file di backup FILE che non vi sono già, dopo averne fatto "
+                   u"un backup nella cartella backups accanto al database"_s,
         .run = importDatabase,
+    };
+}
+
+Command backupsCommand()
+{
+    return {
+        .name = u"backups"_s,
+        .summary = u"Elenca i backup automatici, dal più recente: data e ora, tipo, dimensione, schede, file, separati "
+                   u"da tabulazioni"_s,
+        .run = listBackups,
+        .onlyReads = true,
+    };
+}
+
+Command restoreCommand()
+{
+    return {
+        .name = u"restore"_s,
+        .arguments = { u"FILE"_s },
+        .summary
+        = u"Sostituisce tutte le schede del database con quelle del backup FILE (un file o un nome elencato da "
+          u"backups), dopo aver salvato il database attuale come backup"_s,
+        .run = restoreDatabase,
     };
 }
 

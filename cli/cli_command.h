@@ -68,6 +68,8 @@ struct Command {
 // The commands, each made by its own source file.
 Command exportCommand();
 Command importCommand();
+Command backupsCommand();
+Command restoreCommand();
 Command listCommand();
 Command reportCommand();
 

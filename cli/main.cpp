@@ -39,7 +39,8 @@ struct UsageError {
 // Every command, by name, as the help lists them.
 const std::vector<Command> &commands()
 {
-    static const std::vector<Command> list { exportCommand(), importCommand(), listCommand(), reportCommand() };
+    static const std::vector<Command> list { exportCommand(), importCommand(), backupsCommand(), restoreCommand(),
+        listCommand(), reportCommand() };
     return list;
 }
 
@@ -178,7 +179,7 @@ QString help()
         + optionTable(
             { databaseOption, { u"--help"_s, {}, u"Mostra questo aiuto; dopo un comando, l’aiuto del comando"_s },
                 { u"--version"_s, {}, u"Mostra la versione"_s } })
-        + u"\nexport, list e report non creano mai un database: se manca, lo dicono ed escono con 1.\n"_s
+        + u"\nexport, backups, list e report non creano mai un database: se manca, lo dicono ed escono con 1.\n"_s
         + u"Esce con 0 se l’operazione riesce, 1 se non riesce, 2 se la riga di comando non è valida.\n"_s;
     return text;
 }

@@ -1,6 +1,8 @@
 #include "cli_runner.h"
 #include "database/app_database.h"
+#include "database/database_lock.h"
 #include "repositories/athlete_repository.h"
+#include "services/backup/automatic_backups.h"
 #include "services/backup/database_backup_service.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
@@ -61,7 +63,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("parts");
         QTest::newRow("every command")
             << QStringList { u"--help"_s }
-            << QStringList { u"export FILE [--force]\n"_s, u"import FILE\n"_s, u"  list\n"_s,
+            << QStringList { u"export FILE [--force]\n"_s, u"import FILE\n"_s, u"  backups\n"_s, u"restore FILE\n"_s,
+                   u"  list\n"_s,
                    u"report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA) [--logo FILE] [--force]\n"_s,
                    u"--db PERCORSO"_s, u"--version"_s };
         QTest::newRow("one command") << QStringList { u"export"_s, u"--help"_s }
@@ -287,6 +290,85 @@ private Q_SLOTS:
         QCOMPARE(run({ u"export"_s, backup, u"--db"_s, path(u"altro.sqlite"_s) }).exitCode, 0);
         QCOMPARE(run({ u"import"_s, backup }).exitCode, 0);
         QCOMPARE(sheetsOf(application).size(), 2);
+    }
+
+    // The copy is made before the merge writes anything: a merge stopped at its first write
+    // leaves it holding the database as it was; a copy that cannot be made stops the import.
+    void import_backsUpBeforeItsFirstWrite_data()
+    {
+        QTest::addColumn<bool>("folderBlocked");
+        QTest::newRow("merge stopped at its first write") << false;
+        QTest::newRow("no folder for the copy") << true;
+    }
+    void import_backsUpBeforeItsFirstWrite()
+    {
+        QFETCH(bool, folderBlocked);
+        const QString row = QString::number(folderBlocked);
+        const QString source = path(u"fonte-importa%1.sqlite"_s.arg(row));
+        const QString database = path(u"importa%1/velmora.sqlite"_s.arg(row));
+        makeDatabase(source, { testing::fullSheet(2) });
+        makeDatabase(database, { testing::fullSheet(1) });
+        const QString backup = path(u"fonte-importa%1.vlm"_s.arg(row));
+        QCOMPARE(run({ u"export"_s, backup, u"--db"_s, source }).exitCode, 0);
+        const QString folder = BackupFolder::defaultPath(database);
+        if (folderBlocked) {
+            writeFile(folder, "non una cartella");
+        } else {
+            SQLite::Database db(QFile::encodeName(database).toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("CREATE TRIGGER fermo BEFORE INSERT ON athlete_sheets BEGIN SELECT RAISE(ABORT, 'fermo'); END");
+        }
+
+        const testing::CliRun result = run({ u"import"_s, backup, u"--db"_s, database });
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.out, QString());
+        QCOMPARE(sheetsOf(database).size(), 1);
+        if (folderBlocked) {
+            QCOMPARE(result.err,
+                u"Importazione non eseguita, il backup prima dell’importazione non è riuscito: impossibile creare la "
+                u"cartella %1: esiste già un file con quel nome\n"_s.arg(folder));
+            return;
+        }
+        QVERIFY2(result.err.contains(u"fermo"_s), qPrintable(result.err));
+        const QList<BackupFile> copies = BackupFolder(folder).list(VlmBackupCodec());
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(copies.first().kind, BackupKind::BeforeImport);
+        QCOMPARE(copies.first().sheetCount, qsizetype(1));
+    }
+
+    void restore_replacesTheSheetsUnlessTheWindowHoldsThem()
+    {
+        const QString source = path(u"fonte-ripristina.sqlite"_s);
+        const QString database = path(u"ripristina/velmora.sqlite"_s);
+        makeDatabase(source, { testing::fullSheet(2), testing::fullSheet(3) });
+        makeDatabase(database, { testing::fullSheet(1) });
+        const QString backup = path(u"fonte-ripristina.vlm"_s);
+        QCOMPARE(run({ u"export"_s, backup, u"--db"_s, source }).exitCode, 0);
+        {
+            DatabaseLock window(database);
+            QVERIFY(window.tryLock());
+            const testing::CliRun refused = run({ u"restore"_s, backup, u"--db"_s, database });
+            QCOMPARE(refused.exitCode, 1);
+            QCOMPARE(refused.err, DatabaseLock::heldByWindowMessage() + u'\n');
+            QCOMPARE(sheetsOf(database).size(), 1);
+        }
+
+        const testing::CliRun restored = run({ u"restore"_s, backup, u"--db"_s, database });
+        QCOMPARE(restored.exitCode, 0);
+        QCOMPARE(restored.err, QString());
+        QVERIFY2(restored.out.startsWith(u"Database ripristinato: 2 schede; il database di prima è nel backup "_s),
+            qPrintable(restored.out));
+        QCOMPARE(sheetsOf(database).size(), 2);
+
+        const testing::CliRun listed = run({ u"backups"_s, u"--db"_s, database });
+        QCOMPARE(listed.exitCode, 0);
+        const QStringList columns = listed.out.trimmed().split(u'\t');
+        QCOMPARE(columns.size(), 5);
+        QCOMPARE(columns.at(1), u"prima del ripristino"_s);
+        QCOMPARE(columns.at(3), u"1 scheda"_s);
+
+        // Undone by name, as the listing shows it.
+        QCOMPARE(run({ u"restore"_s, QFileInfo(columns.at(4)).fileName(), u"--db"_s, database }).exitCode, 0);
+        QCOMPARE(sheetsOf(database).first().id(), testing::fullSheet(1).id());
     }
 };
 
