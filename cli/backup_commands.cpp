@@ -2,6 +2,7 @@
 // named on the command line instead of chosen in a dialog.
 #include "cli_command.h"
 #include "cli_platform.h"
+#include "partial_backup.h"
 
 #include "database/app_database.h"
 #include "database/database_lock.h"
@@ -17,6 +18,8 @@ namespace {
 
 void exportDatabase(const Invocation &invocation)
 {
+    if (exportSelection(invocation))
+        return;
     CliPlatform platform(invocation.arguments.first(), invocation.options.contains(forceOption().name));
     const SystemClock clock;
     const auto result = DatabaseBackupService(VlmBackupCodec(), platform, clock).exportDatabase();
@@ -25,6 +28,8 @@ void exportDatabase(const Invocation &invocation)
 
 void importDatabase(const Invocation &invocation)
 {
+    if (invocation.options.contains(dryRunOption().name))
+        return previewImport(invocation);
     // Held until the merge is done: a window started meanwhile waits for it.
     DatabaseLock lock(AppDatabase::instance().location());
     if (!lock.tryLock())
@@ -44,9 +49,11 @@ Command exportCommand()
     return {
         .name = u"export"_s,
         .arguments = { u"FILE"_s },
-        .options = { forceOption() },
-        .summary = u"Esporta l’intero database nel file di backup cifrato FILE (.vlm); un file esistente è sostituito "
-                   u"solo se è un backup"_s,
+        .options = { forceOption(), athleteOption(), sheetOption() },
+        .synopsis = u"FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...]"_s,
+        .summary = u"Esporta l’intero database, o solo le schede di un atleta o quelle indicate, nel file di backup "
+                   u"cifrato FILE (.vlm); un file esistente è sostituito solo se è un backup"_s,
+        .checkUsage = checkSelection,
         .run = exportDatabase,
         .onlyReads = true,
     };
@@ -57,7 +64,9 @@ Command importCommand()
     return {
         .name = u"import"_s,
         .arguments = { u"FILE"_s },
-        .summary = u"Aggiunge al database le schede del file di backup FILE che non vi sono già"_s,
+        .options = { dryRunOption() },
+        .summary = u"Aggiunge al database le schede del file di backup FILE che non vi sono già; con --dry-run "
+                   u"mostra solo, per atleta, quali sono nuove e quali già presenti"_s,
         .run = importDatabase,
     };
 }
