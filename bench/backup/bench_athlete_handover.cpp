@@ -69,7 +69,7 @@ FileState stateOf(const QString &path, SQLite::Database &observer)
 void previewOf1000Sheets(benchmark::State &state, const QString &path, qsizetype expectedNew)
 {
     const QByteArray plaintext = VlmBackupCodec().decrypt(backupOf1000Sheets());
-    const backup::Json document = backup::parseDocument(plaintext);
+    const backup::Json document = backup::Json::parse(plaintext.toStdString());
     const SystemClock clock;
     const auto db = AppDatabase::openWorkerConnection(path);
     SQLite::Database observer(path.toStdString());
