@@ -102,7 +102,7 @@ private Q_SLOTS:
         click(widget<QToolButton>(&app.window, u"import-database-button"_s));
         QTRY_VERIFY(!shown.isEmpty());
         QCOMPARE(shown,
-            QStringList({ u"Rossi Mario | Bianchi Anna | 2 | 1 | 1"_s, u"Neri Ada | Verdi Marco | 1 | 1 | 0"_s }));
+            QStringList({ u"Neri Ada | Verdi Marco | 1 | 1 | 0"_s, u"Rossi Mario | Bianchi Anna | 2 | 1 | 1"_s }));
         QCOMPARE(total, u"Totale: 3 schede nel file, 2 schede nuove, 1 già presente"_s);
         if (accept) {
             QTRY_COMPARE(app.message(), u"Database importato: 2 schede nuove, 1 già presente"_s);

@@ -43,9 +43,13 @@ QTableWidget *athleteTable(const ImportPreview &preview)
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setShowGrid(false);
     table->setWordWrap(false);
+    // By name, as the home screen lists athletes, not in the file's order.
+    QList<AthleteImport> athletes = preview.athletes;
+    std::stable_sort(athletes.begin(), athletes.end(),
+        [](const AthleteImport &a, const AthleteImport &b) { return QString::localeAwareCompare(a.name, b.name) < 0; });
     const Qt::Alignment number = Qt::AlignRight | Qt::AlignVCenter;
     for (int row = 0; row < table->rowCount(); ++row) {
-        const AthleteImport &athlete = preview.athletes[row];
+        const AthleteImport &athlete = athletes[row];
         table->setItem(row, 0, cell(athlete.name));
         table->setItem(row, 1, cell(athlete.authors.join(u", "_s)));
         table->setItem(row, 2, cell(QString::number(athlete.sheets), number));
@@ -91,6 +95,8 @@ bool confirmImport(QWidget *parent, const ImportPreview &preview)
         accept->setEnabled(false);
         cancel->setDefault(true);
         cancel->setFocus(Qt::OtherFocusReason);
+    } else {
+        accept->setFocus(Qt::OtherFocusReason);
     }
     return dialog.exec() == QDialog::Accepted;
 }
