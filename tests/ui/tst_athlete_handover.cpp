@@ -177,6 +177,7 @@ private Q_SLOTS:
         QCOMPARE(listed, QStringList({ u"01/03/2025"_s, u"07/01/2025"_s }));
         QCOMPARE(app.platform.saveCalls.size(), 1);
         QCOMPARE(app.platform.saveCalls.first().proposedName, u"Rossi_Mario_2025-01-07.vlm"_s);
+        QCOMPARE(app.platform.saveCalls.first().title, u"Esporta atleta"_s);
         QCOMPARE(sheetIdsIn(app.platform.saveCalls.first().bytes), exported);
     }
 

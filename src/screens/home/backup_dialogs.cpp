@@ -133,6 +133,9 @@ std::optional<QList<SheetSummary>> chooseSheets(QWidget *parent, const QList<She
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The dialog's own background behind the list, as behind the rest of its body.
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
     scroll->setMaximumHeight(320);
     dialog.body().addWidget(scroll);
 

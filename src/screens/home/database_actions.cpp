@@ -128,7 +128,7 @@ void HomeDatabaseActions::exportSheets(const QList<SheetSummary> &sheets)
         [this, service, name](const SealedBackup &backup) {
             Q_EMIT finished();
             try {
-                if (service->saveBackup(backup, name))
+                if (service->saveBackup(backup, name, u"Esporta atleta"_s))
                     Q_EMIT message(u"Atleta esportato: "_s + wording::sheetCount(backup.sheetCount));
             } catch (const std::exception &error) {
                 Q_EMIT message(operationFailed(errorMessage(error)));

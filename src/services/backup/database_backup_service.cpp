@@ -57,10 +57,9 @@ SealedBackup DatabaseBackupService::sealSheetsOfDatabaseFile(const QString &path
 }
 
 std::optional<ExportResult> DatabaseBackupService::saveBackup(
-    const SealedBackup &backup, const QString &proposedName) const
+    const SealedBackup &backup, const QString &proposedName, const QString &title) const
 {
-    const std::optional<QString> path
-        = m_platform.saveFile(u"Esporta database"_s, proposedName, { u"vlm"_s }, backup.file);
+    const std::optional<QString> path = m_platform.saveFile(title, proposedName, { u"vlm"_s }, backup.file);
     if (!path)
         return std::nullopt;
     return ExportResult { *path, backup.sheetCount };

@@ -68,10 +68,11 @@ public:
     SealedBackup sealSheetsOfDatabaseFile(const QString &path, const QStringList &sheetIds) const;
     // The sealed backup of the database on `db`; with `sheetIds`, of only those sheets.
     SealedBackup sealBackup(SQLite::Database &db, const std::optional<QStringList> &sheetIds = std::nullopt) const;
-    // Writes `backup` where the save dialog says, proposing `proposedName`; nothing when the
-    // user cancelled.
-    std::optional<ExportResult> saveBackup(
-        const SealedBackup &backup, const QString &proposedName = QStringLiteral("velmora_backup.vlm")) const;
+    // Writes `backup` where the save dialog, titled `title`, says, proposing `proposedName`;
+    // nothing when the user cancelled.
+    std::optional<ExportResult> saveBackup(const SealedBackup &backup,
+        const QString &proposedName = QStringLiteral("velmora_backup.vlm"),
+        const QString &title = QStringLiteral("Esporta database")) const;
     // The backup file the open dialog names; nothing when the user cancelled.
     std::optional<OpenedFile> chooseBackupFile() const;
     // Opens a backup file's bytes, checks the document and merges it into the database on
