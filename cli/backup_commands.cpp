@@ -3,6 +3,7 @@
 // automatic copies beside the database.
 #include "cli_command.h"
 #include "cli_platform.h"
+#include "partial_backup.h"
 
 #include "database/app_database.h"
 #include "database/database_lock.h"
@@ -23,6 +24,8 @@ namespace {
 
 void exportDatabase(const Invocation &invocation)
 {
+    if (exportSelection(invocation))
+        return;
     CliPlatform platform(invocation.arguments.first(), invocation.options.contains(forceOption().name));
     const SystemClock clock;
     const auto result = DatabaseBackupService(VlmBackupCodec(), platform, clock).exportDatabase();
@@ -54,6 +57,8 @@ template<typename Body> decltype(auto) reportingBackupFailure(Body &&body)
 
 void importDatabase(const Invocation &invocation)
 {
+    if (invocation.options.contains(dryRunOption().name))
+        return previewImport(invocation);
     DatabaseLock lock(AppDatabase::instance().location());
     lockAgainstWindow(lock);
     CliPlatform platform(invocation.arguments.first());
@@ -108,9 +113,11 @@ Command exportCommand()
     return {
         .name = u"export"_s,
         .arguments = { u"FILE"_s },
-        .options = { forceOption() },
-        .summary = u"Esporta l’intero database nel file di backup cifrato FILE (.vlm); un file esistente è sostituito "
-                   u"solo se è un backup"_s,
+        .options = { forceOption(), athleteOption(), sheetOption() },
+        .synopsis = u"FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...]"_s,
+        .summary = u"Esporta l’intero database, o solo le schede di un atleta o quelle indicate, nel file di backup "
+                   u"cifrato FILE (.vlm); un file esistente è sostituito solo se è un backup"_s,
+        .checkUsage = checkSelection,
         .run = exportDatabase,
         .onlyReads = true,
     };
@@ -121,8 +128,10 @@ Command importCommand()
     return {
         .name = u"import"_s,
         .arguments = { u"FILE"_s },
+        .options = { dryRunOption() },
         .summary = u"Aggiunge al database le schede del file di backup FILE che non vi sono già, dopo averne fatto "
-                   u"un backup nella cartella backups accanto al database"_s,
+                   u"un backup nella cartella backups accanto al database; con --dry-run mostra solo, per atleta, "
+                   u"quali sono nuove e quali già presenti"_s,
         .run = importDatabase,
     };
 }

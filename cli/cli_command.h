@@ -23,6 +23,8 @@ struct Invocation {
     QTextStream &out;
     QTextStream &err;
     QHash<QString, QString> options = {};
+    // Every value of each option, in the order given: for those that may be repeated.
+    QHash<QString, QStringList> values = {};
 };
 
 // An option of one command: "-o" with the value "FILE", or a switch ("--force") without one.

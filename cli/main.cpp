@@ -25,6 +25,7 @@ struct CommandLine {
     const Command *command = nullptr;
     QStringList arguments;
     QHash<QString, QString> options;
+    QHash<QString, QStringList> values;
     std::optional<QString> database;
     bool help = false;
     bool version = false;
@@ -145,10 +146,12 @@ CommandLine parse(const QStringList &args)
         } else {
             throw UsageError { u"%1 richiede un valore (%2)"_s.arg(name, option->value), line.command };
         }
-        if (option->name == databaseOption.name)
+        if (option->name == databaseOption.name) {
             line.database = value;
-        else
+        } else {
             line.options.insert(option->name, value);
+            line.values[option->name].append(value);
+        }
     }
     if (line.help || line.version)
         return line;
@@ -179,7 +182,8 @@ QString help()
         + optionTable(
             { databaseOption, { u"--help"_s, {}, u"Mostra questo aiuto; dopo un comando, l’aiuto del comando"_s },
                 { u"--version"_s, {}, u"Mostra la versione"_s } })
-        + u"\nexport, backups, list e report non creano mai un database: se manca, lo dicono ed escono con 1.\n"_s
+        + u"\nexport, backups, list, report e import --dry-run non creano mai un database: se manca, lo dicono ed "
+          u"escono con 1.\n"_s
         + u"Esce con 0 se l’operazione riesce, 1 se non riesce, 2 se la riga di comando non è valida.\n"_s;
     return text;
 }
@@ -200,7 +204,7 @@ int runCommand(const CommandLine &line, int &argc, char **argv, QTextStream &out
         AppDatabase::instance().setReadingOnly(command.onlyReads);
         if (line.database)
             AppDatabase::instance().useFile(QFileInfo(*line.database).absoluteFilePath());
-        command.run(Invocation { line.arguments, out, err, line.options });
+        command.run(Invocation { line.arguments, out, err, line.options, line.values });
         out.flush();
         return 0;
     } catch (const Failure &failure) {

@@ -16,4 +16,10 @@ QString importCounts(qsizetype added, qsizetype present)
         .arg(present == 1 ? u"già presente"_s : u"già presenti"_s);
 }
 
+QString nothingNew(qsizetype present)
+{
+    return present == 1 ? u"Nessuna scheda nuova: l’unica scheda è già presente"_s
+                        : u"Nessuna scheda nuova: tutte le %1 schede sono già presenti"_s.arg(present);
+}
+
 } // namespace velmora::wording

@@ -265,16 +265,18 @@ private Q_SLOTS:
             << QStringList { u"report"_s, u"--all"_s, path(u"tutti"_s), u"-o"_s, path(u"x.pdf"_s) } << 2
             << u"-o vale per una sola scheda: con --all i file vanno nella CARTELLA"_s + reportUsage << dbFiles
             << QString();
-        QTest::newRow("export without a file")
-            << QStringList { u"export"_s, u"--db"_s, db } << 2
-            << u"Manca l’argomento FILE\nUso: velmora-cli export FILE [--force] [--db PERCORSO]\n"
-               u"Per l’aiuto: velmora-cli export --help\n"_s
-            << dbFiles << QString();
-        QTest::newRow("a value for a switch")
-            << QStringList { u"export"_s, path(u"x.vlm"_s), u"--force=sì"_s } << 2
-            << u"--force non richiede un valore\nUso: velmora-cli export FILE [--force] [--db PERCORSO]\n"
-               u"Per l’aiuto: velmora-cli export --help\n"_s
-            << QStringList { path(u"x.vlm"_s) } << QString();
+        QTest::newRow("export without a file") << QStringList { u"export"_s, u"--db"_s, db } << 2
+                                               << u"Manca l’argomento FILE\nUso: velmora-cli export FILE [--force] "
+                                                  u"[--athlete \"COGNOME NOME\" | --sheet ID...] "
+                                                  u"[--db PERCORSO]\n"
+                                                  u"Per l’aiuto: velmora-cli export --help\n"_s
+                                               << dbFiles << QString();
+        QTest::newRow("a value for a switch") << QStringList { u"export"_s, path(u"x.vlm"_s), u"--force=sì"_s } << 2
+                                              << u"--force non richiede un valore\nUso: velmora-cli export FILE "
+                                                 u"[--force] [--athlete \"COGNOME NOME\" | --sheet ID...] "
+                                                 u"[--db PERCORSO]\n"
+                                                 u"Per l’aiuto: velmora-cli export --help\n"_s
+                                              << QStringList { path(u"x.vlm"_s) } << QString();
         QTest::newRow("an option of another command")
             << QStringList { u"list"_s, u"--force"_s } << 2
             << u"Opzione sconosciuta: --force\nUso: velmora-cli list [--db PERCORSO]\n"

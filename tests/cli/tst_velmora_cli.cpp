@@ -63,14 +63,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("parts");
         QTest::newRow("every command")
             << QStringList { u"--help"_s }
-            << QStringList { u"export FILE [--force]\n"_s, u"import FILE\n"_s, u"  backups\n"_s, u"restore FILE\n"_s,
-                   u"  list\n"_s,
+            << QStringList { u"export FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...]\n"_s,
+                   u"import FILE [--dry-run]\n"_s, u"  backups\n"_s, u"restore FILE\n"_s, u"  list\n"_s,
                    u"report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA) [--logo FILE] [--force]\n"_s,
                    u"--db PERCORSO"_s, u"--version"_s };
-        QTest::newRow("one command") << QStringList { u"export"_s, u"--help"_s }
-                                     << QStringList { u"Uso: velmora-cli export FILE [--force] [--db PERCORSO]\n"_s,
-                                            u"Esporta l’intero database"_s,
-                                            u"  --force        Sostituisce anche un file esistente"_s };
+        QTest::newRow("one command")
+            << QStringList { u"export"_s, u"--help"_s }
+            << QStringList {
+                   u"Uso: velmora-cli export FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...] [--db PERCORSO]\n"_s,
+                   u"Esporta l’intero database"_s, u"  --force                   Sostituisce anche un file esistente"_s
+               };
         QTest::newRow("help before the command")
             << QStringList { u"--help"_s, u"report"_s }
             << QStringList { u"Uso: velmora-cli report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA)"_s,
@@ -99,9 +101,11 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QStringList() << u"Manca il comando"_s << general;
         QTest::newRow("unknown command") << QStringList { u"esporta"_s } << u"Comando sconosciuto: esporta"_s
                                          << general;
-        QTest::newRow("missing file") << QStringList { u"export"_s } << u"Manca l’argomento FILE"_s
-                                      << u"Uso: velmora-cli export FILE [--force] [--db PERCORSO]\n"
-                                         u"Per l’aiuto: velmora-cli export --help\n"_s;
+        QTest::newRow("missing file")
+            << QStringList { u"export"_s } << u"Manca l’argomento FILE"_s
+            << u"Uso: velmora-cli export FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...] "
+               u"[--db PERCORSO]\n"
+               u"Per l’aiuto: velmora-cli export --help\n"_s;
         QTest::newRow("extra argument")
             << QStringList { u"list"_s, u"x.vlm"_s } << u"Argomento in più: x.vlm"_s
             << u"Uso: velmora-cli list [--db PERCORSO]\nPer l’aiuto: velmora-cli list --help\n"_s;

@@ -635,6 +635,7 @@ private Q_SLOTS:
         addSheet(document, "b", "Neri", "Ada", "2025-02-01", "Marco", "Verdi");
         addSheet(document, "c", "Blu", "Bruno", "2025-02-01", "Marco", "Verdi");
         app.platform.fileToOpen = OpenedFile { u"backup.vlm"_s, VlmBackupCodec().encrypt(text(document)) };
+        onNextDialog([](QDialog *preview) { click(widget<QPushButton>(preview, u"dialog-accept"_s)); });
         click(widget<QToolButton>(&app.window, u"import-database-button"_s));
         QTRY_COMPARE(app.message(), u"Database importato: 2 schede nuove, 1 già presente"_s);
         QTRY_COMPARE(app.model().rowCount(), 3);

@@ -11,9 +11,12 @@
 #include "widgets/icons.h"
 #include "widgets/search_field.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -231,6 +234,27 @@ void AthleteGridView::keyPressEvent(QKeyEvent *event)
     QListView::keyPressEvent(event);
 }
 
+void AthleteGridView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const bool mouse = event->reason() == QContextMenuEvent::Mouse;
+    const QModelIndex index = mouse ? indexAt(event->pos()) : currentIndex();
+    if (!index.isValid()) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(u"athlete-menu"_s);
+    QAction *exportAction = menu.addAction(u"Esporta atleta…"_s);
+    exportAction->setObjectName(u"export-athlete-action"_s);
+    const QPersistentModelIndex target(index);
+    connect(exportAction, &QAction::triggered, this, [this, target] {
+        if (target.isValid())
+            Q_EMIT exportRequested(target);
+    });
+    menu.exec(mouse ? event->globalPos() : viewport()->mapToGlobal(cardRect(index).center()));
+    event->accept();
+}
+
 void AthleteGridView::mouseMoveEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
@@ -340,6 +364,8 @@ HomeAthleteGrid::HomeAthleteGrid(AthleteModel &model, ThumbnailCache &thumbnails
         [this](const QModelIndex &index) { Q_EMIT openAthleteRequested(index.row()); });
     connect(m_view, &AthleteGridView::deleteRequested, this,
         [this](const QModelIndex &index) { Q_EMIT deleteRequested(index.row()); });
+    connect(m_view, &AthleteGridView::exportRequested, this,
+        [this](const QModelIndex &index) { Q_EMIT exportAthleteRequested(index.row()); });
     connect(&model, &QAbstractItemModel::modelReset, this, &HomeAthleteGrid::showEmptyOrGrid);
     showEmptyOrGrid();
 }

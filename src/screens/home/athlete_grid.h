@@ -39,8 +39,12 @@ public:
 Q_SIGNALS:
     void openRequested(const QModelIndex &index);
     void deleteRequested(const QModelIndex &index);
+    // "Esporta atleta…" in the card's menu.
+    void exportRequested(const QModelIndex &index);
 
 protected:
+    // The card's menu, under the pointer or, from the keyboard, on the current card.
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -72,6 +76,7 @@ Q_SIGNALS:
     void newSheetRequested();
     void openAthleteRequested(int row);
     void deleteRequested(int row);
+    void exportAthleteRequested(int row);
     void importRequested();
     void exportRequested();
 

@@ -1,10 +1,14 @@
 #include "screens/home/database_actions.h"
 
+#include "models/clock.h"
 #include "models/error.h"
 #include "models/wording.h"
 #include "platform/platform.h"
+#include "screens/home/backup_dialogs.h"
 #include "services/background_work.h"
 #include "services/backup/database_backup_service.h"
+
+#include <QWidget>
 
 namespace velmora {
 
@@ -83,15 +87,52 @@ void HomeDatabaseActions::importDatabase()
     if (!path)
         return;
     Q_EMIT started(u"Importazione in corso…"_s);
-    m_work->run<MergeResult>(
-        [path = *path, service, bytes = std::move(file->bytes)]() mutable {
-            return service->importIntoDatabaseFile(path, std::move(bytes));
+    m_work->run<ImportPreview>(
+        [path = *path, service, bytes = file->bytes] { return service->previewImportIntoDatabaseFile(path, bytes); },
+        [this, path = *path, bytes = file->bytes](const ImportPreview &preview) {
+            Q_EMIT finished();
+            if (backupDialogs::confirmImport(qobject_cast<QWidget *>(parent()), preview))
+                import(path, bytes);
         },
+        [this](const QString &cause) { workFailed(cause); });
+}
+
+void HomeDatabaseActions::import(const QString &path, const QByteArray &bytes)
+{
+    Q_EMIT started(u"Importazione in corso…"_s);
+    auto service = std::make_shared<DatabaseBackupService>(VlmBackupCodec(), m_platform, m_clock);
+    m_work->run<MergeResult>([path, service, bytes] { return service->importIntoDatabaseFile(path, bytes); },
         [this](const MergeResult &result) {
             Q_EMIT finished();
             Q_EMIT message(
                 u"Database importato: "_s + wording::importCounts(result.inserted.size(), result.skipped.size()));
             Q_EMIT imported();
+        },
+        [this](const QString &cause) { workFailed(cause); });
+}
+
+void HomeDatabaseActions::exportSheets(const QList<SheetSummary> &sheets)
+{
+    if (isBusy() || sheets.isEmpty())
+        return;
+    const std::optional<QString> path = databasePath();
+    if (!path)
+        return;
+    QStringList ids;
+    for (const SheetSummary &sheet : sheets)
+        ids.append(sheet.id);
+    const QString name = backupDialogs::athleteBackupName(sheets.first(), m_clock.now().dateTime().date());
+    Q_EMIT started(u"Esportazione in corso…"_s);
+    auto service = std::make_shared<DatabaseBackupService>(VlmBackupCodec(), m_platform, m_clock);
+    m_work->run<SealedBackup>([path = *path, service, ids] { return service->sealSheetsOfDatabaseFile(path, ids); },
+        [this, service, name](const SealedBackup &backup) {
+            Q_EMIT finished();
+            try {
+                if (service->saveBackup(backup, name, u"Esporta atleta"_s))
+                    Q_EMIT message(u"Atleta esportato: "_s + wording::sheetCount(backup.sheetCount));
+            } catch (const std::exception &error) {
+                Q_EMIT message(operationFailed(errorMessage(error)));
+            }
         },
         [this](const QString &cause) { workFailed(cause); });
 }

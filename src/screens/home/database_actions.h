@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/sheet_summary.h"
 #include "velmora_export.h"
 
 #include <QObject>
@@ -25,7 +26,10 @@ public:
 
 public Q_SLOTS:
     void exportDatabase();
+    // Shows what the chosen file would add before anything is written.
     void importDatabase();
+    // A backup of only these sheets, proposed under the athlete's name and today's date.
+    void exportSheets(const QList<SheetSummary> &sheets);
 
 Q_SIGNALS:
     // Work started: `activity` says which; finished() when it has ended either way.
@@ -39,6 +43,7 @@ private:
     // The database file, opened if it was not yet; nothing, with the message said, on failure.
     std::optional<QString> databasePath();
     void workFailed(const QString &cause);
+    void import(const QString &path, const QByteArray &bytes);
 
     Platform &m_platform;
     const Clock &m_clock;

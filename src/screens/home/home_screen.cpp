@@ -135,6 +135,8 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     connect(m_grid, &HomeAthleteGrid::deleteRequested, this,
         [this](int row) { deleteSheets(m_athletes->index(row).data(AthleteModel::SheetIdsRole).toStringList()); });
     connect(m_grid, &HomeAthleteGrid::importRequested, this, &HomeScreen::importDatabase);
+    connect(m_grid, &HomeAthleteGrid::exportAthleteRequested, this,
+        [this](int row) { m_database->exportSheets(m_athletes->sheetsOf(row)); });
     connect(m_grid, &HomeAthleteGrid::exportRequested, this, &HomeScreen::exportDatabase);
     connect(m_library, &SheetLibrary::failed, this, &HomeScreen::fail);
     connect(m_reports, &ReportJobs::failed, this, &HomeScreen::transientMessage);
@@ -341,6 +343,7 @@ void HomeScreen::openAthlete(int row)
     connect(picker, &AthleteSheetPicker::backRequested, &m_pages, &PageStack::pop);
     connect(picker, &AthleteSheetPicker::openRequested, this, &HomeScreen::openSheet);
     connect(picker, &AthleteSheetPicker::deleteRequested, this, [this](const QString &id) { deleteSheets({ id }); });
+    connect(picker, &AthleteSheetPicker::exportRequested, m_database, &HomeDatabaseActions::exportSheets);
     connect(picker, &AthleteSheetPicker::newSheetRequested, this, [this, first = sheets.first().id] {
         m_pages.pop();
         newSheetFor(first);

@@ -2,6 +2,7 @@
 
 #include "data/assessment_definitions.h"
 #include "models/timestamp.h"
+#include "screens/home/backup_dialogs.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
 #include "widgets/color_scheme.h"
@@ -160,6 +161,13 @@ AthleteSheetPicker::AthleteSheetPicker(const QList<SheetSummary> &sheets, QWidge
     m_continue->setObjectName(u"continue-sheet-button"_s);
     m_continue->setAccessibleName(continueText);
     m_continue->setToolTip(u"Una nuova scheda che riprende profilo sportivo, attrezzatura e spunte dell’ultima"_s);
+    QToolButton *exportButton = buttons::icon(u"upload"_s, u"Esporta atleta…"_s);
+    exportButton->setObjectName(u"export-athlete-button"_s);
+    connect(exportButton, &QToolButton::clicked, this, [this] {
+        if (const auto chosen = backupDialogs::chooseSheets(this, m_sheets); chosen && !chosen->isEmpty())
+            Q_EMIT exportRequested(*chosen);
+    });
+    m_bar->addAction(exportButton);
     m_bar->addAction(m_continue);
     m_bar->addAction(m_new);
     connect(m_new, &QPushButton::clicked, this, &AthleteSheetPicker::newSheetRequested);

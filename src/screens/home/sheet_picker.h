@@ -86,6 +86,8 @@ Q_SIGNALS:
     // "Continua dall’ultima scheda": a new sheet carrying on from this one.
     void continueRequested(const QString &latestSheetId);
     void deleteRequested(const QString &sheetId);
+    // "Esporta atleta…", with the sheets the coach kept ticked.
+    void exportRequested(const QList<SheetSummary> &sheets);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -72,6 +72,16 @@ void checkTimes(const Row &sheet, const QString &id)
 
 MergeResult BackupMerger::merge(const Json &document) const
 {
+    return run(document, true);
+}
+
+MergeResult BackupMerger::preview(const Json &document) const
+{
+    return run(document, false);
+}
+
+MergeResult BackupMerger::run(const Json &document, bool keep) const
+{
     return withDatabaseContext(u"Importazione del backup non riuscita"_s, [&] {
         // Validated whole before the database is touched.
         const std::vector<Row> sheets = backup::decodeRows(document, schema_sheets::table);
@@ -104,9 +114,12 @@ MergeResult BackupMerger::merge(const Json &document) const
             QString authorLast = sheetText(sheet, schema_sheets::authorLastName, backupLast, id);
             if (authorFirst.trimmed().isEmpty() && authorLast.trimmed().isEmpty())
                 authorLast = u"Tecnico non indicato"_s;
-            const QString key
-                = backup::sheetKey(fieldValue(sheetFields, keys::cognome, id), fieldValue(sheetFields, keys::nome, id),
-                    fieldValue(sheetFields, keys::dataScheda, id), authorLast, authorFirst);
+            const QString surname = fieldValue(sheetFields, keys::cognome, id);
+            const QString name = fieldValue(sheetFields, keys::nome, id);
+            const QString key = backup::sheetKey(
+                surname, name, fieldValue(sheetFields, keys::dataScheda, id), authorLast, authorFirst);
+            result.sheets.append(ReadSheet { id, surname, name, fieldValue(sheetFields, keys::idAtleta, id),
+                authorFirst, authorLast, !existing.contains(key) });
             if (existing.contains(key)) {
                 result.skipped.append(id);
                 continue;
@@ -135,7 +148,9 @@ MergeResult BackupMerger::merge(const Json &document) const
                 inserter.insert(schema::assessments::table, *row, { { schema::assessments::athleteId, newId } });
             result.inserted.append(MergedSheet { id, QString::fromStdString(newId) });
         }
-        transaction.commit();
+        // Without the commit the transaction's end rolls every insert back.
+        if (keep)
+            transaction.commit();
         return result;
     });
 }

@@ -3,6 +3,7 @@
 #include "database/raw_query.h"
 #include "database/schema.h"
 #include "models/error.h"
+#include "repositories/settings_repository.h"
 #include "services/backup/backup_document.h"
 #include "services/backup/vlm_backup_codec.h"
 
@@ -90,19 +91,48 @@ qsizetype estimatedSize(SQLite::Database &db)
     return qsizetype(pages * pageSize * 2 + (1 << 20));
 }
 
+// "SELECT * FROM table", narrowed to the rows a partial document holds, with the values
+// to bind in order.
+std::string selectRows(std::string_view table, const std::optional<QStringList> &sheetIds, QStringList &values)
+{
+    std::string sql = schema::sql({ "SELECT * FROM ", table });
+    if (!sheetIds)
+        return sql;
+    std::string_view column;
+    if (table == schema::sheets::table) {
+        column = schema::sheets::id;
+        values = *sheetIds;
+    } else if (table == schema::settings::table) {
+        column = schema::settings::key;
+        values = { settingKeys::technicianFirstName, settingKeys::technicianLastName };
+    } else {
+        column = schema::fields::athleteId;
+        values = *sheetIds;
+    }
+    sql += schema::sql({ " WHERE ", column, " IN (" });
+    for (qsizetype i = 0; i < values.size(); ++i)
+        sql += (i == 0 ? "?" : ",?");
+    return sql + ")";
+}
+
 } // namespace
 
-DocumentText writeDocument(SQLite::Database &db)
+DocumentText writeDocument(SQLite::Database &db, const std::optional<QStringList> &sheetIds)
 {
     DocumentText document;
     QByteArray &out = document.bytes;
-    out.reserve(estimatedSize(db) + VlmBackupCodec::overhead);
+    // A few sheets grow the buffer less than reserving for the whole database would cost.
+    if (!sheetIds)
+        out.reserve(estimatedSize(db) + VlmBackupCodec::overhead);
     out += "{\"format\":1";
     for (const auto table : schema::tables) {
         out += ",\"";
         out.append(table.data(), qsizetype(table.size()));
         out += "\":[";
-        RawQuery query(db, schema::sql({ "SELECT * FROM ", table }));
+        QStringList values;
+        RawQuery query(db, selectRows(table, sheetIds, values));
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query.bindText(int(i + 1), values[i].toUtf8());
         // `{"name":` before the first value, `,"name":` before the others.
         std::vector<QByteArray> prefixes;
         for (int i = 0; i < query.columnCount(); ++i) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
+
+#include <optional>
 
 namespace SQLite {
 class Database;
@@ -17,6 +20,8 @@ struct DocumentText {
     QByteArray bytes;
     qsizetype sheetCount = 0;
 };
-DocumentText writeDocument(SQLite::Database &db);
+// With `sheetIds`, only those sheets, their rows in the other tables and the technician's
+// names, which a reader takes for the author of a sheet without one.
+DocumentText writeDocument(SQLite::Database &db, const std::optional<QStringList> &sheetIds = std::nullopt);
 
 } // namespace velmora::backup

@@ -7,6 +7,8 @@
 #include "services/backup/backup_document.h"
 #include "services/backup/backup_writer.h"
 
+#include <QScopeGuard>
+
 #include <SQLiteCpp/Database.h>
 
 namespace velmora {
@@ -18,10 +20,10 @@ DatabaseBackupService::DatabaseBackupService(VlmBackupCodec codec, Platform &pla
 {
 }
 
-SealedBackup DatabaseBackupService::sealBackup(SQLite::Database &db) const
+SealedBackup DatabaseBackupService::sealBackup(SQLite::Database &db, const std::optional<QStringList> &sheetIds) const
 {
     backup::DocumentText document = withDatabaseContext(
-        u"Impossibile leggere il database da esportare"_s, [&] { return backup::writeDocument(db); });
+        u"Impossibile leggere il database da esportare"_s, [&] { return backup::writeDocument(db, sheetIds); });
     return SealedBackup { m_codec.encrypt(std::move(document.bytes)), document.sheetCount };
 }
 
@@ -42,10 +44,22 @@ MergeResult DatabaseBackupService::importIntoDatabaseFile(const QString &path, Q
     return importBackupFile(*db, std::move(file));
 }
 
-std::optional<ExportResult> DatabaseBackupService::saveBackup(const SealedBackup &backup) const
+ImportPreview DatabaseBackupService::previewImportIntoDatabaseFile(const QString &path, QByteArray file) const
 {
-    const std::optional<QString> path
-        = m_platform.saveFile(u"Esporta database"_s, u"velmora_backup.vlm"_s, { u"vlm"_s }, backup.file);
+    const auto db = AppDatabase::openWorkerConnection(path);
+    return previewBackupFile(*db, std::move(file));
+}
+
+SealedBackup DatabaseBackupService::sealSheetsOfDatabaseFile(const QString &path, const QStringList &sheetIds) const
+{
+    const auto db = AppDatabase::openWorkerConnection(path);
+    return sealBackup(*db, sheetIds);
+}
+
+std::optional<ExportResult> DatabaseBackupService::saveBackup(
+    const SealedBackup &backup, const QString &proposedName, const QString &title) const
+{
+    const std::optional<QString> path = m_platform.saveFile(title, proposedName, { u"vlm"_s }, backup.file);
     if (!path)
         return std::nullopt;
     return ExportResult { *path, backup.sheetCount };
@@ -69,14 +83,38 @@ std::optional<MergeResult> DatabaseBackupService::importDatabase() const
     return importBackupFile(AppDatabase::instance().connection(), std::exchange(opened->bytes, {}));
 }
 
-MergeResult DatabaseBackupService::importBackupFile(SQLite::Database &db, QByteArray file) const
+backup::Json DatabaseBackupService::openDocument(QByteArray file) const
 {
     QByteArray plaintext = m_codec.decrypt(std::move(file));
-    const backup::Json document = backup::parseDocument(plaintext);
+    backup::Json document = backup::parseDocument(plaintext);
     plaintext = QByteArray();
     if (!backup::isBackupDocument(document))
         throw FormatError(u"Formato del backup non valido"_s);
-    return BackupMerger(db, m_clock).merge(document);
+    return document;
+}
+
+MergeResult DatabaseBackupService::importBackupFile(SQLite::Database &db, QByteArray file) const
+{
+    return BackupMerger(db, m_clock).merge(openDocument(std::move(file)));
+}
+
+ImportPreview DatabaseBackupService::previewBackupFile(SQLite::Database &db, QByteArray file) const
+{
+    const backup::Json document = openDocument(std::move(file));
+    return withDatabaseContext(u"Anteprima dell’importazione non riuscita"_s, [&] {
+        // The pages of the inserts then stay in memory until the rollback: not even the
+        // write-ahead log is written.
+        const int spill = db.execAndGet("PRAGMA cache_spill").getInt();
+        db.exec("PRAGMA cache_spill = OFF");
+        const auto restore = qScopeGuard([&] {
+            try {
+                db.exec("PRAGMA cache_spill = " + std::to_string(spill));
+            } catch (const std::exception &) {
+                // Only how a later transaction of this connection spills depends on it.
+            }
+        });
+        return importPreview(BackupMerger(db, m_clock).preview(document));
+    });
 }
 
 } // namespace velmora

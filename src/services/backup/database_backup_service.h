@@ -2,11 +2,13 @@
 
 #include "platform/platform.h"
 #include "services/backup/backup_merger.h"
+#include "services/backup/import_preview.h"
 #include "services/backup/vlm_backup_codec.h"
 #include "velmora_export.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -58,17 +60,30 @@ public:
     // The import without its dialog into the database file `path`, through a connection of
     // its own.
     MergeResult importIntoDatabaseFile(const QString &path, QByteArray file) const;
-    // The sealed backup of the database on `db`.
-    SealedBackup sealBackup(SQLite::Database &db) const;
-    // Writes `backup` where the save dialog says; nothing when the user cancelled.
-    std::optional<ExportResult> saveBackup(const SealedBackup &backup) const;
+    // What the import of `file` into the database file `path` would do, through a connection
+    // of its own; the database is left exactly as it was.
+    ImportPreview previewImportIntoDatabaseFile(const QString &path, QByteArray file) const;
+    // The sealed backup of only the sheets `sheetIds` of the database file `path`, through a
+    // connection of its own; ids of no sheet are passed over.
+    SealedBackup sealSheetsOfDatabaseFile(const QString &path, const QStringList &sheetIds) const;
+    // The sealed backup of the database on `db`; with `sheetIds`, of only those sheets.
+    SealedBackup sealBackup(SQLite::Database &db, const std::optional<QStringList> &sheetIds = std::nullopt) const;
+    // Writes `backup` where the save dialog, titled `title`, says, proposing `proposedName`;
+    // nothing when the user cancelled.
+    std::optional<ExportResult> saveBackup(const SealedBackup &backup,
+        const QString &proposedName = QStringLiteral("velmora_backup.vlm"),
+        const QString &title = QStringLiteral("Esporta database")) const;
     // The backup file the open dialog names; nothing when the user cancelled.
     std::optional<OpenedFile> chooseBackupFile() const;
     // Opens a backup file's bytes, checks the document and merges it into the database on
     // `db`: the import without its dialog.
     MergeResult importBackupFile(SQLite::Database &db, QByteArray file) const;
+    // What importBackupFile() would do, by athlete, leaving the database on `db` as it was.
+    ImportPreview previewBackupFile(SQLite::Database &db, QByteArray file) const;
 
 private:
+    backup::Json openDocument(QByteArray file) const;
+
     VlmBackupCodec m_codec;
     Platform &m_platform;
     const Clock &m_clock;

@@ -83,6 +83,17 @@ QString safeFilePart(const QString &text, const QString &fallback)
 
 namespace {
 
+QString namesPart(const QString &surname, const QString &name)
+{
+    // A leading dot hides the file, and "../x" would read as a path.
+    QString safeSurname = safeFilePart(surname, u"Cognome"_s);
+    qsizetype hidden = 0;
+    while (hidden < safeSurname.size() && (safeSurname[hidden] == u'.' || safeSurname[hidden] == u'_'))
+        ++hidden;
+    safeSurname = hidden == safeSurname.size() ? u"Cognome"_s : safeSurname.mid(hidden);
+    return safeSurname + u'_' + safeFilePart(name, u"Nome"_s);
+}
+
 // The name without ".pdf", before it is cut to length.
 template<typename Sheet> QString fileStem(const Sheet &sheet)
 {
@@ -93,20 +104,12 @@ template<typename Sheet> QString fileStem(const Sheet &sheet)
             ++end;
         season.remove(0, end);
     }
-    // A leading dot hides the file, and "../x" would read as a path.
-    QString surname = safeFilePart(sheet.field(keys::cognome), u"Cognome"_s);
-    qsizetype hidden = 0;
-    while (hidden < surname.size() && (surname[hidden] == u'.' || surname[hidden] == u'_'))
-        ++hidden;
-    surname = hidden == surname.size() ? u"Cognome"_s : surname.mid(hidden);
-    return surname + u'_' + safeFilePart(sheet.field(keys::nome), u"Nome"_s) + u"_S"_s
-        + safeFilePart(season, u"xxxx"_s);
+    return namesPart(sheet.field(keys::cognome), sheet.field(keys::nome)) + u"_S"_s + safeFilePart(season, u"xxxx"_s);
 }
 
-// `stem`, cut between two characters where needed, then `suffix` and ".pdf", within the limit.
-QString fileName(const QString &stem, const QString &suffix)
+// `stem`, cut between two characters where needed, then `ending`, within the limit.
+QString cutFileName(const QString &stem, const QString &ending)
 {
-    const QString ending = suffix + u".pdf"_s;
     qsizetype room = maxFileNameBytes - ending.toUtf8().size();
     qsizetype end = 0;
     while (end < stem.size()) {
@@ -120,7 +123,17 @@ QString fileName(const QString &stem, const QString &suffix)
     return stem.left(end) + ending;
 }
 
+QString fileName(const QString &stem, const QString &suffix)
+{
+    return cutFileName(stem, suffix + u".pdf"_s);
+}
+
 } // namespace
+
+QString athleteFileName(const QString &surname, const QString &name, const QString &ending)
+{
+    return cutFileName(namesPart(surname, name), ending);
+}
 
 QString pdfExportFileName(const AthleteSheet &sheet)
 {

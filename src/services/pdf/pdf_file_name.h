@@ -23,6 +23,10 @@ VELMORA_EXPORT QString pdfExportFileName(const AthleteSheet &sheet);
 // every sheet of a database, a sheet's name is the same in any report of that database.
 VELMORA_EXPORT QStringList pdfExportFileNames(const QList<SheetSummary> &sheets);
 
+// "Cognome_Nome" and `ending` ("_2025-03-01.vlm"), the name parts made safe as a report's
+// are; cut to maxFileNameBytes.
+VELMORA_EXPORT QString athleteFileName(const QString &surname, const QString &name, const QString &ending);
+
 // `text` trimmed, every run of characters unsafe in a file name (\ / : * ? " < > | and white
 // space) turned into one "_", underscores at both ends removed; `fallback` when nothing is left.
 VELMORA_EXPORT QString safeFilePart(const QString &text, const QString &fallback);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "services/backup/backup_merger.h"
+#include "velmora_export.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+// The sheets of one athlete in a backup, and what an import would do with them.
+struct AthleteImport {
+    // "Cognome Nome" of the first of them.
+    QString name;
+    // Their authors, "Cognome Nome", each once, in the order of the backup.
+    QStringList authors;
+    qsizetype sheets = 0;
+    qsizetype added = 0;
+    qsizetype present = 0;
+    friend bool operator==(const AthleteImport &, const AthleteImport &) = default;
+};
+
+// What importing a backup would do, athlete by athlete.
+struct ImportPreview {
+    // Grouped by athlete key, in the order each athlete first appears in the backup.
+    QList<AthleteImport> athletes;
+    qsizetype sheets = 0;
+    qsizetype added = 0;
+    qsizetype present = 0;
+};
+
+// The merge's own account of what it did, by athlete.
+VELMORA_EXPORT ImportPreview importPreview(const MergeResult &result);
+
+} // namespace velmora

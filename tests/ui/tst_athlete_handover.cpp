@@ -1,0 +1,213 @@
+#include "backup/backup_test_support.h"
+#include "screens/home/sheet_picker.h"
+#include "services/backup/vlm_backup_codec.h"
+#include "ui/app_fixture.h"
+#include "ui/ui_driver.h"
+#include "widgets/page_stack.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace velmora;
+using namespace velmora::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The rows of the preview's table, "Atleta | Autore | Nel file | Nuove | Già presenti".
+QStringList tableRows(QDialog *dialog)
+{
+    QStringList rows;
+    const auto *table = dialog->findChild<QTableWidget *>(u"import-preview-table"_s);
+    for (int row = 0; table && row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << table->item(row, column)->text();
+        rows << cells.join(u" | "_s);
+    }
+    return rows;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// The ids of the sheets a backup file holds, sorted.
+QStringList sheetIdsIn(const QByteArray &file)
+{
+    QStringList ids;
+    const Json document = Json::parse(VlmBackupCodec().decrypt(file).toStdString());
+    for (const Json &sheet : document["athlete_sheets"])
+        ids << QString::fromStdString(sheet["id"].get<std::string>());
+    ids.sort();
+    return ids;
+}
+
+} // namespace
+
+class TestAthleteHandover : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // The preview lists per athlete what the file holds; "Importa" writes it, "Annulla" and
+    // the preview itself write nothing.
+    void importPreview_showsThenImportsOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("Importa") << true;
+        QTest::newRow("Annulla") << false;
+    }
+    void importPreview_showsThenImportsOnlyWhenAsked()
+    {
+        QFETCH(bool, accept);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2025-01-07"_s) });
+        app.start();
+        Json document = emptyDocument();
+        addSheet(document, "a", "Rossi", "Mario", "2025-01-07", "Anna", "Bianchi");
+        addSheet(document, "b", "Rossi", "Mario", "2025-03-01", "Anna", "Bianchi");
+        addSheet(document, "c", "Neri", "Ada", "2025-02-01", "Marco", "Verdi");
+        app.platform.fileToOpen = OpenedFile { u"backup.vlm"_s, VlmBackupCodec().encrypt(text(document)) };
+        const QByteArray rows = databaseSnapshot();
+        const QByteArray disk = fileHash(app.database.path());
+
+        QStringList shown;
+        QString total;
+        onNextDialog([&](QDialog *dialog) {
+            QCOMPARE(dialog->objectName(), u"import-preview-dialog"_s);
+            // Until the coach answers, nothing was written.
+            QCOMPARE(databaseSnapshot(), rows);
+            shown = tableRows(dialog);
+            total = widget<QLabel>(dialog, u"import-preview-total"_s)->text();
+            auto *importButton = widget<QPushButton>(dialog, u"dialog-accept"_s);
+            QCOMPARE(importButton->text(), u"Importa"_s);
+            QVERIFY(importButton->isEnabled());
+            click(accept ? importButton : widget<QPushButton>(dialog, u"dialog-cancel"_s));
+        });
+        click(widget<QToolButton>(&app.window, u"import-database-button"_s));
+        QTRY_VERIFY(!shown.isEmpty());
+        QCOMPARE(shown,
+            QStringList({ u"Neri Ada | Verdi Marco | 1 | 1 | 0"_s, u"Rossi Mario | Bianchi Anna | 2 | 1 | 1"_s }));
+        QCOMPARE(total, u"Totale: 3 schede nel file, 2 schede nuove, 1 già presente"_s);
+        if (accept) {
+            QTRY_COMPARE(app.message(), u"Database importato: 2 schede nuove, 1 già presente"_s);
+            QTRY_COMPARE(app.model().rowCount(), 2);
+        } else {
+            settle(100);
+            QCOMPARE(app.message(), QString());
+            QCOMPARE(databaseSnapshot(), rows);
+            QCOMPARE(fileHash(app.database.path()), disk);
+        }
+        QVERIFY(widget<QToolButton>(&app.window, u"import-database-button"_s)->isEnabled());
+    }
+
+    void importPreview_withNothingNew_offersNoImport()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2025-01-07"_s),
+            sheetOf(u"2"_s, u"Rossi"_s, u"Mario"_s, u"2025-03-01"_s) });
+        app.start();
+        Json document = emptyDocument();
+        addSheet(document, "a", "Rossi", "Mario", "2025-01-07", "Anna", "Bianchi");
+        addSheet(document, "b", "rossi", "mario", "2025-03-01", "Anna", "Bianchi");
+        app.platform.fileToOpen = OpenedFile { u"backup.vlm"_s, VlmBackupCodec().encrypt(text(document)) };
+        const QByteArray rows = databaseSnapshot();
+        QString said;
+        bool importable = true;
+        onNextDialog([&](QDialog *dialog) {
+            said = widget<QLabel>(dialog, u"import-preview-nothing-new"_s)->text();
+            importable = widget<QPushButton>(dialog, u"dialog-accept"_s)->isEnabled();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        click(widget<QToolButton>(&app.window, u"import-database-button"_s));
+        QTRY_VERIFY(!said.isEmpty());
+        QCOMPARE(said, u"Nessuna scheda nuova: tutte le 2 schede sono già presenti"_s);
+        QVERIFY(!importable);
+        settle(100);
+        QCOMPARE(databaseSnapshot(), rows);
+    }
+
+    // From the picker's header, with the sheets the coach keeps ticked; proposed under the
+    // athlete's name and the day.
+    void exportAthlete_fromPicker_writesTheTickedSheets_data()
+    {
+        QTest::addColumn<QStringList>("untick");
+        QTest::addColumn<QStringList>("exported");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("all") << QStringList() << QStringList { u"1"_s, u"2"_s } << u"Atleta esportato: 2 schede"_s;
+        QTest::newRow("one") << QStringList { u"2"_s } << QStringList { u"1"_s } << u"Atleta esportato: 1 scheda"_s;
+    }
+    void exportAthlete_fromPicker_writesTheTickedSheets()
+    {
+        QFETCH(QStringList, untick);
+        QFETCH(QStringList, exported);
+        QFETCH(QString, message);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2025-01-07"_s),
+            sheetOf(u"2"_s, u"Rossi"_s, u"Mario"_s, u"2025-03-01"_s),
+            sheetOf(u"3"_s, u"Neri"_s, u"Ada"_s, u"2025-02-01"_s) });
+        app.start();
+        app.platform.savePath = app.database.dir() + u"/atleta.vlm"_s;
+        app.clickCard(u"1"_s);
+        QTRY_VERIFY(qobject_cast<AthleteSheetPicker *>(app.window.pages().top()));
+        QStringList listed;
+        onNextDialog([&](QDialog *dialog) {
+            for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
+                listed << box->text();
+            for (const QString &id : untick)
+                QTest::keyClick(widget<QCheckBox>(dialog, u"export-sheet-"_s + id), Qt::Key_Space);
+            settle();
+            click(widget<QPushButton>(dialog, u"dialog-accept"_s));
+        });
+        click(widget<QToolButton>(app.window.pages().top(), u"export-athlete-button"_s));
+        QTRY_COMPARE(app.message(), message);
+        QCOMPARE(listed, QStringList({ u"01/03/2025"_s, u"07/01/2025"_s }));
+        QCOMPARE(app.platform.saveCalls.size(), 1);
+        QCOMPARE(app.platform.saveCalls.first().proposedName, u"Rossi_Mario_2025-01-07.vlm"_s);
+        QCOMPARE(app.platform.saveCalls.first().title, u"Esporta atleta"_s);
+        QCOMPARE(sheetIdsIn(app.platform.saveCalls.first().bytes), exported);
+    }
+
+    // The card's menu, opened from the keyboard on the current card.
+    void exportAthlete_fromCardMenu_byKeyboard()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2025-01-07"_s),
+            sheetOf(u"2"_s, u"Neri"_s, u"Ada"_s, u"2025-02-01"_s) });
+        app.start();
+        app.platform.savePath = app.database.dir() + u"/atleta.vlm"_s;
+        app.view().setCurrentIndex(app.model().index(app.rowOf(u"2"_s)));
+        app.view().setFocus();
+        QString item;
+        QTimer::singleShot(50, &app.window, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction *action = menu->findChild<QAction *>(u"export-athlete-action"_s);
+            item = action->text();
+            menu->close();
+            action->trigger();
+        });
+        // What the window system sends for the menu key or Shift+F10.
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), app.view().mapToGlobal(QPoint()));
+        QApplication::sendEvent(&app.view(), &menuKey);
+        QTRY_COMPARE(app.message(), u"Atleta esportato: 1 scheda"_s);
+        QCOMPARE(item, u"Esporta atleta…"_s);
+        QCOMPARE(app.platform.saveCalls.first().proposedName, u"Neri_Ada_2025-01-07.vlm"_s);
+        QCOMPARE(sheetIdsIn(app.platform.saveCalls.first().bytes), QStringList { u"2"_s });
+    }
+};
+
+QTEST_MAIN(TestAthleteHandover)
+#include "tst_athlete_handover.moc"
