@@ -15,6 +15,8 @@ public:
     std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
         const QByteArray &bytes) override;
     bool print(const QString &documentName, const PrintSource &source) override;
+    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
+    bool showFolder(const QString &) override { return false; }
 
 private:
     QString m_path;

@@ -6,12 +6,14 @@
 #include "platform/machine_settings.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -79,6 +81,19 @@ bool QtPlatform::print(const QString &documentName, const PrintSource &source)
     }
     source.paint(printer, first, last);
     return true;
+}
+
+std::optional<QString> QtPlatform::chooseFolder(const QString &title, const QString &start)
+{
+    const QString path = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+bool QtPlatform::showFolder(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace velmora

@@ -12,6 +12,8 @@ public:
         const QByteArray &bytes) override;
     // The print dialog, then the chosen pages painted straight onto the printer.
     bool print(const QString &documentName, const PrintSource &source) override;
+    std::optional<QString> chooseFolder(const QString &title, const QString &start) override;
+    bool showFolder(const QString &path) override;
 };
 
 } // namespace velmora

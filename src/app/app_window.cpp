@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "app/velmora_app.h"
 #include "platform/machine_settings.h"
+#include "screens/home/backup_actions.h"
 #include "screens/home/home_screen.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -152,6 +153,7 @@ void AppWindow::buildMenus()
     m_import
         = file->addAction(icons::icon(u"download"_s), u"&Importa database…"_s, m_home, &HomeScreen::importDatabase);
     m_export = file->addAction(icons::icon(u"upload"_s), u"&Esporta database…"_s, m_home, &HomeScreen::exportDatabase);
+    m_backups = file->addAction(icons::icon(u"history"_s), u"&Backup automatici…"_s, m_home, &HomeScreen::showBackups);
     file->addSeparator();
     m_technician = file->addAction(icons::icon(u"person"_s), u"&Tecnico…"_s, m_home, &HomeScreen::changeTechnician);
     file->addSeparator();
@@ -181,7 +183,7 @@ void AppWindow::updateActions()
     // Home-screen actions act on the home screen only while it is in front.
     const bool homeInFront = m_pages->top() == m_home;
     const bool ready = homeInFront && m_home->isReady();
-    for (QAction *action : { m_newSheet, m_search, m_import, m_export, m_technician }) {
+    for (QAction *action : { m_newSheet, m_search, m_import, m_export, m_backups, m_technician }) {
         if (action)
             action->setEnabled(ready);
     }
@@ -235,6 +237,9 @@ void AppWindow::closeEvent(QCloseEvent *event)
         return;
     }
     saveGeometryForNextRun();
+    // Written on a worker while the window goes; the process ends only once it is done.
+    if (m_home->isReady())
+        m_home->backups().backUp();
     // A question still open, the first-start one, goes with the window.
     for (QDialog *dialog : findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
         dialog->hide();

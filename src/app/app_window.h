@@ -65,6 +65,7 @@ private:
     QAction *m_import = nullptr;
     QAction *m_export = nullptr;
     QAction *m_technician = nullptr;
+    QAction *m_backups = nullptr;
     QAction *m_darkTheme = nullptr;
     bool m_closing = false;
 };

@@ -45,4 +45,22 @@ void remember(const QStringList &extensions, const QString &path)
 
 } // namespace dialogFolders
 
+namespace backupFolder {
+
+std::optional<QString> chosen()
+{
+    const QString path = machineSettings().value(u"backups/folder"_s).toString();
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+void choose(const QString &path)
+{
+    QSettings settings = machineSettings();
+    settings.setValue(u"backups/folder"_s, QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace backupFolder
+
 } // namespace velmora

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <optional>
+
 namespace velmora {
 
 // What belongs to this machine rather than to the data: the window's size and place, the
@@ -23,5 +25,14 @@ VELMORA_EXPORT QString startFolder(const QStringList &extensions);
 VELMORA_EXPORT void remember(const QStringList &extensions, const QString &path);
 
 } // namespace dialogFolders
+
+// Where this machine keeps the automatic backups when the coach chose a folder of their own
+// (a synced or external one); nothing while the default beside the database holds.
+namespace backupFolder {
+
+VELMORA_EXPORT std::optional<QString> chosen();
+VELMORA_EXPORT void choose(const QString &path);
+
+} // namespace backupFolder
 
 } // namespace velmora

@@ -29,7 +29,8 @@ public:
     virtual void paint(QPagedPaintDevice &device, int first, int last) const = 0;
 };
 
-// The native services the library needs from its host: file dialogs and printing.
+// The native services the library needs from its host: file dialogs, printing and the file
+// manager.
 // The desktop host installs dialog-backed versions; tests and the CLI install their own.
 class VELMORA_EXPORT Platform {
 public:
@@ -50,6 +51,11 @@ public:
     // Opens the system print dialog for `source`, named `documentName`, and prints the pages
     // chosen there. False when the user cancelled; throws when printing fails.
     virtual bool print(const QString &documentName, const PrintSource &source) = 0;
+
+    // Lets the user choose a folder, starting in `start`; nothing on cancel.
+    virtual std::optional<QString> chooseFolder(const QString &title, const QString &start) = 0;
+    // Shows the folder in the system's file manager; false when there is none to ask.
+    virtual bool showFolder(const QString &path) = 0;
 };
 
 } // namespace velmora

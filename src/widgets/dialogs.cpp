@@ -58,10 +58,16 @@ void Dialog::applyColors()
 
 QPushButton *Dialog::addCancelButton(const QString &text)
 {
-    QPushButton *button = buttons::text(text);
+    QPushButton *button = addTextButton(text);
     button->setObjectName(u"dialog-cancel"_s);
-    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, &QDialog::reject);
+    return button;
+}
+
+QPushButton *Dialog::addTextButton(const QString &text)
+{
+    QPushButton *button = buttons::text(text);
+    button->setAutoDefault(false);
     m_actions->addWidget(button);
     return button;
 }

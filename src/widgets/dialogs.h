@@ -21,6 +21,8 @@ public:
     QVBoxLayout &body() const { return *m_body; }
     // Adds a text button that rejects the dialog.
     QPushButton *addCancelButton(const QString &text);
+    // Adds a text button that does nothing by itself.
+    QPushButton *addTextButton(const QString &text);
     // Adds the filled button of the main action; it does not close the dialog by itself.
     QPushButton *addMainButton(const QString &text);
     // The width of the content, at least.

@@ -31,11 +31,20 @@ public:
     QList<SaveCall> saveCalls;
     // The document's name and what a printer would have printed, as a PDF file.
     QList<std::pair<QString, QByteArray>> printCalls;
+    // What chooseFolder answers; nothing means the user cancelled.
+    std::optional<QString> folderToChoose;
+    QStringList shownFolders;
 
     std::optional<OpenedFile> openFile(const QStringList &extensions) override;
     std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
         const QByteArray &bytes) override;
     bool print(const QString &documentName, const PrintSource &source) override;
+    std::optional<QString> chooseFolder(const QString &, const QString &) override { return folderToChoose; }
+    bool showFolder(const QString &path) override
+    {
+        shownFolders.append(path);
+        return true;
+    }
 };
 
 } // namespace velmora::testing

@@ -58,11 +58,9 @@ LogoAction chooseLogoAction(QWidget *parent, const BrandingSettings &current)
     dialog.body().addWidget(preview);
 
     LogoAction action = LogoAction::Keep;
-    QPushButton *remove = dialog.addCancelButton(u"Rimuovi logo"_s);
+    QPushButton *remove = dialog.addTextButton(u"Rimuovi logo"_s);
     remove->setObjectName(u"logo-remove"_s);
     remove->setEnabled(stored);
-    // Looks like the other text buttons, but asks before it closes.
-    QObject::disconnect(remove, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(remove, &QPushButton::clicked, &dialog, [&] {
         if (confirmDestructive(&dialog, u"Rimuovi logo"_s,
                 u"Il logo non comparirà più nell’intestazione né nei nuovi report."_s, u"Annulla"_s, u"Rimuovi"_s)) {

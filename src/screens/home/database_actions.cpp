@@ -4,8 +4,10 @@
 #include "models/error.h"
 #include "models/wording.h"
 #include "platform/platform.h"
+#include "screens/home/backup_actions.h"
 #include "screens/home/backup_dialogs.h"
 #include "services/background_work.h"
+#include "services/backup/automatic_backups.h"
 #include "services/backup/database_backup_service.h"
 
 #include <QWidget>
@@ -81,15 +83,22 @@ void HomeDatabaseActions::importDatabase()
         Q_EMIT message(operationFailed(errorMessage(error)));
         return;
     }
-    if (!file)
+    if (file)
+        importFile(file->bytes);
+}
+
+void HomeDatabaseActions::importFile(const QByteArray &bytes)
+{
+    if (isBusy())
         return;
     const std::optional<QString> path = databasePath();
     if (!path)
         return;
+    auto service = std::make_shared<DatabaseBackupService>(VlmBackupCodec(), m_platform, m_clock);
     Q_EMIT started(u"Importazione in corso…"_s);
     m_work->run<ImportPreview>(
-        [path = *path, service, bytes = file->bytes] { return service->previewImportIntoDatabaseFile(path, bytes); },
-        [this, path = *path, bytes = file->bytes](const ImportPreview &preview) {
+        [path = *path, service, bytes] { return service->previewImportIntoDatabaseFile(path, bytes); },
+        [this, path = *path, bytes](const ImportPreview &preview) {
             Q_EMIT finished();
             if (backupDialogs::confirmImport(qobject_cast<QWidget *>(parent()), preview))
                 import(path, bytes);
@@ -100,8 +109,10 @@ void HomeDatabaseActions::importDatabase()
 void HomeDatabaseActions::import(const QString &path, const QByteArray &bytes)
 {
     Q_EMIT started(u"Importazione in corso…"_s);
-    auto service = std::make_shared<DatabaseBackupService>(VlmBackupCodec(), m_platform, m_clock);
-    m_work->run<MergeResult>([path, service, bytes] { return service->importIntoDatabaseFile(path, bytes); },
+    const Clock &clock = m_clock;
+    // A copy of the database first; an import whose copy fails does not run.
+    m_work->run<MergeResult>([path, bytes, folder = HomeBackups::folderFor(path),
+                                 &clock] { return AutomaticBackups(path, folder, clock).importWithBackup(bytes); },
         [this](const MergeResult &result) {
             Q_EMIT finished();
             Q_EMIT message(

@@ -28,6 +28,8 @@ public Q_SLOTS:
     void exportDatabase();
     // Shows what the chosen file would add before anything is written.
     void importDatabase();
+    // The same for a backup file's bytes already read (a copy among the automatic backups).
+    void importFile(const QByteArray &bytes);
     // A backup of only these sheets, proposed under the athlete's name and today's date.
     void exportSheets(const QList<SheetSummary> &sheets);
 

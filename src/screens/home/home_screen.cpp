@@ -6,6 +6,7 @@
 #include "screens/editor/report_jobs.h"
 #include "screens/home/athlete_grid.h"
 #include "screens/home/athlete_model.h"
+#include "screens/home/backup_actions.h"
 #include "screens/home/branding_actions.h"
 #include "screens/home/database_actions.h"
 #include "screens/home/sheet_picker.h"
@@ -52,6 +53,8 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     m_athletes(new AthleteModel(*m_library, this)),
     m_thumbnails(new ThumbnailCache([this](const QString &id) { return m_library->photo(id); }, thumbnailSide, this)),
     m_database(new HomeDatabaseActions(platform, clock, this)),
+    m_backups(new HomeBackups(
+        platform, clock, [this] { return flushEdits(); }, this)),
     m_bar(new TopBar),
     m_title(nullptr),
     m_themeToggle(new ThemeToggle(ThemeMode::Light)),
@@ -147,6 +150,15 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     connect(m_database, &HomeDatabaseActions::finished, m_grid, &HomeAthleteGrid::setIdle);
     connect(m_database, &HomeDatabaseActions::message, this, &HomeScreen::transientMessage);
     connect(m_database, &HomeDatabaseActions::imported, this, [this] {
+        m_thumbnails->clear();
+        load();
+    });
+    connect(m_backups, &HomeBackups::message, this, &HomeScreen::transientMessage);
+    connect(m_backups, &HomeBackups::mergeRequested, m_database,
+        [this](const QString &, const QByteArray &bytes) { m_database->importFile(bytes); });
+    connect(m_backups, &HomeBackups::restored, this, [this] {
+        // What was deleted before may be in the restored sheets already.
+        m_library->forgetRemoved();
         m_thumbnails->clear();
         load();
     });
@@ -298,8 +310,10 @@ void HomeScreen::load()
     if (m_library->reload()) {
         // Typing a name is what a coach does first: the search has the keyboard from the start
         // (otherwise the first button in the window takes it, and wears a ring).
-        if (!m_loaded)
+        if (!m_loaded) {
             m_grid->searchField().setFocus(Qt::OtherFocusReason);
+            m_backups->start();
+        }
         m_loaded = true;
         m_body->setCurrentWidget(m_grid);
         refreshPickers();
@@ -496,9 +510,15 @@ void HomeScreen::focusSearch()
     m_grid->searchField().selectAll();
 }
 
+void HomeScreen::showBackups()
+{
+    m_backups->showDialog(window());
+}
+
 void HomeScreen::waitForBackgroundWork()
 {
     m_database->waitForAll();
+    m_backups->waitForAll();
     m_thumbnails->waitForDecoding();
 }
 

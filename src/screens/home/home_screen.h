@@ -25,6 +25,7 @@ class PageStack;
 class Platform;
 class ReportJobs;
 class SheetLibrary;
+class HomeBackups;
 class TechnicianDialog;
 class ThemeToggle;
 class ThumbnailCache;
@@ -49,6 +50,7 @@ public:
     void setBranding(const BrandingSettings &branding);
 
     SheetLibrary &library() const { return *m_library; }
+    HomeBackups &backups() const { return *m_backups; }
     AthleteModel &athletes() const { return *m_athletes; }
     HomeAthleteGrid &grid() const { return *m_grid; }
     TopBar &topBar() const { return *m_bar; }
@@ -68,6 +70,8 @@ public Q_SLOTS:
     void newSheet();
     // Corrects the technician's names: sheets created from then on carry the new ones.
     void changeTechnician();
+    // The automatic backups: list, merge, restore, folder.
+    void showBackups();
     void importDatabase();
     void exportDatabase();
     void focusSearch();
@@ -121,6 +125,7 @@ private:
     AthleteModel *m_athletes;
     ThumbnailCache *m_thumbnails;
     HomeDatabaseActions *m_database;
+    HomeBackups *m_backups;
     TopBar *m_bar;
     QLabel *m_title;
     QPushButton *m_logoButton;

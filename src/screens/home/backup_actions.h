@@ -1,0 +1,68 @@
+#pragma once
+
+#include "services/backup/backup_folder.h"
+#include "velmora_export.h"
+
+#include <QDate>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+namespace velmora {
+
+class BackgroundWork;
+class Clock;
+class Platform;
+
+// The automatic backups as the window runs them: a copy at most once a day while it runs and
+// one as it closes, each on a worker with a connection of its own and only after the open
+// sheet's edits are stored; and the "Backup automatici…" dialog, which lists the copies,
+// merges or restores one, and shows or changes the folder. A failed copy says so once a run.
+class VELMORA_EXPORT HomeBackups final : public QObject {
+    Q_OBJECT
+public:
+    // Stores the edits still pending; false when some could not be stored.
+    using Flush = std::function<bool()>;
+
+    HomeBackups(Platform &platform, const Clock &clock, Flush flush, QObject *parent = nullptr);
+    // Waits for a copy under way: the process ends only after it.
+    ~HomeBackups() override;
+
+    // Checks every hour whether today's copy is due.
+    void start();
+    // Today's copy, unless the sheets are as the last one holds them.
+    void backUp();
+    void waitForAll();
+
+    // The folder copies go to: the one chosen on this machine while it is a folder that can
+    // be written, else the default beside the database. `fellBack` says when a chosen one
+    // would not do.
+    static QString folderFor(const QString &databasePath, bool *fellBack = nullptr);
+    // Every copy in the default folder and the chosen one, newest first.
+    static QList<BackupFile> listAll(const QString &databasePath);
+
+    void showDialog(QWidget *parent);
+
+Q_SIGNALS:
+    void message(const QString &text);
+    // The database was replaced by a copy: everything shown must be read again.
+    void restored();
+    // "Unisci": the import of the copy's bytes, as the window's import does it.
+    void mergeRequested(const QString &name, const QByteArray &bytes);
+
+private:
+    void restore(const BackupFile &file);
+
+    Platform &m_platform;
+    const Clock &m_clock;
+    Flush m_flush;
+    BackgroundWork *m_work;
+    QTimer m_daily;
+    QDate m_lastDay;
+    bool m_failureShown = false;
+};
+
+} // namespace velmora
