@@ -27,10 +27,10 @@ QString keyFor(const QStringList &extensions)
 
 QString startFolder(const QStringList &extensions)
 {
-    const QString last = machineSettings().value(keyFor(extensions)).toString();
+    QString last = machineSettings().value(keyFor(extensions)).toString();
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir())
         return documents;
     return QDir::homePath();
