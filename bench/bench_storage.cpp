@@ -171,4 +171,28 @@ void BM_SaveOneSheet(benchmark::State &state)
 }
 BENCHMARK(BM_SaveOneSheet)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Undoing the delete of an athlete with 30 full sheets (100 KB photos): their rows put back
+// in one transaction.
+void BM_RestoreAthleteOf30Sheets(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    copyOfDatabase(dir);
+    const AthleteRepository repository;
+    QStringList ids;
+    for (int i = 0; i < 30; ++i) {
+        const AthleteSheet sheet = testing::fullSheet(700000 + i, 100 * 1024);
+        repository.save(sheet);
+        ids.append(sheet.id());
+    }
+    const StoredSheets stored = repository.stored(ids);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString &id : ids)
+            repository.remove(id);
+        state.ResumeTiming();
+        repository.restore(stored);
+    }
+}
+BENCHMARK(BM_RestoreAthleteOf30Sheets)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "services/backup/automatic_backups.h"
 #include "services/backup/database_backup_service.h"
 #include "services/backup/vlm_backup_codec.h"
+#include "widgets/buttons.h"
 #include "widgets/dialogs.h"
 
 #include <QDir>
@@ -67,13 +68,14 @@ public:
         m_folder->setObjectName(u"backups-folder"_s);
         m_folder->setWordWrap(true);
         m_folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        where->addWidget(m_folder, 1);
-        auto *show = new QPushButton(u"Mostra nella cartella"_s);
+        body().addWidget(m_folder);
+        QPushButton *show = buttons::outlined(u"Mostra nella cartella"_s, u"folder_open"_s);
         show->setObjectName(u"backups-show-folder"_s);
-        auto *change = new QPushButton(u"Cambia cartella…"_s);
+        QPushButton *change = buttons::outlined(u"Cambia cartella…"_s, u"edit"_s);
         change->setObjectName(u"backups-change-folder"_s);
         where->addWidget(show);
         where->addWidget(change);
+        where->addStretch(1);
         body().addLayout(where);
 
         m_list->setObjectName(u"backups-list"_s);
@@ -106,6 +108,7 @@ public:
         connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { updateButtons(); });
         setContentWidth(620);
         fill();
+        m_list->setFocus();
     }
 
     Choice choice() const { return m_choice; }
