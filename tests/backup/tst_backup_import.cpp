@@ -255,6 +255,9 @@ private Q_SLOTS:
             "unknown sheet column", [](Json &d) { d["athlete_sheets"][0]["colore"] = "blu"; },
             u"la colonna «colore» non esiste nella tabella athlete_sheets"_s);
         change(
+            "long unknown column", [](Json &d) { d["athlete_sheets"][0][std::string(1500, 'k')] = "blu"; },
+            u"la colonna «%1» non esiste nella tabella athlete_sheets"_s.arg(QString(1500, u'k')));
+        change(
             "SQL in a member name",
             [](Json &d) { d["athlete_fields"][0]["value) VALUES ('x'); DELETE FROM settings; --"] = "x"; },
             u"non esiste nella tabella athlete_fields"_s);
@@ -387,6 +390,44 @@ private Q_SLOTS:
         document = Json();
         QVERIFY(testing::backupService(platform).importDatabase());
         QCOMPARE(AthleteRepository().findAll().size(), 1);
+    }
+
+    void import_readsLongStringsAsWritten()
+    {
+        testing::TestDatabase database;
+        // An unread member first: the strings after it must still land in their own places.
+        Json document = Json::object();
+        document["format"] = 1;
+        document["allegato"] = std::string(5000, 'z');
+        const Json tables = testing::emptyDocument();
+        for (const auto &[name, table] : tables.items()) {
+            if (name != "format")
+                document[name] = table;
+        }
+        const std::string surname(3000, 'R');
+        const std::string accented = std::string(2000, 'c') + "àè🎯" + std::string(2000, 'd');
+        const std::string escaped = std::string(2000, 'a') + "\"virgolette\"\\\n" + std::string(2000, 'b');
+        const std::string notes = std::string(1023, 'x') + "|" + std::string(1024, 'y');
+        testing::addSheet(document, "s1", surname, accented, "2025-01-07");
+        document["athlete_fields"].push_back(
+            { { "athlete_id", "s1" }, { "field_key", "notePreliminari" }, { "value", escaped } });
+        document["assessments"][0]["notes"] = notes;
+        QByteArray photo;
+        for (int i = 0; i < 3000; ++i)
+            photo += char(i * 7);
+        document["athlete_sheets"][0]["photo"] = { { "bytes", photo.toBase64().toStdString() } };
+
+        testing::FakePlatform platform;
+        platform.fileToOpen = OpenedFile { u"lunghe.vlm"_s, sealDocument(document) };
+        QVERIFY(testing::backupService(platform).importDatabase());
+        const QList<AthleteSheet> sheets = AthleteRepository().findAll();
+        QCOMPARE(sheets.size(), 1);
+        const AthleteSheet &sheet = sheets.first();
+        QCOMPARE(sheet.field(u"cognome"_s), QString::fromStdString(surname));
+        QCOMPARE(sheet.field(u"nome"_s), QString::fromStdString(accented));
+        QCOMPARE(sheet.field(u"notePreliminari"_s), QString::fromStdString(escaped));
+        QCOMPARE(sheet.assessments().value(u"sec2_01"_s).notes, QString::fromStdString(notes));
+        QCOMPARE(sheet.photoBytes(), std::optional<QByteArray>(photo));
     }
 
     void import_rejectsHugeFileThatIsNotJson()

@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -30,10 +32,99 @@ bool isValidUtf8(QByteArrayView text)
     return !decoder.hasError();
 }
 
+// A string of the text whose characters JSON carries as they stand, lifted out before parsing:
+// the lexer copies a string one character at a time, and a backup is mostly its photos' Base64.
+struct LiftedString {
+    // Among the text's string tokens (names and values), counted from 0.
+    std::size_t token;
+    qsizetype offset;
+    qsizetype size;
+};
+
+// Shorter strings cost the lexer little.
+constexpr qsizetype liftedFrom = 1024;
+
+// Whether any of the 8 bytes of `word` is a quote, a backslash, a control character or not ASCII.
+bool hasSpecialByte(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    const auto hasZero = [](std::uint64_t v) {
+        return (v - ones) & ~v & highs;
+    };
+    return ((word - ones * 0x20) & ~word & highs) || (word & highs) || hasZero(word ^ (ones * '"'))
+        || hasZero(word ^ (ones * '\\'));
+}
+
+bool isSpecialByte(unsigned char c)
+{
+    return c < 0x20 || c >= 0x80 || c == '"' || c == '\\';
+}
+
+// The text with the contents of its long plain strings removed, and where they were. Outside a
+// string a quote can only open one, so up to the first syntax error these are the strings the
+// parser finds; past it nothing is parsed anyway.
+struct LiftedText {
+    QByteArray text;
+    std::vector<LiftedString> strings;
+};
+
+LiftedText liftLongStrings(QByteArrayView text)
+{
+    LiftedText lifted;
+    const char *const begin = text.data();
+    const char *const end = begin + text.size();
+    const char *copied = begin;
+    std::size_t token = 0;
+    for (const char *at = begin;;) {
+        const auto *quote = static_cast<const char *>(std::memchr(at, '"', std::size_t(end - at)));
+        if (!quote)
+            break;
+        const char *const content = quote + 1;
+        const char *close = content;
+        bool plain = true;
+        while (close < end) {
+            if (plain && end - close >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, close, sizeof word);
+                if (!hasSpecialByte(word)) {
+                    close += 8;
+                    continue;
+                }
+            }
+            const auto c = static_cast<unsigned char>(*close);
+            if (c == '"')
+                break;
+            if (isSpecialByte(c))
+                plain = false;
+            close += c == '\\' ? 2 : 1;
+        }
+        if (close >= end)
+            break;
+        if (plain && close - content >= liftedFrom) {
+            lifted.text.append(copied, content - copied);
+            lifted.strings.push_back({ token, content - begin, close - content });
+            copied = close;
+        }
+        ++token;
+        at = close + 1;
+    }
+    if (!lifted.strings.empty())
+        lifted.text.append(copied, end - copied);
+    return lifted;
+}
+
 // Builds the document like nlohmann's own DOM parser, with a depth limit and without the
 // values of top-level members that are not tables or `format`.
 class DocumentBuilder final : public nlohmann::json_sax<Json> {
 public:
+    DocumentBuilder() = default;
+    // For the text `liftLongStrings` left of `original`: the lifted strings are put back.
+    DocumentBuilder(QByteArrayView original, const std::vector<LiftedString> &lifted) :
+        m_original(original), m_lifted(&lifted)
+    {
+    }
+
     Json root;
     std::optional<QString> failure;
 
@@ -42,7 +133,11 @@ public:
     bool number_integer(number_integer_t value) override { return add(Json(value)); }
     bool number_unsigned(number_unsigned_t value) override { return add(Json(value)); }
     bool number_float(number_float_t value, const string_t &) override { return add(Json(value)); }
-    bool string(string_t &value) override { return add(Json(std::move(value))); }
+    bool string(string_t &value) override
+    {
+        restoreLifted(value, m_skipping == 0 && !m_skipNext);
+        return add(Json(std::move(value)));
+    }
     bool binary(binary_t &value) override { return add(Json::binary(std::move(value))); }
 
     bool start_object(std::size_t) override { return open(Json::object()); }
@@ -52,6 +147,7 @@ public:
 
     bool key(string_t &name) override
     {
+        restoreLifted(name, m_skipping == 0);
         if (m_skipping > 0)
             return true;
         if (m_stack.size() == 1 && !isKnownMember(name)) {
@@ -70,6 +166,17 @@ public:
     }
 
 private:
+    // A skipped value is only counted: it is dropped all the same.
+    void restoreLifted(string_t &value, bool kept)
+    {
+        if (m_lifted && m_nextLifted < m_lifted->size() && (*m_lifted)[m_nextLifted].token == m_token) {
+            const LiftedString &lifted = (*m_lifted)[m_nextLifted++];
+            if (kept)
+                value.assign(m_original.data() + lifted.offset, std::size_t(lifted.size));
+        }
+        ++m_token;
+    }
+
     static bool isKnownMember(const std::string &name)
     {
         return name == "format"
@@ -132,15 +239,31 @@ private:
     Json *m_pending = nullptr;
     bool m_skipNext = false;
     std::size_t m_skipping = 0;
+    QByteArrayView m_original;
+    const std::vector<LiftedString> *m_lifted = nullptr;
+    std::size_t m_nextLifted = 0;
+    std::size_t m_token = 0;
 };
+
+bool parseInto(DocumentBuilder &builder, QByteArrayView text)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(text.data());
+    return Json::sax_parse(begin, begin + text.size(), &builder);
+}
 
 } // namespace
 
 Json parseDocument(QByteArrayView text)
 {
+    const LiftedText lifted = liftLongStrings(text);
+    if (!lifted.strings.empty()) {
+        DocumentBuilder builder(text, lifted.strings);
+        if (parseInto(builder, lifted.text))
+            return std::move(builder.root);
+    }
+    // A failure is parsed again whole, so that where it stopped is a byte of `text`.
     DocumentBuilder builder;
-    const auto *begin = reinterpret_cast<const unsigned char *>(text.data());
-    if (Json::sax_parse(begin, begin + text.size(), &builder))
+    if (parseInto(builder, text))
         return std::move(builder.root);
     // Malformed UTF-8 stops the parser too; it deserves its own words, and comes first as
     // the text is decoded before it is parsed.
