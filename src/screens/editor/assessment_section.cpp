@@ -154,6 +154,8 @@ AssessmentSection::AssessmentSection(
     auto *radarView = new QScrollArea;
     radarView->setObjectName(u"radar-view"_s);
     radarView->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own in the Tab cycle: the controls inside it are, and bring it along.
+    radarView->setFocusPolicy(Qt::NoFocus);
     radarView->setWidget(m_radar);
     // The scroll area paints what it holds in the page's colour; the chart stands on the card.
     m_radar->setAutoFillBackground(false);

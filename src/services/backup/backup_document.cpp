@@ -118,10 +118,9 @@ LiftedText liftLongStrings(QByteArrayView text)
 // values of top-level members that are not tables or `format`.
 class DocumentBuilder final : public nlohmann::json_sax<Json> {
 public:
-    DocumentBuilder() = default;
-    // For the text `liftLongStrings` left of `original`: the lifted strings are put back.
-    DocumentBuilder(QByteArrayView original, const std::vector<LiftedString> &lifted) :
-        m_original(original), m_lifted(&lifted)
+    // For the text `liftLongStrings` left of `original`, with `lifted` the strings to put back.
+    explicit DocumentBuilder(QByteArrayView original = {}, const std::vector<LiftedString> *lifted = nullptr) :
+        m_original(original), m_lifted(lifted)
     {
     }
 
@@ -257,7 +256,7 @@ Json parseDocument(QByteArrayView text)
 {
     const LiftedText lifted = liftLongStrings(text);
     if (!lifted.strings.empty()) {
-        DocumentBuilder builder(text, lifted.strings);
+        DocumentBuilder builder(text, &lifted.strings);
         if (parseInto(builder, lifted.text))
             return std::move(builder.root);
     }
