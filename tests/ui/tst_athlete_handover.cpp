@@ -1,4 +1,5 @@
 #include "backup/backup_test_support.h"
+#include "repositories/athlete_repository.h"
 #include "screens/home/sheet_picker.h"
 #include "services/backup/vlm_backup_codec.h"
 #include "ui/app_fixture.h"
@@ -179,6 +180,45 @@ private Q_SLOTS:
         QCOMPARE(app.platform.saveCalls.first().proposedName, u"Rossi_Mario_2025-01-07.vlm"_s);
         QCOMPARE(app.platform.saveCalls.first().title, u"Esporta atleta"_s);
         QCOMPARE(sheetIdsIn(app.platform.saveCalls.first().bytes), exported);
+    }
+
+    // The card's "…" opens the same menu under the mouse.
+    void cardMenu_fromItsButton_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("export") << u"export-athlete-action"_s;
+        QTest::newRow("delete") << u"delete-athlete-action"_s;
+    }
+    void cardMenu_fromItsButton()
+    {
+        QFETCH(QString, action);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2025-01-07"_s),
+            sheetOf(u"2"_s, u"Neri"_s, u"Ada"_s, u"2025-02-01"_s) });
+        app.start();
+        app.platform.savePath = app.database.dir() + u"/atleta.vlm"_s;
+        QStringList items;
+        QTimer::singleShot(50, &app.window, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *item : menu->actions())
+                items.append(item->text());
+            QAction *chosen = menu->findChild<QAction *>(action);
+            menu->close();
+            if (action == u"delete-athlete-action"_s)
+                onNextDialog([](QDialog *question) { click(widget<QPushButton>(question, u"dialog-accept"_s)); });
+            chosen->trigger();
+        });
+        const QModelIndex card = app.model().index(app.rowOf(u"2"_s));
+        QTest::mouseClick(app.view().viewport(), Qt::LeftButton, {}, app.view().moreRect(card).center());
+        QTRY_VERIFY(!items.isEmpty());
+        QCOMPARE(items, QStringList({ u"Esporta atleta…"_s, u"Elimina"_s }));
+        if (action == u"export-athlete-action"_s) {
+            QTRY_COMPARE(app.message(), u"Atleta esportato: 1 scheda"_s);
+            QCOMPARE(sheetIdsIn(app.platform.saveCalls.first().bytes), QStringList { u"2"_s });
+        } else {
+            QTRY_VERIFY(!AthleteRepository().find(u"2"_s));
+            QVERIFY(AthleteRepository().find(u"1"_s));
+        }
     }
 
     // The card's menu, opened from the keyboard on the current card.

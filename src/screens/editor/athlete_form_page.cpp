@@ -181,8 +181,8 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
         scroll->setObjectName(u"section-scroll-%1"_s.arg(i));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-    // Not a stop of its own in the Tab cycle: the controls inside it are, and bring it along.
-    scroll->setFocusPolicy(Qt::NoFocus);
+        // Not a stop of its own in the Tab cycle: the controls inside it are, and bring it along.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AthleteFormPage::alignHeader);
         m_scrolls[i] = scroll;

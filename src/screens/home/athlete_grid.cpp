@@ -86,6 +86,9 @@ public:
         }
         icons::icon(u"delete"_s, m_view.m_hoveredBin == index ? icons::Tint::Error : icons::Tint::OnSurfaceVariant)
             .paint(painter, bin.adjusted(7, 7, -7, -7));
+        // The card's menu, for the mouse; the context-menu key opens the same.
+        icons::icon(u"more_vert"_s, icons::Tint::OnSurfaceVariant)
+            .paint(painter, moreRect(card).adjusted(7, 7, -7, -7));
 
         // Name (up to two lines), count, club: from the bottom up.
         const int textWidth = card.width() - 2 * padding;
@@ -134,6 +137,7 @@ public:
     {
         return QRect(card.right() - padding - binSide + 8, card.top() + padding - 4, binSide, binSide);
     }
+    static QRect moreRect(const QRect &card) { return binRect(card).translated(-binSide + 4, 0); }
 
 private:
     // At most two lines, the second cut with an ellipsis.
@@ -220,6 +224,11 @@ QRect AthleteGridView::binRect(const QModelIndex &index) const
     return AthleteCardDelegate::binRect(cardRect(index));
 }
 
+QRect AthleteGridView::moreRect(const QModelIndex &index) const
+{
+    return AthleteCardDelegate::moreRect(cardRect(index));
+}
+
 void AthleteGridView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
@@ -242,17 +251,28 @@ void AthleteGridView::contextMenuEvent(QContextMenuEvent *event)
         event->ignore();
         return;
     }
+    showCardMenu(index, mouse ? event->globalPos() : viewport()->mapToGlobal(cardRect(index).center()));
+    event->accept();
+}
+
+void AthleteGridView::showCardMenu(const QModelIndex &index, const QPoint &at)
+{
     QMenu menu(this);
     menu.setObjectName(u"athlete-menu"_s);
-    QAction *exportAction = menu.addAction(u"Esporta atleta…"_s);
-    exportAction->setObjectName(u"export-athlete-action"_s);
     const QPersistentModelIndex target(index);
+    QAction *exportAction = menu.addAction(icons::icon(u"upload"_s), u"Esporta atleta…"_s);
+    exportAction->setObjectName(u"export-athlete-action"_s);
     connect(exportAction, &QAction::triggered, this, [this, target] {
         if (target.isValid())
             Q_EMIT exportRequested(target);
     });
-    menu.exec(mouse ? event->globalPos() : viewport()->mapToGlobal(cardRect(index).center()));
-    event->accept();
+    QAction *deleteAction = menu.addAction(icons::icon(u"delete"_s), u"Elimina"_s);
+    deleteAction->setObjectName(u"delete-athlete-action"_s);
+    connect(deleteAction, &QAction::triggered, this, [this, target] {
+        if (target.isValid())
+            Q_EMIT deleteRequested(target);
+    });
+    menu.exec(at);
 }
 
 void AthleteGridView::mouseMoveEvent(QMouseEvent *event)
@@ -277,6 +297,12 @@ void AthleteGridView::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    if (event->button() == Qt::LeftButton && index.isValid() && moreRect(index).contains(event->position().toPoint())) {
+        setCurrentIndex(index);
+        showCardMenu(index, viewport()->mapToGlobal(moreRect(index).bottomLeft()));
+        event->accept();
+        return;
+    }
     QListView::mouseReleaseEvent(event);
 }
 
@@ -294,6 +320,10 @@ bool AthleteGridView::viewportEvent(QEvent *event)
         const QModelIndex index = indexAt(help->pos());
         if (index.isValid() && binRect(index).contains(help->pos())) {
             QToolTip::showText(help->globalPos(), u"Elimina"_s, viewport(), binRect(index));
+            return true;
+        }
+        if (index.isValid() && moreRect(index).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), u"Altre azioni"_s, viewport(), moreRect(index));
             return true;
         }
         QToolTip::hideText();

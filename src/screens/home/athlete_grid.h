@@ -35,6 +35,8 @@ public:
     // The card of `index` and its bin, in viewport coordinates.
     QRect cardRect(const QModelIndex &index) const;
     QRect binRect(const QModelIndex &index) const;
+    // The card's "…", which opens its menu ("Esporta atleta…", "Elimina").
+    QRect moreRect(const QModelIndex &index) const;
 
 Q_SIGNALS:
     void openRequested(const QModelIndex &index);
@@ -45,6 +47,7 @@ Q_SIGNALS:
 protected:
     // The card's menu, under the pointer or, from the keyboard, on the current card.
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showCardMenu(const QModelIndex &index, const QPoint &at);
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
