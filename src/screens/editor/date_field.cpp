@@ -95,6 +95,8 @@ void DateField::showStored()
 {
     const std::optional<QDate> date = dates::parseStored(m_session.sheet().field(m_key));
     m_button->setText(date ? dayMonthYearText(*date) : u"Seleziona data"_s);
+    // A button's name is what a screen reader says: the field's label alone would hide the date.
+    m_button->setAccessibleName(u"Data scheda, "_s + m_button->text());
 }
 
 void DateField::pick()

@@ -3,8 +3,11 @@
 #include "widgets/color_scheme.h"
 #include "widgets/icons.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -13,6 +16,9 @@ namespace velmora {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Marks the destinations for the accessibility factory: they have no meta-object of their own.
+constexpr char itemProperty[] = "velmoraSectionTab";
 
 constexpr int railWidth = 96;
 constexpr int barHeight = 72;
@@ -25,10 +31,13 @@ public:
     NavigationItem(const SectionNavigation::Destination &destination, QWidget *parent = nullptr) :
         QAbstractButton(parent), m_glyph(destination.glyph)
     {
+        // First: setting the name below may already ask for the accessible interface.
+        setProperty(itemProperty, true);
         setText(destination.label);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
+        // Only the selected destination is a Tab stop; the arrows move between them.
+        setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
         setAccessibleName(destination.label);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -37,6 +46,22 @@ public:
     QSize sizeHint() const override { return QSize(railWidth - 8, pillHeight + 4 + labelFont().pixelSize() + 12); }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int step = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down ? 1
+            : event->key() == Qt::Key_Left || event->key() == Qt::Key_Up               ? -1
+                                                                                       : 0;
+        auto *navigation = qobject_cast<SectionNavigation *>(parentWidget());
+        if (step == 0 || !navigation) {
+            QAbstractButton::keyPressEvent(event);
+            return;
+        }
+        const QList<QAbstractButton *> items = navigation->items();
+        const qsizetype next = (items.indexOf(this) + step + items.size()) % items.size();
+        items[next]->click();
+        items[next]->setFocus(Qt::TabFocusReason);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         const ColorScheme &scheme = ColorScheme::current();
@@ -82,13 +107,54 @@ private:
     QString m_glyph;
 };
 
+// Read as what it is, a tab list with one selected page tab, rather than five check boxes.
+class SectionTabAccessible final : public QAccessibleWidget {
+public:
+    explicit SectionTabAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::PageTab) { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const auto *button = static_cast<const QAbstractButton *>(widget());
+        state.selectable = true;
+        state.selected = button->isChecked();
+        state.checkable = false;
+        state.checked = false;
+        state.focusable = true;
+        return state;
+    }
+
+    QStringList actionNames() const override { return { pressAction() }; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<QAbstractButton *>(widget())->click();
+    }
+};
+
+QAccessibleInterface *sectionTabs(const QString &, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget && widget->property(itemProperty).toBool())
+        return new SectionTabAccessible(widget);
+    if (qobject_cast<SectionNavigation *>(object))
+        return new QAccessibleWidget(widget, QAccessible::PageTabList, u"Sezioni della scheda"_s);
+    return nullptr;
+}
+
 } // namespace
 
 SectionNavigation::SectionNavigation(Kind kind, const QList<Destination> &destinations, QWidget *parent) :
     QWidget(parent), m_kind(kind), m_group(new QButtonGroup(this))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(sectionTabs);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     const bool rail = kind == Kind::Rail;
     setObjectName(rail ? u"navigation-rail"_s : u"navigation-bar"_s);
+    setAccessibleName(u"Sezioni della scheda"_s);
     auto *layout = new QBoxLayout(rail ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
     layout->setContentsMargins(rail ? QMargins(4, 12, 4, 12) : QMargins(0, 6, 0, 6));
     layout->setSpacing(rail ? 12 : 0);
@@ -108,6 +174,7 @@ SectionNavigation::SectionNavigation(Kind kind, const QList<Destination> &destin
         setFixedHeight(barHeight);
     }
     connect(m_group, &QButtonGroup::idClicked, this, &SectionNavigation::chosen);
+    connect(m_group, &QButtonGroup::idToggled, this, [this] { followSelection(); });
 }
 
 int SectionNavigation::current() const
@@ -119,6 +186,24 @@ void SectionNavigation::setCurrent(int index)
 {
     if (QAbstractButton *button = m_group->button(index))
         button->setChecked(true);
+    followSelection();
+}
+
+void SectionNavigation::followSelection()
+{
+    // The Tab stop stays on the section shown, however it was chosen (a click, Ctrl+1…5).
+    for (QAbstractButton *button : m_group->buttons()) {
+        const bool selected = button->isChecked();
+        if (selected != (button->focusPolicy() == Qt::TabFocus)) {
+            button->setFocusPolicy(selected ? Qt::TabFocus : Qt::NoFocus);
+            QAccessibleStateChangeEvent change(button, [] {
+                QAccessible::State state;
+                state.selected = true;
+                return state;
+            }());
+            QAccessible::updateAccessibility(&change);
+        }
+    }
 }
 
 QList<QAbstractButton *> SectionNavigation::items() const

@@ -35,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void followSelection();
+
     Kind m_kind;
     QButtonGroup *m_group;
 };

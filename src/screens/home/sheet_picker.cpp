@@ -52,6 +52,8 @@ SheetCard::SheetCard(const SheetSummary &sheet, QWidget *parent) :
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_delete->setObjectName(u"delete-sheet-button"_s);
+    // Three cards, three buttons: each says which sheet it deletes.
+    m_delete->setAccessibleName(u"Elimina la scheda del %1"_s.arg(m_date));
     m_delete->setFocusPolicy(Qt::TabFocus);
     connect(m_delete, &QToolButton::clicked, this, [this] { Q_EMIT deleteRequested(m_id); });
 }

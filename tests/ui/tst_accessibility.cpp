@@ -1,0 +1,138 @@
+// What a screen reader reads through Qt's accessibility interfaces: the editor's sections as a
+// tab list with one Tab stop, named buttons, and errors it can hear.
+#include "screens/editor/athlete_form_page.h"
+#include "screens/home/athlete_grid.h"
+#include "ui/app_fixture.h"
+#include "ui/ui_driver.h"
+#include "widgets/page_stack.h"
+#include "widgets/search_field.h"
+#include "widgets/text_fields.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+using namespace velmora;
+using namespace velmora::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAccessibleInterface *accessible(QObject *object)
+{
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(object);
+    if (!interface)
+        qFatal("no accessible interface for %s", qPrintable(object->objectName()));
+    return interface;
+}
+
+class TstAccessibility : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void sections_areATabListWithOneStop_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("navigation");
+        QTest::newRow("rail at 1280") << 1280 << u"navigation-rail"_s;
+        QTest::newRow("bar at 560") << 560 << u"navigation-bar"_s;
+    }
+    void sections_areATabListWithOneStop()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, navigation);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        app.window.resize(width, 800);
+        app.home().openSheet(u"1"_s);
+        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        QVERIFY(editor);
+        auto *list = widget(editor, navigation);
+        QTRY_VERIFY(list->isVisible());
+        QAccessibleInterface *tabs = accessible(list);
+        QCOMPARE(tabs->role(), QAccessible::PageTabList);
+        QCOMPARE(tabs->childCount(), 5);
+        for (const int shown : { 0, 2, 4 }) {
+            editor->setCurrentSection(shown);
+            for (int i = 0; i < 5; ++i) {
+                QAccessibleInterface *tab = tabs->child(i);
+                QCOMPARE(tab->role(), QAccessible::PageTab);
+                QVERIFY(!tab->text(QAccessible::Name).isEmpty());
+                QCOMPARE(tab->state().selected, i == shown);
+                QVERIFY(!tab->state().checkable);
+                // The Tab stop is the section shown, however it was chosen.
+                QCOMPARE(tab->object()->property("focusPolicy").toInt() == Qt::TabFocus, i == shown);
+            }
+        }
+        // The arrows move between sections and choose them.
+        auto *current = widget(editor, navigation == u"navigation-rail"_s ? u"rail-4"_s : u"bar-4"_s);
+        current->setFocus();
+        QTest::keyClick(current, Qt::Key_Right);
+        QCOMPARE(tabs->child(0)->state().selected, true);
+    }
+
+    void valuesAndContext_areInTheNames()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2024-03-12"_s, 1),
+            sheetOf(u"2"_s, u"Rossi"_s, u"Mario"_s, u"2025-03-12"_s, 2) });
+        app.start();
+        app.clickCard(u"1"_s);
+        QWidget *picker = app.window.pages().top();
+        QStringList deletes;
+        for (QToolButton *button : picker->findChildren<QToolButton *>(u"delete-sheet-button"_s))
+            deletes.append(accessible(button)->text(QAccessible::Name));
+        deletes.sort();
+        QCOMPARE(
+            deletes, QStringList({ u"Elimina la scheda del 12/03/2024"_s, u"Elimina la scheda del 12/03/2025"_s }));
+        app.window.pages().pop();
+        app.home().openSheet(u"2"_s);
+        auto *date = widget<QPushButton>(app.window.pages().top(), u"date-button"_s);
+        QCOMPARE(accessible(date)->text(QAccessible::Name), u"Data scheda, 12/03/2025"_s);
+    }
+
+    void searchField_buttonsHaveNames()
+    {
+        App app;
+        app.start();
+        SearchField &search = app.home().grid().searchField();
+        search.setText(u"ro"_s);
+        int buttons = 0;
+        for (QToolButton *button : search.findChildren<QToolButton *>()) {
+            ++buttons;
+            QVERIFY2(!accessible(button)->text(QAccessible::Name).isEmpty(), qPrintable(button->objectName()));
+        }
+        QVERIFY(buttons >= 2);
+    }
+
+    void technicianErrors_areHeard()
+    {
+        App app({}, false);
+        bool checked = false;
+        onNextDialog([&](QDialog *dialog) {
+            auto *last = widget<TextField>(dialog, u"technician-last-name"_s);
+            auto *first = widget<TextField>(dialog, u"technician-first-name"_s);
+            last->lineEdit()->setText(u"Bianchi"_s);
+            last->lineEdit()->setFocus();
+            click(widget<QPushButton>(dialog, u"technician-save"_s));
+            QCOMPARE(accessible(first->lineEdit())->text(QAccessible::Description), u"Campo obbligatorio"_s);
+            QCOMPARE(accessible(last->lineEdit())->text(QAccessible::Description), QString());
+            // Focus goes where the error is.
+            QCOMPARE(dialog->focusWidget(), first->lineEdit());
+            first->lineEdit()->setText(u"Laura"_s);
+            click(widget<QPushButton>(dialog, u"technician-save"_s));
+            checked = true;
+        });
+        app.start();
+        QVERIFY(checked);
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(TstAccessibility)
+#include "tst_accessibility.moc"
