@@ -13,6 +13,7 @@
 #include "repositories/technician_repository.h"
 #include "screens/home/athlete_grid.h"
 #include "screens/home/athlete_model.h"
+#include "screens/home/backup_actions.h"
 #include "screens/home/home_screen.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -28,6 +31,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
@@ -238,6 +242,51 @@ void BM_SearchKeystroke(benchmark::State &state)
     AppDatabase::instance().useFile(std::nullopt);
 }
 BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The window's event loop while the automatic copy of 1,000 full sheets with 100 KB photos runs
+// on its worker: the longest gap between two ticks of a 1 ms timer is the longest the window
+// could not answer. Reported as `longest_stall_ms`; the iteration's time is the whole copy.
+void BM_UiStallDuringBackup(benchmark::State &state)
+{
+    const QString database = bench::cachedDatabase(u"backup_1000_sheets_100k_photos_v1.sqlite"_s, [] {
+        AthleteRepository repository;
+        for (int i = 0; i < 1000; ++i)
+            repository.save(testing::fullSheet(i, 100 * 1024));
+    });
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(u"velmora.sqlite"_s);
+    QFile::copy(database, copy);
+    AppDatabase::instance().useFile(copy);
+    AppDatabase::instance().connection();
+    testing::FakePlatform platform;
+    const SystemClock clock;
+    double longest = 0;
+    for (auto _ : state) {
+        // A new day each time, so the copy is due again.
+        QDir(dir.filePath(u"backups"_s)).removeRecursively();
+        HomeBackups backups(platform, clock, [] { return true; });
+        QElapsedTimer whole;
+        whole.start();
+        backups.backUp();
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+            if (!backups.isBusy())
+                loop.quit();
+        });
+        tick.start();
+        loop.exec();
+        state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
+    }
+    state.counters["longest_stall_ms"] = longest;
+    AppDatabase::instance().useFile(std::nullopt);
+}
+BENCHMARK(BM_UiStallDuringBackup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

@@ -205,6 +205,11 @@ void HomeBackups::waitForAll()
     m_work->waitForAll();
 }
 
+bool HomeBackups::isBusy() const
+{
+    return m_work->isBusy();
+}
+
 QString HomeBackups::folderFor(const QString &databasePath, bool *fellBack)
 {
     const std::optional<QString> chosen = backupFolder::chosen();

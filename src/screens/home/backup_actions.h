@@ -36,6 +36,7 @@ public:
     // Today's copy, unless the sheets are as the last one holds them.
     void backUp();
     void waitForAll();
+    bool isBusy() const;
 
     // The folder copies go to: the one chosen on this machine while it is a folder that can
     // be written, else the default beside the database. `fellBack` says when a chosen one
