@@ -5,6 +5,8 @@
 #include "widgets/icons.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QActionGroup>
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,6 +21,13 @@ namespace {
 
 constexpr int arrowSize = 20;
 
+// Marks the selectors for the accessibility factory: they have no meta-object of their own.
+constexpr char selectorProperty[] = "velmoraChoiceSelector";
+constexpr char valueProperty[] = "velmoraChoiceValue";
+
+// Before the first selector exists, so that none is read as a plain button.
+void installSelectorFactory();
+
 } // namespace
 
 // Draws only its value and an arrow, as the box around it is the field.
@@ -31,6 +40,9 @@ public:
 
     explicit Selector(ChoiceField &field) : m_field(field)
     {
+        // First: the names set on it later may already ask for its accessible interface.
+        installSelectorFactory();
+        setProperty(selectorProperty, true);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, &Selector::openList);
@@ -44,9 +56,14 @@ public:
     {
         current = index;
         setAccessibleDescription(index >= 0 ? entries[index].text : QString());
+        setProperty(valueProperty, valueText());
+        QAccessibleValueChangeEvent change(this, valueText());
+        QAccessible::updateAccessibility(&change);
         update();
         m_field.contentChanged();
     }
+
+    QString valueText() const { return current >= 0 ? entries[current].text : QString(); }
 
     QSize sizeHint() const override
     {
@@ -173,6 +190,49 @@ private:
 
     ChoiceField &m_field;
 };
+
+namespace {
+
+// A closed list that shows one choice: read as a combo box whose value is the choice's text
+// ("3 – adeguato", "A – alta"), not as a button named after its field.
+class SelectorAccessible final : public QAccessibleWidget {
+public:
+    explicit SelectorAccessible(QWidget *selector) : QAccessibleWidget(selector, QAccessible::ComboBox) { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return widget()->property(valueProperty).toString();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return { showMenuAction(), pressAction() }; }
+    void doAction(const QString &name) override
+    {
+        if (name == showMenuAction() || name == pressAction())
+            static_cast<QAbstractButton *>(widget())->click();
+    }
+};
+
+QAccessibleInterface *selectors(const QString &, QObject *object);
+
+void installSelectorFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(selectors);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QAccessibleInterface *selectors(const QString &, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (widget && widget->property(selectorProperty).toBool())
+        return new SelectorAccessible(widget);
+    return nullptr;
+}
+
+} // namespace
 
 ChoiceField::ChoiceField(const QString &label, QWidget *parent) :
     OutlinedField(label, parent), m_selector(new Selector(*this))

@@ -4,6 +4,7 @@
 #include "screens/home/athlete_grid.h"
 #include "ui/app_fixture.h"
 #include "ui/ui_driver.h"
+#include "widgets/choice_field.h"
 #include "widgets/page_stack.h"
 #include "widgets/search_field.h"
 #include "widgets/text_fields.h"
@@ -91,8 +92,19 @@ private Q_SLOTS:
             deletes, QStringList({ u"Elimina la scheda del 12/03/2024"_s, u"Elimina la scheda del 12/03/2025"_s }));
         app.window.pages().pop();
         app.home().openSheet(u"2"_s);
-        auto *date = widget<QPushButton>(app.window.pages().top(), u"date-button"_s);
+        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        auto *date = widget<QPushButton>(editor, u"date-button"_s);
         QCOMPARE(accessible(date)->text(QAccessible::Name), u"Data scheda, 12/03/2025"_s);
+        // A score is a combo box whose value is the score's text.
+        editor->setCurrentSection(1);
+        auto *score = widget<ChoiceField>(editor, u"score-sec2_03"_s);
+        QAccessibleInterface *selector = accessible(score->selector());
+        QCOMPARE(selector->role(), QAccessible::ComboBox);
+        QCOMPARE(selector->text(QAccessible::Value), QString());
+        score->selector()->setFocus();
+        QTest::keyClick(score->selector(), Qt::Key_3);
+        QVERIFY(selector->text(QAccessible::Value).startsWith(u"3"_s));
+        QVERIFY(!selector->text(QAccessible::Name).isEmpty());
     }
 
     void searchField_buttonsHaveNames()
