@@ -107,6 +107,33 @@ private Q_SLOTS:
         QVERIFY(!selector->text(QAccessible::Name).isEmpty());
     }
 
+    // The plan repeats "Area", "Obiettivo", "Data"… card after card; Esecuzione repeats its
+    // indicators' three fields. Each field's name says which card it is in.
+    void repeatedFields_areNamedByTheirCard_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::newRow("Esecuzione") << 2;
+        QTest::newRow("Piano") << 4;
+    }
+    void repeatedFields_areNamedByTheirCard()
+    {
+        QFETCH(int, section);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        app.home().openSheet(u"1"_s);
+        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        editor->setCurrentSection(section);
+        QWidget *page = editor->findChild<QWidget *>(u"section-scroll-%1"_s.arg(section));
+        QVERIFY(page);
+        QStringList names;
+        for (QLineEdit *field : page->findChildren<QLineEdit *>())
+            names.append(accessible(field)->text(QAccessible::Name));
+        QVERIFY(names.size() > 10);
+        QStringList unique = names;
+        unique.removeDuplicates();
+        QCOMPARE(unique.size(), names.size());
+    }
+
     void searchField_buttonsHaveNames()
     {
         App app;

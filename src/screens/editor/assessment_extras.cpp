@@ -63,6 +63,7 @@ QWidget *performance(SheetSession &session)
         for (int i = 0; i < table.suffixes.size(); ++i)
             line->addWidget(fields::line(session, cellKey(table.prefix, row, table.suffixes[i]), labels.value(i)), 1);
         cardLayout->addLayout(line);
+        fields::nameWithin(*card, performanceIndicators().value(row - 1));
         layout->addWidget(card);
         layout->addSpacing(8);
     }

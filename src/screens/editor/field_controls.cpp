@@ -71,6 +71,15 @@ int threeColumnsFrom700(int available)
 
 } // namespace fields
 
+void fields::nameWithin(QWidget &card, const QString &context)
+{
+    card.setAccessibleName(context);
+    for (OutlinedField *field : card.findChildren<OutlinedField *>()) {
+        if (field->editor())
+            field->editor()->setAccessibleName(field->label() + u", "_s + context);
+    }
+}
+
 FiveFieldsCard::FiveFieldsCard(
     SheetSession &session, const QString &prefix, int row, const QList<FieldLabel> &columns, QWidget *parent) :
     Card(parent, 10)

@@ -38,6 +38,11 @@ VELMORA_EXPORT int twoColumnsFrom760(int available);
 VELMORA_EXPORT int threeColumnsFrom800(int available);
 VELMORA_EXPORT int threeColumnsFrom700(int available);
 
+// Names the card after what its fields belong to ("Priorità 2") and each field after its label
+// and that ("Area, Priorità 2"): the same labels repeat from card to card, and a screen reader
+// reads a field alone.
+VELMORA_EXPORT void nameWithin(QWidget &card, const QString &context);
+
 } // namespace fields
 
 // A card of five one-line fields, keys `prefix` + row + suffix, flowing three then two a

@@ -69,6 +69,7 @@ QWidget *priorityCard(SheetSession &session, int rank)
     for (int i = 0; i < table.suffixes.size(); ++i)
         stack->addWidget(fields::line(session, cellKey(table.prefix, rank, table.suffixes[i]), labels.value(i)));
     line->addLayout(stack, 1);
+    fields::nameWithin(*card, u"Priorità %1"_s.arg(rank));
     return card;
 }
 
@@ -94,14 +95,18 @@ PlanSection::PlanSection(SheetSession &session, QWidget *parent) : QWidget(paren
     for (int row = 1; row <= smartTable().rows; ++row) {
         if (row > 1)
             layout->addSpacing(8);
-        layout->addWidget(new FiveFieldsCard(session, smartTable().prefix, row, smartColumns()));
+        auto *card = new FiveFieldsCard(session, smartTable().prefix, row, smartColumns());
+        fields::nameWithin(*card, u"Obiettivo %1"_s.arg(row));
+        layout->addWidget(card);
     }
 
     layout->addWidget(new SubHeading(u"Registro verifiche"_s));
     for (int row = 1; row <= verificationTable().rows; ++row) {
         if (row > 1)
             layout->addSpacing(8);
-        layout->addWidget(new FiveFieldsCard(session, verificationTable().prefix, row, verificationColumns()));
+        auto *card = new FiveFieldsCard(session, verificationTable().prefix, row, verificationColumns());
+        fields::nameWithin(*card, u"Verifica %1"_s.arg(row));
+        layout->addWidget(card);
     }
 
     layout->addSpacing(10);
