@@ -84,6 +84,8 @@ private Q_SLOTS:
         app.start();
         app.clickCard(u"1"_s);
         QWidget *picker = app.window.pages().top();
+        // The page holds the keyboard as it opens: it is read as what it shows.
+        QCOMPARE(accessible(picker)->text(QAccessible::Name), u"Schede di Rossi Mario"_s);
         QStringList deletes;
         for (QToolButton *button : picker->findChildren<QToolButton *>(u"delete-sheet-button"_s))
             deletes.append(accessible(button)->text(QAccessible::Name));

@@ -157,6 +157,8 @@ AthleteSheetPicker::AthleteSheetPicker(const QList<SheetSummary> &sheets, QWidge
     setObjectName(u"sheet-picker"_s);
     m_bar->setBackVisible(true);
     m_bar->setTitle(sheets.isEmpty() ? QString() : sheets.first().displayName());
+    // The page itself holds the keyboard when it opens: read as its title, not as a blank.
+    setAccessibleName(sheets.isEmpty() ? QString() : u"Schede di "_s + sheets.first().displayName());
     m_new->setObjectName(u"new-sheet-button"_s);
     m_new->setAccessibleName(u"Nuova scheda"_s);
     m_new->setToolTip(u"Una nuova scheda dell’atleta, con i soli dati anagrafici e la foto"_s);
@@ -260,8 +262,10 @@ int AthleteSheetPicker::columnsFor(int width)
 void AthleteSheetPicker::setSheets(const QList<SheetSummary> &sheets)
 {
     m_sheets = sheets;
-    if (!sheets.isEmpty())
+    if (!sheets.isEmpty()) {
         m_bar->setTitle(sheets.first().displayName());
+        setAccessibleName(u"Schede di "_s + sheets.first().displayName());
+    }
     rebuild();
     showTrend();
 }
