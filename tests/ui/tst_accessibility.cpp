@@ -10,6 +10,7 @@
 #include "widgets/text_fields.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -134,6 +135,54 @@ private Q_SLOTS:
         QStringList unique = names;
         unique.removeDuplicates();
         QCOMPARE(unique.size(), names.size());
+    }
+
+    // Tab from the start of each screen, once round: everything that takes the keyboard has a name.
+    void everyFocusStop_hasAName_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("screen");
+        for (const int width : { 1280, 560 }) {
+            for (const QString &screen : { u"home"_s, u"picker"_s, u"editor"_s })
+                QTest::addRow("%s at %d", qPrintable(screen), width) << width << screen;
+        }
+    }
+    void everyFocusStop_hasAName()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, screen);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2024-03-12"_s, 1),
+            sheetOf(u"2"_s, u"Rossi"_s, u"Mario"_s, u"2025-03-12"_s, 2) });
+        app.start();
+        app.window.resize(width, 800);
+        if (screen == u"picker"_s)
+            app.clickCard(u"1"_s);
+        else if (screen == u"editor"_s) {
+            app.home().openSheet(u"2"_s);
+            auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+            QVERIFY(editor);
+            // A section chosen while the keyboard is in the sections hands it to the section.
+            editor->findChild<QWidget *>(u"field-nome"_s)->setFocus();
+            editor->setCurrentSection(2);
+        }
+        settle();
+        QApplication::setActiveWindow(&app.window);
+        QWidget *first = QApplication::focusWidget();
+        QVERIFY(first);
+        QStringList unnamed;
+        QWidget *stop = first;
+        for (int i = 0; i < 400; ++i) {
+            QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(stop);
+            const QString name = reader ? reader->text(QAccessible::Name) : QString();
+            if (name.trimmed().isEmpty())
+                unnamed.append(QString::fromLatin1(stop->metaObject()->className()) + u'/' + stop->objectName());
+            QTest::keyClick(stop, Qt::Key_Tab);
+            stop = QApplication::focusWidget();
+            if (!stop || stop == first)
+                break;
+        }
+        unnamed.removeDuplicates();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
     }
 
     void searchField_buttonsHaveNames()

@@ -153,6 +153,8 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
     m_bar->titleLabel()->setFont(titleFont);
     m_bar->setTitle(branding.title().toUpper());
     m_bar->setSubtitle(m_session->sheet().displayName());
+    // An existing sheet opens with the page itself holding the keyboard: read as its athlete.
+    setAccessibleName(u"Scheda di "_s + m_session->sheet().displayName());
     m_saveButton->setObjectName(u"save-button"_s);
     m_printButton->setObjectName(u"print-button"_s);
     m_printButton->setToolTip(u"Stampa il report della scheda (Ctrl+P)"_s);
@@ -212,8 +214,10 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
     layout->addWidget(m_navigationBar);
 
     connect(m_session, &SheetSession::fieldChanged, this, [this](const QString &key) {
-        if (key == keys::nome || key == keys::cognome)
+        if (key == keys::nome || key == keys::cognome) {
             m_bar->setSubtitle(m_session->sheet().displayName());
+            setAccessibleName(u"Scheda di "_s + m_session->sheet().displayName());
+        }
         // The legends name the sheet's own date.
         if (key == keys::dataScheda && m_comparison)
             showComparison();
@@ -386,8 +390,10 @@ QWidget &AthleteFormPage::section(int index)
     if (!m_built[index]) {
         auto *column = new QWidget;
         column->setObjectName(u"section-%1"_s.arg(index));
-        // A click beside the controls takes the focus away from them.
+        // A click beside the controls takes the focus away from them; so does choosing the
+        // section, and then it is read by its name.
         column->setFocusPolicy(Qt::ClickFocus);
+        column->setAccessibleName(destinations().value(index).label);
         auto *layout = new ColumnLayout(column);
         m_scrolls[index]->setWidget(column);
         // Built in place, top down: each widget joins its final parent once.
