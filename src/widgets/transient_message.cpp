@@ -45,24 +45,27 @@ int TransientMessage::durationFor(const QString &text)
 
 void TransientMessage::showMessage(const QString &text)
 {
+    present(text, std::nullopt, durationFor(text));
+}
+
+void TransientMessage::showMessage(const QString &text, Action action, int milliseconds)
+{
+    present(text, std::move(action), milliseconds);
+}
+
+void TransientMessage::present(const QString &text, std::optional<Action> action, int milliseconds)
+{
     endAction();
-    m_action->hide();
+    m_action->setHidden(!action);
+    if (action)
+        m_action->setText(action->label);
+    m_current = std::move(action);
     m_label->setText(text);
     followTheme();
     setAccessibleName(text);
     place();
     show();
     raise();
-    m_timer.start(durationFor(text));
-}
-
-void TransientMessage::showMessage(const QString &text, Action action, int milliseconds)
-{
-    showMessage(text);
-    m_action->setText(action.label);
-    m_action->show();
-    m_current = std::move(action);
-    place();
     m_timer.start(milliseconds);
 }
 

@@ -46,6 +46,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    void present(const QString &text, std::optional<Action> action, int milliseconds);
     void place();
     void followTheme();
     void dismiss();

@@ -2,6 +2,7 @@
 
 #include "models/clock.h"
 #include "models/error.h"
+#include "models/timestamp.h"
 #include "models/wording.h"
 #include "platform/file_access.h"
 #include "platform/machine_settings.h"
@@ -49,7 +50,7 @@ bool isWritableFolder(const QString &path)
 
 QString dateTimeText(const QDateTime &time)
 {
-    return time.toString(u"dd/MM/yyyy HH:mm"_s);
+    return dayMonthYearText(time.date()) + u' ' + time.toString(u"HH:mm"_s);
 }
 
 enum class Choice { None, Merge, Restore };
