@@ -211,6 +211,27 @@ public:
         if (name == showMenuAction() || name == pressAction())
             static_cast<QAbstractButton *>(widget())->click();
     }
+
+    // The open list is the combo box's child, as a combo box's popup is: a popup window is
+    // not among the application's windows a reader walks.
+    int childCount() const override { return openList() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        QMenu *list = openList();
+        return index == 0 && list ? QAccessible::queryAccessibleInterface(list) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        QMenu *list = openList();
+        return list && child && child->object() == list ? 0 : -1;
+    }
+
+private:
+    QMenu *openList() const
+    {
+        auto *list = widget()->findChild<QMenu *>(u"choice-list"_s, Qt::FindDirectChildrenOnly);
+        return list && list->isVisible() ? list : nullptr;
+    }
 };
 
 QAccessibleInterface *selectors(const QString &, QObject *object);

@@ -2,6 +2,7 @@
 // tab list with one Tab stop, named buttons, and errors it can hear.
 #include "screens/editor/athlete_form_page.h"
 #include "screens/home/athlete_grid.h"
+#include "screens/home/backup_actions.h"
 #include "ui/app_fixture.h"
 #include "ui/ui_driver.h"
 #include "widgets/choice_field.h"
@@ -11,10 +12,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace velmora;
@@ -29,6 +33,35 @@ QAccessibleInterface *accessible(QObject *object)
     if (!interface)
         qFatal("no accessible interface for %s", qPrintable(object->objectName()));
     return interface;
+}
+
+// Rossi Mario, sheet 1 of 12/03/2024 and sheet 2 of 12/03/2025.
+QList<AthleteSheet> twoSheetsOfOneAthlete()
+{
+    return { sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2024-03-12"_s, 1),
+        sheetOf(u"2"_s, u"Rossi"_s, u"Mario"_s, u"2025-03-12"_s, 2) };
+}
+
+// Everything a reader can act on below `root` and shown, without a name: "Class/objectName".
+QStringList unnamedControls(QAccessibleInterface *root)
+{
+    static const QList<QAccessible::Role> controls { QAccessible::PushButton, QAccessible::CheckBox,
+        QAccessible::RadioButton, QAccessible::ComboBox, QAccessible::EditableText, QAccessible::SpinBox,
+        QAccessible::Slider, QAccessible::ListItem, QAccessible::PageTab, QAccessible::MenuItem, QAccessible::Link,
+        QAccessible::ButtonMenu, QAccessible::ButtonDropDown };
+    QStringList unnamed;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface *child = root->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        if (controls.contains(child->role()) && child->text(QAccessible::Name).trimmed().isEmpty()) {
+            QObject *object = child->object();
+            unnamed.append(object ? QString::fromLatin1(object->metaObject()->className()) + u'/' + object->objectName()
+                                  : u"item of "_s + root->text(QAccessible::Name));
+        }
+        unnamed += unnamedControls(child);
+    }
+    return unnamed;
 }
 
 class TstAccessibility : public QObject {
@@ -80,8 +113,7 @@ private Q_SLOTS:
 
     void valuesAndContext_areInTheNames()
     {
-        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2024-03-12"_s, 1),
-            sheetOf(u"2"_s, u"Rossi"_s, u"Mario"_s, u"2025-03-12"_s, 2) });
+        App app(twoSheetsOfOneAthlete());
         app.start();
         app.clickCard(u"1"_s);
         QWidget *picker = app.window.pages().top();
@@ -108,6 +140,43 @@ private Q_SLOTS:
         QTest::keyClick(score->selector(), Qt::Key_3);
         QVERIFY(selector->text(QAccessible::Value).startsWith(u"3"_s));
         QVERIFY(!selector->text(QAccessible::Name).isEmpty());
+    }
+
+    // The open list of a score is read as the combo box's popup, with its choices.
+    void scoreList_isInTheTree()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        app.home().openSheet(u"1"_s);
+        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        QVERIFY(editor);
+        editor->setCurrentSection(1);
+        settle();
+        auto *score = widget<ChoiceField>(editor, u"score-sec2_03"_s);
+        QAccessibleInterface *selector = accessible(score->selector());
+        QCOMPARE(selector->childCount(), 0);
+        QStringList choices;
+        int popups = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            if (selector->childCount() == 1) {
+                QAccessibleInterface *list = selector->child(0);
+                popups += list->role() == QAccessible::PopupMenu && list->object() == menu;
+                QCOMPARE(selector->indexOfChild(list), 0);
+                for (int i = 0; i < list->childCount(); ++i)
+                    choices.append(list->child(i)->text(QAccessible::Name));
+            }
+            menu->close();
+        });
+        poll.start(10);
+        selector->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QCOMPARE(popups, 1);
+        QCOMPARE(choices.size(), 5);
+        QVERIFY2(choices.at(2).startsWith(u"3"_s), qPrintable(choices.join(u", "_s)));
+        QCOMPARE(selector->childCount(), 0);
     }
 
     // The plan repeats "Area", "Obiettivo", "Data"… card after card; Esecuzione repeats its
@@ -151,8 +220,7 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(QString, screen);
-        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2024-03-12"_s, 1),
-            sheetOf(u"2"_s, u"Rossi"_s, u"Mario"_s, u"2025-03-12"_s, 2) });
+        App app(twoSheetsOfOneAthlete());
         app.start();
         app.window.resize(width, 800);
         if (screen == u"picker"_s)
@@ -183,6 +251,220 @@ private Q_SLOTS:
         }
         unnamed.removeDuplicates();
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+    }
+
+    // Cards are list items that are read as shown only while their page is in front, and as
+    // focused only while the grid has the keyboard.
+    void gridCards_knowWhereTheyAre()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s), sheetOf(u"2"_s, u"Verdi"_s, u"Ugo"_s) });
+        app.start();
+        QAccessibleInterface *grid = accessible(&app.view());
+        QCOMPARE(grid->role(), QAccessible::List);
+        QCOMPARE(grid->childCount(), 2);
+        const int row = app.rowOf(u"1"_s);
+        QAccessibleInterface *card = grid->child(row);
+        QVERIFY(card);
+        QCOMPARE(card->role(), QAccessible::ListItem);
+        QVERIFY2(card->text(QAccessible::Name).startsWith(u"Rossi Mario, 1 scheda"_s),
+            qPrintable(card->text(QAccessible::Name)));
+        QCOMPARE(card->parent(), grid);
+        QCOMPARE(grid->indexOfChild(card), row);
+        QCOMPARE(grid->childAt(card->rect().center().x(), card->rect().center().y()), card);
+        QVERIFY(!card->state().invisible);
+        QVERIFY(!card->state().offscreen);
+
+        app.view().setFocus();
+        app.view().setCurrentIndex(app.model().index(row, 0));
+        QVERIFY(card->state().focused);
+        QCOMPARE(grid->focusChild(), card);
+        app.home().focusSearch();
+        QVERIFY(!card->state().focused);
+        QVERIFY(!grid->focusChild());
+
+        app.home().openSheet(u"2"_s);
+        QTRY_VERIFY(!app.view().isVisible());
+        QVERIFY(card->state().invisible);
+        app.window.pages().pop();
+        QTRY_VERIFY(app.view().isVisible());
+        QVERIFY(!card->state().invisible);
+    }
+
+    // The bin and the menu are painted on the card: the reader offers them as its actions.
+    void gridCards_actions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Apri") << QAccessibleActionInterface::pressAction();
+        QTest::newRow("Elimina") << u"Elimina"_s;
+        QTest::newRow("menu") << QAccessibleActionInterface::showMenuAction();
+    }
+    void gridCards_actions()
+    {
+        QFETCH(QString, action);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s), sheetOf(u"2"_s, u"Verdi"_s, u"Ugo"_s) });
+        app.start();
+        QAccessibleActionInterface *card = accessible(&app.view())->child(app.rowOf(u"1"_s))->actionInterface();
+        QVERIFY(card);
+        QVERIFY(card->actionNames().contains(action));
+        QVERIFY(!card->localizedActionName(action).isEmpty());
+        bool asked = false;
+        if (action == u"Elimina"_s) {
+            onNextDialog([&](QDialog *dialog) {
+                asked = true;
+                click(widget<QPushButton>(dialog, u"dialog-accept"_s));
+            });
+            card->doAction(action);
+            QTRY_VERIFY(asked);
+            QTRY_COMPARE(app.model().rowCount(), 1);
+        } else if (action == QAccessibleActionInterface::showMenuAction()) {
+            // The menu runs its own loop: it is looked for from inside it.
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&] {
+                if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                    asked = menu->objectName() == u"athlete-menu"_s;
+                    menu->close();
+                }
+            });
+            poll.start(10);
+            card->doAction(action);
+            QTRY_VERIFY(asked);
+        } else {
+            card->doAction(action);
+            QTRY_VERIFY(app.window.pages().top() != &app.home());
+        }
+    }
+
+    // What a reader walks, not only what Tab reaches: every control shown has a name, in
+    // every editor section and at both widths.
+    void everyControl_hasAName_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("section");
+        for (const int width : { 1280, 560 }) {
+            QTest::addRow("home at %d", width) << width << -2;
+            QTest::addRow("picker at %d", width) << width << -1;
+            for (int section = 0; section < 5; ++section)
+                QTest::addRow("section %d at %d", section + 1, width) << width << section;
+        }
+    }
+    void everyControl_hasAName()
+    {
+        QFETCH(int, width);
+        QFETCH(int, section);
+        App app(twoSheetsOfOneAthlete());
+        app.start();
+        app.window.resize(width, 800);
+        if (section == -1) {
+            app.clickCard(u"1"_s);
+        } else if (section >= 0) {
+            app.home().openSheet(u"2"_s);
+            auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+            QVERIFY(editor);
+            editor->setCurrentSection(section);
+        }
+        settle();
+        const QStringList unnamed = unnamedControls(accessible(&app.window));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+    }
+
+    void dialogs_everyControlHasAName_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        for (const QString &dialog :
+            { u"technician"_s, u"logo"_s, u"backups"_s, u"export athlete"_s, u"import preview"_s })
+            QTest::newRow(qPrintable(dialog)) << dialog;
+    }
+    void dialogs_everyControlHasAName()
+    {
+        QFETCH(QString, dialog);
+        App app(twoSheetsOfOneAthlete());
+        app.start();
+        // A copy to list, and to import.
+        app.home().backups().backUp();
+        app.home().waitForBackgroundWork();
+        const QList<BackupFile> copies = HomeBackups::listAll(app.database.path());
+        QCOMPARE(copies.size(), 1);
+        QStringList unnamed;
+        bool shown = false;
+        onNextDialog([&](QDialog *opened) {
+            shown = true;
+            settle();
+            unnamed = unnamedControls(accessible(opened));
+            opened->reject();
+        });
+        if (dialog == u"technician"_s) {
+            app.home().changeTechnician();
+        } else if (dialog == u"logo"_s) {
+            click(widget<QPushButton>(&app.window, u"logo-button"_s));
+        } else if (dialog == u"backups"_s) {
+            app.home().showBackups();
+        } else if (dialog == u"export athlete"_s) {
+            app.clickCard(u"1"_s);
+            click(widget<QToolButton>(app.window.pages().top(), u"export-athlete-button"_s));
+        } else {
+            QFile copy(copies.first().path);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            app.platform.fileToOpen = OpenedFile { u"backup.vlm"_s, copy.readAll() };
+            click(widget<QToolButton>(&app.window, u"import-database-button"_s));
+        }
+        QTRY_VERIFY(shown);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+    }
+
+    // A title shown above a chart or a list names it for a reader too.
+    void visibleLabels_labelWhatTheyName_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("picker year") << u"picker"_s << u"sheet-grid-2024"_s << u"2024"_s;
+        QTest::newRow("picker trend") << u"picker"_s << u"trend-chart"_s << u"Andamento"_s;
+        QTest::newRow("radar") << u"editor"_s << u"radar-view"_s << QString();
+        QTest::newRow("export athlete") << u"export"_s << u"export-sheets-list"_s
+                                        << u"Le schede di Rossi Mario da mettere nel file di backup:"_s;
+    }
+    void visibleLabels_labelWhatTheyName()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, target);
+        QFETCH(QString, label);
+        App app(twoSheetsOfOneAthlete());
+        app.start();
+        QStringList labels;
+        const auto read = [&](QWidget *root) {
+            settle();
+            QWidget *named = nullptr;
+            for (QWidget *candidate : root->findChildren<QWidget *>(target)) {
+                if (candidate->isVisible())
+                    named = candidate;
+            }
+            QVERIFY2(named, qPrintable(target));
+            for (const auto &[reader, relation] : accessible(named)->relations(QAccessible::Label)) {
+                QCOMPARE(relation, QAccessible::Label);
+                QCOMPARE(reader->role(), QAccessible::StaticText);
+                labels.append(reader->text(QAccessible::Name));
+            }
+        };
+        if (screen == u"export"_s) {
+            app.clickCard(u"1"_s);
+            onNextDialog([&](QDialog *dialog) {
+                read(dialog);
+                dialog->reject();
+            });
+            click(widget<QToolButton>(app.window.pages().top(), u"export-athlete-button"_s));
+        } else {
+            if (screen == u"picker"_s)
+                app.clickCard(u"1"_s);
+            else
+                app.home().openSheet(u"2"_s);
+            if (auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top()))
+                editor->setCurrentSection(1);
+            read(app.window.pages().top());
+        }
+        QCOMPARE(labels.size(), 1);
+        if (!label.isEmpty())
+            QCOMPARE(labels.first(), label);
+        QVERIFY(!labels.first().isEmpty());
     }
 
     void searchField_buttonsHaveNames()

@@ -163,6 +163,7 @@ AssessmentSection::AssessmentSection(
     radarView->setAlignment(Qt::AlignHCenter);
     radarView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     radarView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    title->setBuddy(radarView);
     radarView->setFocusPolicy(Qt::NoFocus);
     radarView->viewport()->setAutoFillBackground(false);
     radarView->setMaximumWidth(RadarChart::side);

@@ -1,6 +1,7 @@
 #include "screens/home/athlete_grid.h"
 
 #include "models/wording.h"
+#include "screens/home/athlete_grid_accessible.h"
 #include "screens/home/athlete_model.h"
 #include "screens/home/thumbnail_cache.h"
 #include "widgets/busy_indicator.h"
@@ -11,6 +12,7 @@
 #include "widgets/icons.h"
 #include "widgets/search_field.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -159,6 +161,11 @@ private:
 
 AthleteGridView::AthleteGridView(ThumbnailCache &thumbnails, QWidget *parent) : QListView(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(athleteGridAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(u"athlete-grid"_s);
     setAccessibleName(u"Atleti"_s);
     setViewMode(QListView::IconMode);

@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace velmora {
 
+class AthleteCardAccessible;
 class AthleteModel;
 class BusyIndicator;
 class SearchField;
@@ -60,6 +61,7 @@ private:
 
     QPersistentModelIndex m_hoveredBin;
     friend class AthleteCardDelegate;
+    friend class AthleteCardAccessible;
 };
 
 // The body of the home screen: the tool row (search, import, export, new sheet) above the

@@ -76,8 +76,11 @@ bool confirmImport(QWidget *parent, const ImportPreview &preview)
     auto *intro = new QLabel(u"Prima di scrivere qualcosa, ecco che cosa aggiungerebbe l’importazione."_s);
     intro->setWordWrap(true);
     dialog.body().addWidget(intro);
-    if (!preview.athletes.isEmpty())
-        dialog.body().addWidget(athleteTable(preview));
+    if (!preview.athletes.isEmpty()) {
+        QWidget *table = athleteTable(preview);
+        dialog.body().addWidget(table);
+        intro->setBuddy(table);
+    }
     auto *total = new QLabel(u"Totale: %1 nel file, %2"_s.arg(
         wording::sheetCount(preview.sheets), wording::importCounts(preview.added, preview.present)));
     total->setObjectName(u"import-preview-total"_s);
@@ -130,6 +133,7 @@ std::optional<QList<SheetSummary>> chooseSheets(QWidget *parent, const QList<She
         boxes.append(box);
     }
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"export-sheets-list"_s);
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -138,6 +142,7 @@ std::optional<QList<SheetSummary>> chooseSheets(QWidget *parent, const QList<She
     list->setAutoFillBackground(false);
     scroll->setMaximumHeight(320);
     dialog.body().addWidget(scroll);
+    intro->setBuddy(scroll);
 
     dialog.addCancelButton(u"Annulla"_s);
     QPushButton *accept = dialog.addMainButton(u"Esporta"_s);

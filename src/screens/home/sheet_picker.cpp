@@ -190,6 +190,8 @@ AthleteSheetPicker::AthleteSheetPicker(const QList<SheetSummary> &sheets, QWidge
     trendTitle->setFont(trendFont);
     trendLayout->addWidget(trendTitle);
     trendLayout->addWidget(m_trend);
+    // A reader names the chart by the title above it.
+    trendTitle->setBuddy(m_trend);
     m_trendPanel->setObjectName(u"trend-panel"_s);
     m_trendPanel->hide();
     connect(m_trend, &TrendChart::openRequested, this, &AthleteSheetPicker::openRequested);
@@ -331,6 +333,7 @@ void AthleteSheetPicker::rebuild()
             flow->addWidget(card);
         }
         m_sections->addWidget(grid);
+        year->setBuddy(grid);
         m_sections->addSpacing(16);
     }
     m_sections->addStretch(1);
