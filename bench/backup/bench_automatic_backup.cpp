@@ -1,11 +1,15 @@
 // An automatic copy of a database of 1,000 fully filled sheets carrying 100 KB photos, as the
-// window's worker makes it (read, seal, write, verify, rotate), and the verification alone: its
-// share is the price of knowing the copy opens.
+// window's worker makes it (read, seal, write, verify, rotate), and the same copy unverified, as
+// an export writes it: the difference is the price of knowing the copy opens. Then the parts of
+// the verification on their own.
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
+#include "platform/atomic_file.h"
 #include "services/backup/automatic_backups.h"
+#include "services/backup/database_backup_service.h"
 #include "sheet_databases.h"
 #include "support/fake_clock.h"
+#include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 
 #include <QDir>
@@ -54,6 +58,25 @@ void BM_AutomaticBackup(benchmark::State &state)
 }
 BENCHMARK(BM_AutomaticBackup)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Read in one snapshot, sealed and written atomically: what the copy costs before it is verified.
+void BM_UnverifiedCopy(benchmark::State &state)
+{
+    const QString database = fullDatabase();
+    testing::FakeClock clock;
+    testing::FakePlatform platform;
+    const DatabaseBackupService service(VlmBackupCodec(), platform, clock);
+    const QString path = QDir(folder().path()).filePath(QStringLiteral("non-verificata.vlm"));
+    for (auto _ : state) {
+        const SealedBackup sealed = service.sealDatabaseFile(database);
+        writeFileAtomically(path, sealed.file);
+        if (sealed.sheetCount != sheetCount)
+            state.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_UnverifiedCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening a copy whole, as an import or the backups list does: read, authenticate, decrypt,
+// parse, decode every row.
 void BM_Verification(benchmark::State &state)
 {
     const QString database = fullDatabase();
@@ -67,5 +90,24 @@ void BM_Verification(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Verification)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The part of the verification that runs beside sealing and writing: the text parsed and
+// every row decoded.
+void BM_ParseCopyText(benchmark::State &state)
+{
+    const QString database = fullDatabase();
+    testing::FakeClock clock;
+    const AutomaticBackups backups(database, folder().path(), clock);
+    QFile::remove(QDir(folder().path()).filePath(QStringLiteral("indice-backup.json")));
+    const std::optional<BackupFile> written = backups.backUpIfChanged();
+    QFile file(written->path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray text = VlmBackupCodec().decrypt(file.readAll());
+    for (auto _ : state) {
+        if (parseBackupContents(text).sheetCount != sheetCount)
+            state.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_ParseCopyText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

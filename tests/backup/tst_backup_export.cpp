@@ -180,6 +180,38 @@ private Q_SLOTS:
         QCOMPARE(photo.getString(), std::string("blob:0"));
     }
 
+    // Every padding case, every byte value, and several photos in one document, each in its
+    // own place: the text holds exactly standard Base64.
+    void export_photosAreStandardBase64()
+    {
+        testing::TestDatabase source;
+        QMap<QString, QByteArray> photos;
+        for (const int size : { 1, 2, 3, 4, 5, 6, 256, 3001 }) {
+            QByteArray bytes(size, Qt::Uninitialized);
+            for (int i = 0; i < size; ++i)
+                bytes[i] = char((i * 7 + size) & 0xff);
+            const QString id = QString::number(size);
+            photos.insert(id, bytes);
+            SQLite::Statement insert(AppDatabase::instance().connection(),
+                "INSERT INTO athlete_sheets (id, created_at, updated_at, photo, author_first_name, author_last_name) "
+                "VALUES (?, '2025-01-07T10:00:00.000', '2025-01-07T10:00:00.000', ?, 'Ada', 'Neri')");
+            insert.bind(1, id.toStdString());
+            insert.bind(2, bytes.constData(), int(bytes.size()));
+            insert.exec();
+        }
+        testing::FakePlatform platform;
+        const Json document
+            = Json::parse(VlmBackupCodec()
+                              .decrypt(testing::backupService(platform).sealBackup(testing::sharedConnection()).file)
+                              .toStdString());
+        QCOMPARE(document["athlete_sheets"].size(), std::size_t(photos.size()));
+        for (const Json &sheet : document["athlete_sheets"]) {
+            const QString id = QString::fromStdString(sheet["id"].get<std::string>());
+            QCOMPARE(
+                QByteArray::fromStdString(sheet["photo"]["bytes"].get<std::string>()), photos.value(id).toBase64());
+        }
+    }
+
     void export_rejectsTextThatIsNotUtf8()
     {
         testing::TestDatabase file;

@@ -22,8 +22,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <future>
 #include <unordered_set>
+#include <utility>
 
 namespace velmora {
 
@@ -79,6 +82,30 @@ backup::Json openDocument(const VlmBackupCodec &codec, QByteArray file)
     return document;
 }
 
+// Read back in pieces, so that the check costs no second copy of the file in memory.
+void checkFileHolds(const QString &path, QByteArrayView expected)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(u"impossibile rileggerlo: %1"_s.arg(file.errorString()));
+    constexpr qsizetype piece = qsizetype(4) << 20;
+    QByteArray buffer(piece, Qt::Uninitialized);
+    qsizetype offset = 0;
+    for (;;) {
+        const qint64 read = file.read(buffer.data(), piece);
+        if (read < 0)
+            throw Error(u"impossibile rileggerlo: %1"_s.arg(file.errorString()));
+        if (read == 0)
+            break;
+        if (offset + read > expected.size()
+            || std::memcmp(buffer.constData(), expected.data() + offset, std::size_t(read)) != 0)
+            throw Error(u"il contenuto riletto non è quello scritto"_s);
+        offset += qsizetype(read);
+    }
+    if (offset != expected.size())
+        throw Error(u"il file riletto è più corto di quello scritto"_s);
+}
+
 template<typename Body> decltype(auto) failingAs(const QString &prefix, Body &&body)
 {
     try {
@@ -121,13 +148,21 @@ BackupFile AutomaticBackups::write(SQLite::Database &db, BackupKind kind, const 
     });
     const qsizetype expected = document.sheetCount;
     const QString staging = stagingPath(path);
-    {
-        const QByteArray sealed = m_codec.encrypt(std::move(document.bytes));
-        m_writer(staging, sealed);
-    }
+    // Sealed on all cores into a buffer of its own: the text stays, to be parsed.
+    QByteArray sealed = m_codec.encrypt(document.bytes);
+    // Parsed, and every row decoded, as an import would, while the file is written, synced and
+    // read back: most of the verification's time overlaps with the writing's.
+    std::future<BackupContents> parsing
+        = std::async(std::launch::async, parseBackupContents, std::exchange(document.bytes, QByteArray()));
+    m_writer(staging, sealed);
     BackupContents contents;
     try {
-        contents = readBackupContents(staging, m_codec);
+        // What the file holds is what was sealed, byte for byte, and its tag holds: opening it
+        // gives back the text parsed above.
+        checkFileHolds(staging, sealed);
+        m_codec.authenticate(sealed);
+        sealed = QByteArray();
+        contents = parsing.get();
         if (contents.sheetCount != expected) {
             throw Error(u"contiene %1 schede invece di %2"_s.arg(contents.sheetCount).arg(expected));
         }

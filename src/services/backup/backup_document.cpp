@@ -7,7 +7,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -44,21 +43,22 @@ struct LiftedString {
 // Shorter strings cost the lexer little.
 constexpr qsizetype liftedFrom = 1024;
 
-// Whether any of the 8 bytes of `word` is a quote, a backslash, a control character or not ASCII.
-bool hasSpecialByte(std::uint64_t word)
+// Whether [from, to) holds a backslash, a control character or a byte that is not ASCII.
+// Without a branch per byte, so that the compiler checks many bytes at once.
+bool hasEscapeOrNonAscii(const char *from, const char *to)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highs = 0x8080808080808080;
-    const auto hasZero = [](std::uint64_t v) {
-        return (v - ones) & ~v & highs;
-    };
-    return ((word - ones * 0x20) & ~word & highs) || (word & highs) || hasZero(word ^ (ones * '"'))
-        || hasZero(word ^ (ones * '\\'));
-}
-
-bool isSpecialByte(unsigned char c)
-{
-    return c < 0x20 || c >= 0x80 || c == '"' || c == '\\';
+    constexpr std::ptrdiff_t piece = 4096;
+    for (; from < to; from += std::min(piece, to - from)) {
+        const char *const end = from + std::min(piece, to - from);
+        unsigned char found = 0;
+        for (const char *at = from; at < end; ++at) {
+            const auto c = static_cast<unsigned char>(*at);
+            found |= static_cast<unsigned char>((c < 0x20) | (c >= 0x80) | (c == '\\'));
+        }
+        if (found)
+            return true;
+    }
+    return false;
 }
 
 // The text with the contents of its long plain strings removed, and where they were. Outside a
@@ -81,23 +81,17 @@ LiftedText liftLongStrings(QByteArrayView text)
         if (!quote)
             break;
         const char *const content = quote + 1;
-        const char *close = content;
-        bool plain = true;
-        while (close < end) {
-            if (plain && end - close >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, close, sizeof word);
-                if (!hasSpecialByte(word)) {
-                    close += 8;
-                    continue;
-                }
+        // Most strings hold nothing to unescape: the next quote closes them.
+        const char *close = static_cast<const char *>(std::memchr(content, '"', std::size_t(end - content)));
+        bool plain = close && !hasEscapeOrNonAscii(content, close);
+        if (!plain) {
+            close = content;
+            while (close < end) {
+                const auto c = static_cast<unsigned char>(*close);
+                if (c == '"')
+                    break;
+                close += c == '\\' ? 2 : 1;
             }
-            const auto c = static_cast<unsigned char>(*close);
-            if (c == '"')
-                break;
-            if (isSpecialByte(c))
-                plain = false;
-            close += c == '\\' ? 2 : 1;
         }
         if (close >= end)
             break;

@@ -74,7 +74,11 @@ QString backupKindLabel(BackupKind kind)
 
 BackupContents readBackupContents(const QString &path, const VlmBackupCodec &codec)
 {
-    QByteArray plaintext = codec.decrypt(readWholeFile(path, u"il backup"_s).bytes);
+    return parseBackupContents(codec.decrypt(readWholeFile(path, u"il backup"_s).bytes));
+}
+
+BackupContents parseBackupContents(QByteArray plaintext)
+{
     const backup::Json document = backup::parseDocument(plaintext);
     plaintext = QByteArray();
     if (!backup::isBackupDocument(document))

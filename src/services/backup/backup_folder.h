@@ -39,6 +39,9 @@ struct BackupContents {
 // Opens, authenticates and parses the backup file at `path` and decodes every row, as an
 // import would before merging. Throws Error (FormatError for a file that is not a backup).
 VELMORA_EXPORT BackupContents readBackupContents(const QString &path, const VlmBackupCodec &codec);
+// The same for the bytes a backup file seals: parsed and every row decoded. The bytes are
+// let go once parsed.
+VELMORA_EXPORT BackupContents parseBackupContents(QByteArray plaintext);
 
 // One backup file of the folder.
 struct BackupFile {

@@ -16,19 +16,27 @@ namespace {
 // Standard Base64 of RFC 4648 section 4: its alphabet, padded to a multiple of four.
 bool isBase64(std::string_view text)
 {
-    static const auto alphabet = [] {
-        std::array<bool, 256> table {};
-        for (char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
-            table[static_cast<unsigned char>(c)] = true;
-        return table;
-    }();
     if (text.size() % 4 != 0)
         return false;
     std::size_t end = text.size();
     for (int padding = 0; padding < 2 && end > 0 && text[end - 1] == '='; ++padding)
         --end;
-    return std::all_of(text.begin(), text.begin() + std::ptrdiff_t(end),
-        [](char c) { return alphabet[static_cast<unsigned char>(c)]; });
+    // Compared by ranges without a branch per byte, so that the compiler checks many bytes at
+    // once: photos make this megabytes long.
+    constexpr std::size_t piece = 4096;
+    for (std::size_t from = 0; from < end; from += piece) {
+        const std::size_t to = std::min(end, from + piece);
+        unsigned char valid = 1;
+        for (std::size_t i = from; i < to; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            const bool letter = static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+            const bool digit = static_cast<unsigned char>(c - '0') < 10;
+            valid &= static_cast<unsigned char>(letter | digit | (c == '+') | (c == '/'));
+        }
+        if (!valid)
+            return false;
+    }
+    return true;
 }
 
 FormatError invalidBase64(std::string_view column, std::string_view table)

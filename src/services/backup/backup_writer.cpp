@@ -8,8 +8,11 @@
 #include "services/backup/vlm_backup_codec.h"
 
 #include <SQLiteCpp/Database.h>
-#include <openssl/evp.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -46,16 +49,48 @@ void appendString(QByteArray &out, const char *text, int size)
     }
 }
 
-void appendBase64(QByteArray &out, const unsigned char *bytes, int size)
+qsizetype base64Size(qsizetype size)
 {
-    const qsizetype start = out.size();
-    const qsizetype encoded = 4 * ((qsizetype(size) + 2) / 3);
-    out.resize(start + encoded + 1); // EVP_EncodeBlock writes a terminating NUL
-    EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data() + start), bytes, size);
-    out.resize(start + encoded);
+    return 4 * ((size + 2) / 3);
 }
 
-void appendValue(QByteArray &out, const RawQuery &query, int column)
+// Standard Base64 with padding into `out`, which has room for base64Size(bytes) characters.
+// Two characters per table entry: photos make this most of a backup's text.
+void encodeBase64(char *out, QByteArrayView bytes)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const auto pairs = [] {
+        std::array<std::array<char, 2>, 4096> table {};
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] = { alphabet[i >> 6], alphabet[i & 63] };
+        return table;
+    }();
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype whole = bytes.size() / 3 * 3;
+    for (qsizetype i = 0; i < whole; i += 3, out += 4) {
+        const std::uint32_t group = std::uint32_t(in[i]) << 16 | std::uint32_t(in[i + 1]) << 8 | in[i + 2];
+        std::memcpy(out, pairs[group >> 12].data(), 2);
+        std::memcpy(out + 2, pairs[group & 0xfff].data(), 2);
+    }
+    const qsizetype rest = bytes.size() - whole;
+    if (rest == 0)
+        return;
+    const std::uint32_t group = std::uint32_t(in[whole]) << 16 | (rest == 2 ? std::uint32_t(in[whole + 1]) << 8 : 0);
+    out[0] = alphabet[group >> 18];
+    out[1] = alphabet[(group >> 12) & 63];
+    out[2] = rest == 2 ? alphabet[(group >> 6) & 63] : '=';
+    out[3] = '=';
+}
+
+// A BLOB whose Base64 is written later, at `at` in the document, from `bytes`.
+struct PendingBlob {
+    qsizetype at;
+    QByteArray bytes;
+};
+
+// With `pending`, the BLOB's room is kept and its bytes put aside, to be encoded off the
+// connection; without, it is encoded here.
+void appendValue(QByteArray &out, const RawQuery &query, int column, std::vector<PendingBlob> *pending)
 {
     switch (query.type(column)) {
     case RawQuery::Type::Integer:
@@ -72,7 +107,12 @@ void appendValue(QByteArray &out, const RawQuery &query, int column)
     case RawQuery::Type::Blob: {
         const QByteArrayView blob = query.blob(column);
         out += "{\"bytes\":\"";
-        appendBase64(out, reinterpret_cast<const unsigned char *>(blob.data()), int(blob.size()));
+        const qsizetype at = out.size();
+        out.resize(at + base64Size(blob.size()));
+        if (pending)
+            pending->push_back({ at, blob.toByteArray() });
+        else
+            encodeBase64(out.data() + at, blob);
         out += "\"}";
         break;
     }
@@ -115,6 +155,39 @@ std::string selectRows(std::string_view table, const std::optional<QStringList> 
     return sql + ")";
 }
 
+// `,"table":[…]` with every row of `table` (of the sheets `sheetIds`); the number of rows.
+qsizetype appendTable(QByteArray &out, SQLite::Database &db, std::string_view table,
+    const std::optional<QStringList> &sheetIds, std::vector<PendingBlob> *pending)
+{
+    out += ",\"";
+    out.append(table.data(), qsizetype(table.size()));
+    out += "\":[";
+    QStringList values;
+    RawQuery query(db, selectRows(table, sheetIds, values));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindText(int(i + 1), values[i].toUtf8());
+    // `{"name":` before the first value, `,"name":` before the others.
+    std::vector<QByteArray> prefixes;
+    for (int i = 0; i < query.columnCount(); ++i) {
+        const char *name = query.columnName(i);
+        prefixes.push_back(QByteArray(i == 0 ? "{" : ","));
+        appendString(prefixes.back(), name, int(qstrlen(name)));
+        prefixes.back() += ':';
+    }
+    qsizetype count = 0;
+    while (query.next()) {
+        if (count++ > 0)
+            out += ',';
+        for (int i = 0; i < int(prefixes.size()); ++i) {
+            out += prefixes[std::size_t(i)];
+            appendValue(out, query, i, pending);
+        }
+        out += '}';
+    }
+    out += ']';
+    return count;
+}
+
 } // namespace
 
 DocumentText writeDocument(SQLite::Database &db, const std::optional<QStringList> &sheetIds)
@@ -125,38 +198,23 @@ DocumentText writeDocument(SQLite::Database &db, const std::optional<QStringList
     if (!sheetIds)
         out.reserve(estimatedSize(db) + VlmBackupCodec::overhead);
     out += "{\"format\":1";
-    for (const auto table : schema::tables) {
-        out += ",\"";
-        out.append(table.data(), qsizetype(table.size()));
-        out += "\":[";
-        QStringList values;
-        RawQuery query(db, selectRows(table, sheetIds, values));
-        for (qsizetype i = 0; i < values.size(); ++i)
-            query.bindText(int(i + 1), values[i].toUtf8());
-        // `{"name":` before the first value, `,"name":` before the others.
-        std::vector<QByteArray> prefixes;
-        for (int i = 0; i < query.columnCount(); ++i) {
-            const char *name = query.columnName(i);
-            prefixes.push_back(QByteArray(i == 0 ? "{" : ","));
-            appendString(prefixes.back(), name, int(qstrlen(name)));
-            prefixes.back() += ':';
+    static_assert(schema::tables[0] == schema::sheets::table);
+    std::vector<PendingBlob> photos;
+    document.sheetCount = appendTable(out, db, schema::sheets::table, sheetIds, &photos);
+    // The photos are encoded into the room kept for them while this thread, which alone uses
+    // the connection, reads the other tables into a text of their own.
+    char *const text = out.data();
+    std::future<void> encoding = std::async(std::launch::async, [&photos, text] {
+        for (PendingBlob &photo : photos) {
+            encodeBase64(text + photo.at, photo.bytes);
+            photo.bytes = QByteArray();
         }
-        bool first = true;
-        const bool sheets = table == schema::sheets::table;
-        while (query.next()) {
-            if (sheets)
-                ++document.sheetCount;
-            if (!first)
-                out += ',';
-            first = false;
-            for (int i = 0; i < int(prefixes.size()); ++i) {
-                out += prefixes[std::size_t(i)];
-                appendValue(out, query, i);
-            }
-            out += '}';
-        }
-        out += ']';
-    }
+    });
+    QByteArray others;
+    for (std::size_t i = 1; i < std::size(schema::tables); ++i)
+        appendTable(others, db, schema::tables[i], sheetIds, nullptr);
+    encoding.get();
+    out += others;
     out += '}';
     return document;
 }

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
 
 namespace velmora {
 
@@ -22,8 +23,11 @@ DatabaseBackupService::DatabaseBackupService(VlmBackupCodec codec, Platform &pla
 
 SealedBackup DatabaseBackupService::sealBackup(SQLite::Database &db, const std::optional<QStringList> &sheetIds) const
 {
-    backup::DocumentText document = withDatabaseContext(
-        u"Impossibile leggere il database da esportare"_s, [&] { return backup::writeDocument(db, sheetIds); });
+    backup::DocumentText document = withDatabaseContext(u"Impossibile leggere il database da esportare"_s, [&] {
+        // One snapshot: a sheet saved meanwhile is in the file whole or not at all.
+        SQLite::Transaction reading(db);
+        return backup::writeDocument(db, sheetIds);
+    });
     return SealedBackup { m_codec.encrypt(std::move(document.bytes)), document.sheetCount };
 }
 

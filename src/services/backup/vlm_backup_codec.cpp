@@ -84,14 +84,14 @@ QByteArrayView view(const unsigned char *bytes, qsizetype size)
 namespace {
 
 // Keystream blocks are independent of each other: a large file is transformed in parts on
-// all cores. Small ones are not worth starting a thread for.
+// all cores. Small ones are not worth starting a thread for. `in` may be `out`.
 void applyKeystream(const backup::HmacKeystream &keystream, const backup::HmacKeystream::Nonce &nonce,
-    unsigned char *bytes, std::size_t size)
+    const unsigned char *in, unsigned char *out, std::size_t size)
 {
     constexpr std::size_t parallelFrom = std::size_t(1) << 20;
     const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
     if (size < parallelFrom || threads < 2) {
-        keystream.apply(nonce, bytes, bytes, size);
+        keystream.apply(nonce, in, out, size);
         return;
     }
     constexpr std::size_t block = backup::HmacKeystream::blockSize;
@@ -99,11 +99,11 @@ void applyKeystream(const backup::HmacKeystream &keystream, const backup::HmacKe
     std::vector<std::thread> workers;
     for (std::size_t from = part; from < size; from += part) {
         const std::size_t length = std::min(part, size - from);
-        workers.emplace_back([&keystream, &nonce, bytes, from, length] {
-            keystream.apply(nonce, bytes + from, bytes + from, length, std::uint32_t(from / block));
+        workers.emplace_back([&keystream, &nonce, in, out, from, length] {
+            keystream.apply(nonce, in + from, out + from, length, std::uint32_t(from / block));
         });
     }
-    keystream.apply(nonce, bytes, bytes, std::min(part, size));
+    keystream.apply(nonce, in, out, std::min(part, size));
     for (auto &worker : workers)
         worker.join();
 }
@@ -122,32 +122,39 @@ QByteArray VlmBackupCodec::encrypt(QByteArray plaintext) const
 
     QByteArray file;
     const qsizetype header = magicSize + nonceSize;
+    // Shared bytes stay as they are: the keystream is written straight into a new buffer.
+    const unsigned char *in = nullptr;
     if (plaintext.isDetached() && plaintext.capacity() >= size + overhead) {
         file = std::move(plaintext);
         file.resize(size + overhead);
         std::memmove(file.data() + header, file.constData(), std::size_t(size));
     } else {
         file = QByteArray(size + overhead, Qt::Uninitialized);
-        std::memcpy(file.data() + header, plaintext.constData(), std::size_t(size));
+        in = reinterpret_cast<const unsigned char *>(plaintext.constData());
     }
     auto *bytes = reinterpret_cast<unsigned char *>(file.data());
     std::memcpy(bytes, magic, magicSize);
     std::memcpy(bytes + magicSize, nonce.data(), nonceSize);
-    applyKeystream(keys().encryption, nonce, bytes + header, std::size_t(size));
+    applyKeystream(keys().encryption, nonce, in ? in : bytes + header, bytes + header, std::size_t(size));
     const qsizetype bodySize = file.size() - tagSize;
     const Digest tag = authenticationTag(QByteArrayView(file).first(bodySize));
     std::memcpy(bytes + bodySize, tag.data(), tagSize);
     return file;
 }
 
+void VlmBackupCodec::authenticate(QByteArrayView file) const
+{
+    if (file.size() < overhead || !constantTimeEquals(file.first(magicSize), view(magic, magicSize)))
+        throw FormatError(u"File VLM non valido"_s);
+    const Digest tag = authenticationTag(file.first(file.size() - tagSize));
+    if (!constantTimeEquals(file.last(tagSize), view(tag.data(), tagSize)))
+        throw FormatError(u"File VLM danneggiato o non autentico"_s);
+}
+
 QByteArray VlmBackupCodec::decrypt(QByteArray file) const
 {
-    if (file.size() < overhead || !constantTimeEquals(QByteArrayView(file).first(magicSize), view(magic, magicSize)))
-        throw FormatError(u"File VLM non valido"_s);
+    authenticate(file);
     const qsizetype bodySize = file.size() - tagSize;
-    const Digest tag = authenticationTag(QByteArrayView(file).first(bodySize));
-    if (!constantTimeEquals(QByteArrayView(file).last(tagSize), view(tag.data(), tagSize)))
-        throw FormatError(u"File VLM danneggiato o non autentico"_s);
 
     backup::HmacKeystream::Nonce nonce;
     std::memcpy(nonce.data(), file.constData() + magicSize, nonceSize);
@@ -156,7 +163,7 @@ QByteArray VlmBackupCodec::decrypt(QByteArray file) const
     if (!file.isDetached())
         file = QByteArray(file.constData(), file.size());
     auto *bytes = reinterpret_cast<unsigned char *>(file.data());
-    applyKeystream(keys().encryption, nonce, bytes + header, std::size_t(size));
+    applyKeystream(keys().encryption, nonce, bytes + header, bytes + header, std::size_t(size));
     file.truncate(bodySize);
     file.remove(0, header);
     return file;

@@ -29,12 +29,14 @@ public:
 
     // The complete backup file for any byte string, the empty one included. A plaintext
     // handed over whole (moved in, with capacity for `overhead` more bytes) is sealed in its
-    // own buffer: large backups then need no second copy.
+    // own buffer: large backups then need no second copy; shared bytes are left as they are.
     QByteArray encrypt(QByteArray plaintext) const;
     // The bytes sealed in `file`. Throws FormatError "File VLM non valido" (too short, wrong
     // magic or version) or "File VLM danneggiato o non autentico" (tag mismatch); no byte is
     // decrypted before the tag has been checked. A file handed over whole is opened in place.
     QByteArray decrypt(QByteArray file) const;
+    // Checks `file` as decrypt does before decrypting: throws the same FormatErrors.
+    void authenticate(QByteArrayView file) const;
 
     // Whether `head`, the first bytes of a file, starts as a backup file does (magic and
     // version); says nothing about the rest.
