@@ -82,15 +82,22 @@ void encodeBase64(char *out, QByteArrayView bytes)
     out[3] = '=';
 }
 
-// A BLOB whose Base64 is written later, at `at` in the document, from `bytes`.
-struct PendingBlob {
-    qsizetype at;
+// BLOBs whose Base64 is written later into room kept in the document. Their bytes are put
+// aside in one buffer: one allocation, let go at once, rather than one per photo handed from
+// thread to thread through the allocator that the window's thread uses too.
+struct PendingBlobs {
+    struct Place {
+        qsizetype at; // in the document
+        qsizetype from; // in `bytes`
+        qsizetype size;
+    };
     QByteArray bytes;
+    std::vector<Place> places;
 };
 
 // With `pending`, the BLOB's room is kept and its bytes put aside, to be encoded off the
 // connection; without, it is encoded here.
-void appendValue(QByteArray &out, const RawQuery &query, int column, std::vector<PendingBlob> *pending)
+void appendValue(QByteArray &out, const RawQuery &query, int column, PendingBlobs *pending)
 {
     switch (query.type(column)) {
     case RawQuery::Type::Integer:
@@ -108,11 +115,15 @@ void appendValue(QByteArray &out, const RawQuery &query, int column, std::vector
         const QByteArrayView blob = query.blob(column);
         out += "{\"bytes\":\"";
         const qsizetype at = out.size();
-        out.resize(at + base64Size(blob.size()));
-        if (pending)
-            pending->push_back({ at, blob.toByteArray() });
-        else
+        if (pending) {
+            // Touched here, so that the encoding thread finds its room already mapped.
+            out.append(base64Size(blob.size()), '=');
+            pending->places.push_back({ at, pending->bytes.size(), blob.size() });
+            pending->bytes.append(blob);
+        } else {
+            out.resize(at + base64Size(blob.size()));
             encodeBase64(out.data() + at, blob);
+        }
         out += "\"}";
         break;
     }
@@ -157,7 +168,7 @@ std::string selectRows(std::string_view table, const std::optional<QStringList> 
 
 // `,"table":[…]` with every row of `table` (of the sheets `sheetIds`); the number of rows.
 qsizetype appendTable(QByteArray &out, SQLite::Database &db, std::string_view table,
-    const std::optional<QStringList> &sheetIds, std::vector<PendingBlob> *pending)
+    const std::optional<QStringList> &sheetIds, PendingBlobs *pending)
 {
     out += ",\"";
     out.append(table.data(), qsizetype(table.size()));
@@ -195,20 +206,21 @@ DocumentText writeDocument(SQLite::Database &db, const std::optional<QStringList
     DocumentText document;
     QByteArray &out = document.bytes;
     // A few sheets grow the buffer less than reserving for the whole database would cost.
-    if (!sheetIds)
+    PendingBlobs photos;
+    if (!sheetIds) {
         out.reserve(estimatedSize(db) + VlmBackupCodec::overhead);
+        // The photos are part of the database file, so they fit in its size.
+        photos.bytes.reserve(estimatedSize(db) / 2);
+    }
     out += "{\"format\":1";
     static_assert(schema::tables[0] == schema::sheets::table);
-    std::vector<PendingBlob> photos;
     document.sheetCount = appendTable(out, db, schema::sheets::table, sheetIds, &photos);
     // The photos are encoded into the room kept for them while this thread, which alone uses
     // the connection, reads the other tables into a text of their own.
     char *const text = out.data();
     std::future<void> encoding = std::async(std::launch::async, [&photos, text] {
-        for (PendingBlob &photo : photos) {
-            encodeBase64(text + photo.at, photo.bytes);
-            photo.bytes = QByteArray();
-        }
+        for (const PendingBlobs::Place &photo : photos.places)
+            encodeBase64(text + photo.at, QByteArrayView(photos.bytes).sliced(photo.from, photo.size));
     });
     QByteArray others;
     for (std::size_t i = 1; i < std::size(schema::tables); ++i)

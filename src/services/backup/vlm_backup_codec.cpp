@@ -129,7 +129,9 @@ QByteArray VlmBackupCodec::encrypt(QByteArray plaintext) const
         file.resize(size + overhead);
         std::memmove(file.data() + header, file.constData(), std::size_t(size));
     } else {
-        file = QByteArray(size + overhead, Qt::Uninitialized);
+        // Zeroed by this one thread rather than mapped page by page by every keystream thread
+        // at once, which keeps the other threads of the process, the window's, waiting.
+        file = QByteArray(size + overhead, '\0');
         in = reinterpret_cast<const unsigned char *>(plaintext.constData());
     }
     auto *bytes = reinterpret_cast<unsigned char *>(file.data());
