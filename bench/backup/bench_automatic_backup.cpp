@@ -3,8 +3,9 @@
 // an export writes it: the difference is the price of knowing the copy opens. Then the parts of
 // the verification on their own.
 #include "database/app_database.h"
-#include "repositories/athlete_repository.h"
 #include "platform/atomic_file.h"
+#include "platform/file_access.h"
+#include "repositories/athlete_repository.h"
 #include "services/backup/automatic_backups.h"
 #include "services/backup/database_backup_service.h"
 #include "sheet_databases.h"
@@ -75,34 +76,32 @@ void BM_UnverifiedCopy(benchmark::State &state)
 }
 BENCHMARK(BM_UnverifiedCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A copy of the full database, written anew.
+QString freshCopy()
+{
+    testing::FakeClock clock;
+    const AutomaticBackups backups(fullDatabase(), folder().path(), clock);
+    QFile::remove(QDir(folder().path()).filePath(QStringLiteral("indice-backup.json")));
+    return backups.backUpIfChanged()->path;
+}
+
 // Opening a copy whole, as an import or the backups list does: read, authenticate, decrypt,
 // parse, decode every row.
 void BM_Verification(benchmark::State &state)
 {
-    const QString database = fullDatabase();
-    testing::FakeClock clock;
-    const AutomaticBackups backups(database, folder().path(), clock);
-    QFile::remove(QDir(folder().path()).filePath(QStringLiteral("indice-backup.json")));
-    const std::optional<BackupFile> written = backups.backUpIfChanged();
+    const QString copy = freshCopy();
     for (auto _ : state) {
-        if (readBackupContents(written->path, VlmBackupCodec()).sheetCount != sheetCount)
+        if (readBackupContents(copy, VlmBackupCodec()).sheetCount != sheetCount)
             state.SkipWithError("wrong count");
     }
 }
 BENCHMARK(BM_Verification)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The part of the verification that runs beside sealing and writing: the text parsed and
-// every row decoded.
+// The part of the verification that runs beside the writing: the text parsed and every row
+// decoded.
 void BM_ParseCopyText(benchmark::State &state)
 {
-    const QString database = fullDatabase();
-    testing::FakeClock clock;
-    const AutomaticBackups backups(database, folder().path(), clock);
-    QFile::remove(QDir(folder().path()).filePath(QStringLiteral("indice-backup.json")));
-    const std::optional<BackupFile> written = backups.backUpIfChanged();
-    QFile file(written->path);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray text = VlmBackupCodec().decrypt(file.readAll());
+    const QByteArray text = VlmBackupCodec().decrypt(readWholeFile(freshCopy()).bytes);
     for (auto _ : state) {
         if (parseBackupContents(text).sheetCount != sheetCount)
             state.SkipWithError("wrong count");

@@ -35,6 +35,13 @@ QAccessibleInterface *accessible(QObject *object)
     return interface;
 }
 
+// The editor of sheet `id`, opened from the home screen.
+AthleteFormPage *openEditor(App &app, const QString &id)
+{
+    app.home().openSheet(id);
+    return qobject_cast<AthleteFormPage *>(app.window.pages().top());
+}
+
 // Rossi Mario, sheet 1 of 12/03/2024 and sheet 2 of 12/03/2025.
 QList<AthleteSheet> twoSheetsOfOneAthlete()
 {
@@ -84,8 +91,7 @@ private Q_SLOTS:
         App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
         app.start();
         app.window.resize(width, 800);
-        app.home().openSheet(u"1"_s);
-        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        auto *editor = openEditor(app, u"1"_s);
         QVERIFY(editor);
         auto *list = widget(editor, navigation);
         QTRY_VERIFY(list->isVisible());
@@ -126,8 +132,7 @@ private Q_SLOTS:
         QCOMPARE(
             deletes, QStringList({ u"Elimina la scheda del 12/03/2024"_s, u"Elimina la scheda del 12/03/2025"_s }));
         app.window.pages().pop();
-        app.home().openSheet(u"2"_s);
-        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        auto *editor = openEditor(app, u"2"_s);
         auto *date = widget<QPushButton>(editor, u"date-button"_s);
         QCOMPARE(accessible(date)->text(QAccessible::Name), u"Data scheda, 12/03/2025"_s);
         // A score is a combo box whose value is the score's text.
@@ -147,8 +152,7 @@ private Q_SLOTS:
     {
         App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
         app.start();
-        app.home().openSheet(u"1"_s);
-        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        auto *editor = openEditor(app, u"1"_s);
         QVERIFY(editor);
         editor->setCurrentSection(1);
         settle();
@@ -192,8 +196,7 @@ private Q_SLOTS:
         QFETCH(int, section);
         App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
         app.start();
-        app.home().openSheet(u"1"_s);
-        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        auto *editor = openEditor(app, u"1"_s);
         editor->setCurrentSection(section);
         QWidget *page = editor->findChild<QWidget *>(u"section-scroll-%1"_s.arg(section));
         QVERIFY(page);
@@ -226,8 +229,7 @@ private Q_SLOTS:
         if (screen == u"picker"_s)
             app.clickCard(u"1"_s);
         else if (screen == u"editor"_s) {
-            app.home().openSheet(u"2"_s);
-            auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+            auto *editor = openEditor(app, u"2"_s);
             QVERIFY(editor);
             // A section chosen while the keyboard is in the sections hands it to the section.
             editor->findChild<QWidget *>(u"field-nome"_s)->setFocus();
@@ -357,8 +359,7 @@ private Q_SLOTS:
         if (section == -1) {
             app.clickCard(u"1"_s);
         } else if (section >= 0) {
-            app.home().openSheet(u"2"_s);
-            auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+            auto *editor = openEditor(app, u"2"_s);
             QVERIFY(editor);
             editor->setCurrentSection(section);
         }

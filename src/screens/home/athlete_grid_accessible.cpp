@@ -130,8 +130,8 @@ public:
     explicit AthleteGridAccessible(AthleteGridView *view) : QAccessibleWidget(view, QAccessible::List) { }
     ~AthleteGridAccessible() override
     {
-        forgetModel();
-        clear();
+        for (const QAccessible::Id id : std::as_const(m_cards))
+            QAccessible::deleteAccessibleInterface(id);
     }
 
     AthleteGridView *view() const { return static_cast<AthleteGridView *>(widget()); }
@@ -142,15 +142,12 @@ public:
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        watch();
-        if (const auto found = m_cards.constFind(index); found != m_cards.cend()) {
-            auto *card = static_cast<AthleteCardAccessible *>(QAccessible::accessibleInterface(*found));
-            if (card && card->isValid() && card->row() == index)
-                return card;
-            m_cards.erase(found);
-            if (card)
-                QAccessible::deleteAccessibleInterface(*found);
-        }
+        // Rows move on every search: a card follows its athlete, and one that no longer sits
+        // at `index` is made again.
+        if (AthleteCardAccessible *card = cardAt(index))
+            return card;
+        if (const QAccessible::Id stale = m_cards.take(index))
+            QAccessible::deleteAccessibleInterface(stale);
         auto *card = new AthleteCardAccessible(view(), view()->model()->index(index, 0));
         m_cards.insert(index, QAccessible::registerAccessibleInterface(card));
         return card;
@@ -160,7 +157,7 @@ public:
     {
         for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it) {
             if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
+                return cardAt(it.key()) ? it.key() : -1;
         }
         return -1;
     }
@@ -178,43 +175,14 @@ public:
     }
 
 private:
-    // Rows move on every search: the cards are made again as they are asked for.
-    void watch() const
+    // The card made for `index`, while it still stands for the row there.
+    AthleteCardAccessible *cardAt(int index) const
     {
-        QAbstractItemModel *model = view()->model();
-        if (model == m_watched)
-            return;
-        forgetModel();
-        clear();
-        m_watched = model;
-        if (!model)
-            return;
-        const auto forget = [this] {
-            clear();
-        };
-        m_watch = { QObject::connect(model, &QAbstractItemModel::modelReset, view(), forget),
-            QObject::connect(model, &QAbstractItemModel::layoutChanged, view(), forget),
-            QObject::connect(model, &QAbstractItemModel::rowsInserted, view(), forget),
-            QObject::connect(model, &QAbstractItemModel::rowsRemoved, view(), forget) };
-    }
-
-    void forgetModel() const
-    {
-        for (const QMetaObject::Connection &connection : std::as_const(m_watch))
-            QObject::disconnect(connection);
-        m_watch.clear();
-    }
-
-    void clear() const
-    {
-        for (const QAccessible::Id id : std::as_const(m_cards))
-            QAccessible::deleteAccessibleInterface(id);
-        m_cards.clear();
+        auto *card = static_cast<AthleteCardAccessible *>(QAccessible::accessibleInterface(m_cards.value(index)));
+        return card && card->isValid() && card->row() == index ? card : nullptr;
     }
 
     mutable QHash<int, QAccessible::Id> m_cards;
-    mutable QPointer<QAbstractItemModel> m_watched;
-    mutable QList<QMetaObject::Connection> m_watch;
 };
 
 } // namespace

@@ -43,22 +43,10 @@ struct LiftedString {
 // Shorter strings cost the lexer little.
 constexpr qsizetype liftedFrom = 1024;
 
-// Whether [from, to) holds a backslash, a control character or a byte that is not ASCII.
-// Without a branch per byte, so that the compiler checks many bytes at once.
-bool hasEscapeOrNonAscii(const char *from, const char *to)
+// Printable ASCII other than the backslash: what a string can hold and be taken as it stands.
+bool isPlainByte(unsigned char c)
 {
-    constexpr std::ptrdiff_t piece = 4096;
-    for (; from < to; from += std::min(piece, to - from)) {
-        const char *const end = from + std::min(piece, to - from);
-        unsigned char found = 0;
-        for (const char *at = from; at < end; ++at) {
-            const auto c = static_cast<unsigned char>(*at);
-            found |= static_cast<unsigned char>((c < 0x20) | (c >= 0x80) | (c == '\\'));
-        }
-        if (found)
-            return true;
-    }
-    return false;
+    return (c >= 0x20) & (c < 0x80) & (c != '\\');
 }
 
 // The text with the contents of its long plain strings removed, and where they were. Outside a
@@ -83,7 +71,7 @@ LiftedText liftLongStrings(QByteArrayView text)
         const char *const content = quote + 1;
         // Most strings hold nothing to unescape: the next quote closes them.
         const char *close = static_cast<const char *>(std::memchr(content, '"', std::size_t(end - content)));
-        bool plain = close && !hasEscapeOrNonAscii(content, close);
+        bool plain = close && everyByte(content, close, isPlainByte);
         if (!plain) {
             close = content;
             while (close < end) {

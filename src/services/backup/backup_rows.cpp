@@ -5,7 +5,6 @@
 #include "models/error.h"
 
 #include <algorithm>
-#include <array>
 
 namespace velmora::backup {
 
@@ -21,22 +20,11 @@ bool isBase64(std::string_view text)
     std::size_t end = text.size();
     for (int padding = 0; padding < 2 && end > 0 && text[end - 1] == '='; ++padding)
         --end;
-    // Compared by ranges without a branch per byte, so that the compiler checks many bytes at
-    // once: photos make this megabytes long.
-    constexpr std::size_t piece = 4096;
-    for (std::size_t from = 0; from < end; from += piece) {
-        const std::size_t to = std::min(end, from + piece);
-        unsigned char valid = 1;
-        for (std::size_t i = from; i < to; ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            const bool letter = static_cast<unsigned char>((c | 0x20) - 'a') < 26;
-            const bool digit = static_cast<unsigned char>(c - '0') < 10;
-            valid &= static_cast<unsigned char>(letter | digit | (c == '+') | (c == '/'));
-        }
-        if (!valid)
-            return false;
-    }
-    return true;
+    return everyByte(text.data(), text.data() + end, [](unsigned char c) {
+        const bool letter = static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+        const bool digit = static_cast<unsigned char>(c - '0') < 10;
+        return letter | digit | (c == '+') | (c == '/');
+    });
 }
 
 FormatError invalidBase64(std::string_view column, std::string_view table)

@@ -205,12 +205,13 @@ DocumentText writeDocument(SQLite::Database &db, const std::optional<QStringList
 {
     DocumentText document;
     QByteArray &out = document.bytes;
-    // A few sheets grow the buffer less than reserving for the whole database would cost.
     PendingBlobs photos;
+    // A few sheets grow the buffer less than reserving for the whole database would cost.
     if (!sheetIds) {
-        out.reserve(estimatedSize(db) + VlmBackupCodec::overhead);
+        const qsizetype estimate = estimatedSize(db);
+        out.reserve(estimate + VlmBackupCodec::overhead);
         // The photos are part of the database file, so they fit in its size.
-        photos.bytes.reserve(estimatedSize(db) / 2);
+        photos.bytes.reserve(estimate / 2);
     }
     out += "{\"format\":1";
     static_assert(schema::tables[0] == schema::sheets::table);

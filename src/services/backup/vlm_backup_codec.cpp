@@ -129,8 +129,8 @@ QByteArray VlmBackupCodec::encrypt(QByteArray plaintext) const
         file.resize(size + overhead);
         std::memmove(file.data() + header, file.constData(), std::size_t(size));
     } else {
-        // Zeroed by this one thread rather than mapped page by page by every keystream thread
-        // at once, which keeps the other threads of the process, the window's, waiting.
+        // Zeroed by this one thread: fresh pages mapped by every keystream thread at once hold
+        // up the process's other threads.
         file = QByteArray(size + overhead, '\0');
         in = reinterpret_cast<const unsigned char *>(plaintext.constData());
     }
