@@ -169,6 +169,7 @@ private:
             return;
         QMenu menu(this);
         menu.setObjectName(u"choice-list"_s);
+        menu.setAccessibleName(m_field.label());
         menu.setMinimumWidth(m_field.width());
         auto *group = new QActionGroup(&menu);
         QAction *active = nullptr;

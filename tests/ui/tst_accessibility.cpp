@@ -169,6 +169,7 @@ private Q_SLOTS:
             if (selector->childCount() == 1) {
                 QAccessibleInterface *list = selector->child(0);
                 popups += list->role() == QAccessible::PopupMenu && list->object() == menu;
+                QVERIFY(!list->text(QAccessible::Name).isEmpty());
                 QCOMPARE(selector->indexOfChild(list), 0);
                 for (int i = 0; i < list->childCount(); ++i)
                     choices.append(list->child(i)->text(QAccessible::Name));
