@@ -68,8 +68,7 @@ FileState stateOf(const QString &path, SQLite::Database &observer)
 // to opening the file. All new is the most it can do, all present the least.
 void previewOf1000Sheets(benchmark::State &state, const QString &path, qsizetype expectedNew)
 {
-    const QByteArray plaintext = VlmBackupCodec().decrypt(backupOf1000Sheets());
-    const backup::Json document = backup::Json::parse(plaintext.toStdString());
+    const backup::Document document = backup::parseDocument(VlmBackupCodec().decrypt(backupOf1000Sheets()));
     const SystemClock clock;
     const auto db = AppDatabase::openWorkerConnection(path);
     SQLite::Database observer(path.toStdString());

@@ -78,10 +78,9 @@ const QByteArray &backupOfFullDatabase()
     return file;
 }
 
-const nlohmann::ordered_json &documentOfFullDatabase()
+const backup::Document &documentOfFullDatabase()
 {
-    static const nlohmann::ordered_json document
-        = nlohmann::ordered_json::parse(VlmBackupCodec().decrypt(backupOfFullDatabase()).toStdString());
+    static const backup::Document document = backup::parseDocument(VlmBackupCodec().decrypt(backupOfFullDatabase()));
     return document;
 }
 

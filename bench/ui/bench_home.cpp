@@ -38,6 +38,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include <unistd.h>
 
@@ -243,9 +244,28 @@ void BM_SearchKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_SearchKeystroke)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The time the host of a virtual machine ran something else on its processors (steal time),
+// summed over them, in ms: a stall that coincides with it is the host's, not the window's.
+// Nothing where the system does not say.
+std::optional<double> hostStealMs()
+{
+#ifdef Q_OS_LINUX
+    QFile stat(u"/proc/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+    if (fields.size() < 9 || fields[0] != "cpu")
+        return std::nullopt;
+    return fields[8].toDouble() * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+#else
+    return std::nullopt;
+#endif
+}
+
 // The window's event loop while the automatic copy of 1,000 full sheets with 100 KB photos runs
 // on its worker: the longest gap between two ticks of a 1 ms timer is the longest the window
-// could not answer. Reported as `longest_stall_ms`; the iteration's time is the whole copy.
+// could not answer. Reported as `longest_stall_ms`, with the host's steal time meanwhile as
+// `host_steal_ms`; the iteration's time is the whole copy.
 void BM_UiStallDuringBackup(benchmark::State &state)
 {
     const QString database = bench::cachedDatabase(u"backup_1000_sheets_100k_photos_v1.sqlite"_s, [] {
@@ -261,6 +281,7 @@ void BM_UiStallDuringBackup(benchmark::State &state)
     testing::FakePlatform platform;
     const SystemClock clock;
     double longest = 0;
+    const std::optional<double> stealBefore = hostStealMs();
     for (auto _ : state) {
         // A new day each time, so the copy is due again.
         QDir(dir.filePath(u"backups"_s)).removeRecursively();
@@ -284,6 +305,8 @@ void BM_UiStallDuringBackup(benchmark::State &state)
         state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
     }
     state.counters["longest_stall_ms"] = longest;
+    if (const std::optional<double> stealAfter = hostStealMs(); stealBefore && stealAfter)
+        state.counters["host_steal_ms"] = *stealAfter - *stealBefore;
     AppDatabase::instance().useFile(std::nullopt);
 }
 BENCHMARK(BM_UiStallDuringBackup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -1,6 +1,7 @@
 #include "platform/file_access.h"
 
 #include "models/error.h"
+#include "platform/large_buffer.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,7 +171,7 @@ OpenedFile readWholeFile(const QString &path, const QString &what)
         throw Error(readFailure(
             u"è troppo grande (oltre %1 GB) per essere un file dell’applicazione"_s.arg(maxReadableFileSize >> 30)));
     }
-    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    QByteArray bytes = uninitializedLargeBuffer(qsizetype(info.st_size));
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd.get(), bytes.data() + done, size_t(bytes.size() - done));

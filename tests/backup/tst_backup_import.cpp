@@ -239,6 +239,19 @@ private Q_SLOTS:
                 d["athlete_sheets"][0]["photo"] = { { "bytes", "QQ" } };
             },
             u"Base64"_s);
+        // Long ones are read where they stand in the text, not copied: checked all the same.
+        change(
+            "long photo not Base64",
+            [](Json &d) {
+                d["athlete_sheets"][0]["photo"] = { { "bytes", std::string(4000, '*') } };
+            },
+            u"Base64"_s);
+        change(
+            "long photo Base64 cut short",
+            [](Json &d) {
+                d["athlete_sheets"][0]["photo"] = { { "bytes", std::string(4001, 'A') } };
+            },
+            u"Base64"_s);
         change(
             "sheet without id", [](Json &d) { d["athlete_sheets"][0].erase("id"); }, u"Scheda non valida"_s, true);
         change(
@@ -304,6 +317,15 @@ private Q_SLOTS:
                 d["assessments"][0]["notes"] = { { "bytes", "AAAA" } };
             },
             u"«notes»"_s);
+        change(
+            "long bytes in a text column",
+            [](Json &d) {
+                d["assessments"][0]["notes"] = { { "bytes", std::string(4000, 'A') } };
+            },
+            u"«notes»"_s);
+        change(
+            "long photo as text", [](Json &d) { d["athlete_sheets"][0]["photo"] = std::string(4000, 'A'); },
+            u"«photo»"_s);
         change(
             "creation time not a time", [](Json &d) { d["athlete_sheets"][0]["created_at"] = "ieri"; },
             u"created_at non è una data e ora"_s);

@@ -71,17 +71,6 @@ void makeFolder(const QString &folder)
     throw Error(u"impossibile creare la cartella %1: %2"_s.arg(QDir::toNativeSeparators(folder), cause));
 }
 
-// The file's document, checked whole before anything is written.
-backup::Json openDocument(const VlmBackupCodec &codec, QByteArray file)
-{
-    QByteArray plaintext = codec.decrypt(std::move(file));
-    backup::Json document = backup::parseDocument(plaintext);
-    plaintext = QByteArray();
-    if (!backup::isBackupDocument(document))
-        throw FormatError(u"Formato del backup non valido"_s);
-    return document;
-}
-
 // Read back in pieces, so that the check costs no second copy of the file in memory.
 void checkFileHolds(const QString &path, QByteArrayView expected)
 {
@@ -240,7 +229,8 @@ BackupFile AutomaticBackups::backUpBeforeImport() const
 
 MergeResult AutomaticBackups::importWithBackup(QByteArray file) const
 {
-    const backup::Json document = openDocument(m_codec, std::move(file));
+    // Checked whole before anything is written.
+    const backup::Document document = backup::parseBackupDocument(m_codec.decrypt(std::move(file)));
     backUpBeforeImport();
     const auto db = AppDatabase::openWorkerConnection(m_databasePath);
     return BackupMerger(*db, m_clock).merge(document);
@@ -248,7 +238,8 @@ MergeResult AutomaticBackups::importWithBackup(QByteArray file) const
 
 RestoreResult AutomaticBackups::restore(const QString &backupPath) const
 {
-    const backup::Json document = openDocument(m_codec, readWholeFile(backupPath, u"il backup"_s).bytes);
+    const backup::Document document
+        = backup::parseBackupDocument(m_codec.decrypt(readWholeFile(backupPath, u"il backup"_s).bytes));
     // Checked whole before the copy of the current database is made.
     const std::vector<backup::Row> sheets = backup::decodeRows(document, schema::sheets::table);
     std::unordered_set<std::string> ids;

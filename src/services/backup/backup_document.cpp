@@ -100,9 +100,11 @@ LiftedText liftLongStrings(QByteArrayView text)
 // values of top-level members that are not tables or `format`.
 class DocumentBuilder final : public nlohmann::json_sax<Json> {
 public:
-    // For the text `liftLongStrings` left of `original`, with `lifted` the strings to put back.
-    explicit DocumentBuilder(QByteArrayView original = {}, const std::vector<LiftedString> *lifted = nullptr) :
-        m_original(original), m_lifted(lifted)
+    // For the text `liftLongStrings` left of `original`, with `lifted` the strings to put back;
+    // a BLOB's Base64 among them stays in `original`, and where it is goes into `kept`.
+    explicit DocumentBuilder(QByteArrayView original = {}, const std::vector<LiftedString> *lifted = nullptr,
+        std::vector<std::pair<qsizetype, qsizetype>> *kept = nullptr) :
+        m_original(original), m_lifted(lifted), m_kept(kept)
     {
     }
 
@@ -116,7 +118,15 @@ public:
     bool number_float(number_float_t value, const string_t &) override { return add(Json(value)); }
     bool string(string_t &value) override
     {
-        restoreLifted(value, m_skipping == 0 && !m_skipNext);
+        const LiftedString *lifted = takeLifted();
+        if (lifted && m_skipping == 0 && !m_skipNext) {
+            // JSON text has no binary values, so this one can only mean a string left in the text.
+            if (m_kept && isBlobText()) {
+                m_kept->emplace_back(lifted->offset, lifted->size);
+                return add(Json::binary({}, m_kept->size() - 1));
+            }
+            value.assign(m_original.data() + lifted->offset, std::size_t(lifted->size));
+        }
         return add(Json(std::move(value)));
     }
     bool binary(binary_t &value) override { return add(Json::binary(std::move(value))); }
@@ -128,13 +138,15 @@ public:
 
     bool key(string_t &name) override
     {
-        restoreLifted(name, m_skipping == 0);
+        if (const LiftedString *lifted = takeLifted(); lifted && m_skipping == 0)
+            name.assign(m_original.data() + lifted->offset, std::size_t(lifted->size));
         if (m_skipping > 0)
             return true;
         if (m_stack.size() == 1 && !isKnownMember(name)) {
             m_skipNext = true;
             return true;
         }
+        m_bytesKey = name == "bytes";
         m_pending = &(*m_stack.back())[name];
         return true;
     }
@@ -147,16 +159,19 @@ public:
     }
 
 private:
-    // A skipped value is only counted: it is dropped all the same.
-    void restoreLifted(string_t &value, bool kept)
+    // The lifted string that is this string token, if it is one; every token is counted,
+    // skipped ones too.
+    const LiftedString *takeLifted()
     {
-        if (m_lifted && m_nextLifted < m_lifted->size() && (*m_lifted)[m_nextLifted].token == m_token) {
-            const LiftedString &lifted = (*m_lifted)[m_nextLifted++];
-            if (kept)
-                value.assign(m_original.data() + lifted.offset, std::size_t(lifted.size));
-        }
+        const LiftedString *lifted = nullptr;
+        if (m_lifted && m_nextLifted < m_lifted->size() && (*m_lifted)[m_nextLifted].token == m_token)
+            lifted = &(*m_lifted)[m_nextLifted++];
         ++m_token;
+        return lifted;
     }
+
+    // The `bytes` member of a value object of a row: document, table, row, value.
+    bool isBlobText() const { return m_stack.size() == 4 && m_stack.back()->is_object() && m_bytesKey; }
 
     static bool isKnownMember(const std::string &name)
     {
@@ -220,8 +235,10 @@ private:
     Json *m_pending = nullptr;
     bool m_skipNext = false;
     std::size_t m_skipping = 0;
+    bool m_bytesKey = false;
     QByteArrayView m_original;
     const std::vector<LiftedString> *m_lifted = nullptr;
+    std::vector<std::pair<qsizetype, qsizetype>> *m_kept = nullptr;
     std::size_t m_nextLifted = 0;
     std::size_t m_token = 0;
 };
@@ -234,23 +251,47 @@ bool parseInto(DocumentBuilder &builder, QByteArrayView text)
 
 } // namespace
 
-Json parseDocument(QByteArrayView text)
+std::optional<std::string_view> Document::string(const Json &value) const
+{
+    if (value.is_string())
+        return value.get_ref<const std::string &>();
+    if (value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() < m_kept.size()) {
+        const auto [offset, size] = m_kept[std::size_t(value.get_binary().subtype())];
+        return std::string_view(m_text.constData() + offset, std::size_t(size));
+    }
+    return std::nullopt;
+}
+
+Document parseDocument(QByteArray text)
 {
     const LiftedText lifted = liftLongStrings(text);
     if (!lifted.strings.empty()) {
-        DocumentBuilder builder(text, &lifted.strings);
-        if (parseInto(builder, lifted.text))
-            return std::move(builder.root);
+        Document document { Json() };
+        DocumentBuilder builder(text, &lifted.strings, &document.m_kept);
+        if (parseInto(builder, lifted.text)) {
+            document.m_json = std::move(builder.root);
+            if (!document.m_kept.empty())
+                document.m_text = std::move(text);
+            return document;
+        }
     }
     // A failure is parsed again whole, so that where it stopped is a byte of `text`.
     DocumentBuilder builder;
     if (parseInto(builder, text))
-        return std::move(builder.root);
+        return Document(std::move(builder.root));
     // Malformed UTF-8 stops the parser too; it deserves its own words, and comes first as
     // the text is decoded before it is parsed.
     if (!isValidUtf8(text))
         throw FormatError(u"Il backup non è un testo UTF-8 valido"_s);
     throw FormatError(builder.failure.value_or(u"Il backup non è un JSON valido"_s));
+}
+
+Document parseBackupDocument(QByteArray text)
+{
+    Document document = parseDocument(std::move(text));
+    if (!isBackupDocument(document.json()))
+        throw FormatError(u"Formato del backup non valido"_s);
+    return document;
 }
 
 bool isBackupDocument(const Json &document)

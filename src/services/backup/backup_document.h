@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmora_export.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -7,18 +9,47 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velmora::backup {
 
 using Json = nlohmann::ordered_json;
 
+// A parsed backup. The Base64 of its BLOBs (the `bytes` member of a row's value object: the
+// photos, most of a backup) is not copied out of the text: the document keeps the text and
+// its JSON says where each one is. A document built in memory holds all its strings itself.
+class VELMORA_EXPORT Document {
+public:
+    Document(Json json) : m_json(std::move(json)) { } // NOLINT(google-explicit-constructor)
+
+    const Json &json() const { return m_json; }
+
+    // The string `value` of this document's JSON, wherever its text is kept; nothing when
+    // `value` is not a string.
+    std::optional<std::string_view> string(const Json &value) const;
+
+private:
+    friend VELMORA_EXPORT Document parseDocument(QByteArray text);
+
+    Json m_json;
+    QByteArray m_text;
+    // Offset and size in `m_text` of each string left there.
+    std::vector<std::pair<qsizetype, qsizetype>> m_kept;
+};
+
 // Parses the opened bytes of a backup. Throws FormatError when they are not UTF-8 or not
 // JSON. Members the import never reads are skipped while parsing, so they cost no memory,
 // and nesting deeper than any backup has is refused before it can exhaust memory.
-Json parseDocument(QByteArrayView text);
+VELMORA_EXPORT Document parseDocument(QByteArray text);
 
 // True when `document` is an object whose `format` is the number 1.
 bool isBackupDocument(const Json &document);
+
+// parseDocument, then "Formato del backup non valido" unless it is a backup's document.
+Document parseBackupDocument(QByteArray text);
 
 // Whether `test` holds for every byte of [from, to). `test` should compare without branching
 // (`&`, `|`), and the bytes are taken in pieces without a branch per byte, so that the compiler

@@ -79,10 +79,7 @@ BackupContents readBackupContents(const QString &path, const VlmBackupCodec &cod
 
 BackupContents parseBackupContents(QByteArray plaintext)
 {
-    const backup::Json document = backup::parseDocument(plaintext);
-    plaintext = QByteArray();
-    if (!backup::isBackupDocument(document))
-        throw FormatError(u"Formato del backup non valido"_s);
+    const backup::Document document = backup::parseBackupDocument(std::move(plaintext));
     BackupContents contents;
     std::vector<backup::SheetStamp> stamps;
     for (const auto table : schema::tables) {

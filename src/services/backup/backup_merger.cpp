@@ -70,17 +70,17 @@ void checkTimes(const Row &sheet, const QString &id)
 
 } // namespace
 
-MergeResult BackupMerger::merge(const Json &document) const
+MergeResult BackupMerger::merge(const backup::Document &document) const
 {
     return run(document, true);
 }
 
-MergeResult BackupMerger::preview(const Json &document) const
+MergeResult BackupMerger::preview(const backup::Document &document) const
 {
     return run(document, false);
 }
 
-MergeResult BackupMerger::run(const Json &document, bool keep) const
+MergeResult BackupMerger::run(const backup::Document &document, bool keep) const
 {
     return withDatabaseContext(u"Importazione del backup non riuscita"_s, [&] {
         // Validated whole before the database is touched.

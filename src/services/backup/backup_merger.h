@@ -55,12 +55,12 @@ public:
 
     // One transaction: on any failure nothing is inserted, and the failure is thrown
     // (FormatError for a document that is not a valid backup, DatabaseError otherwise).
-    MergeResult merge(const backup::Json &document) const;
+    MergeResult merge(const backup::Document &document) const;
     // What merge() would do, found by doing it in a transaction that is then rolled back.
-    MergeResult preview(const backup::Json &document) const;
+    MergeResult preview(const backup::Document &document) const;
 
 private:
-    MergeResult run(const backup::Json &document, bool keep) const;
+    MergeResult run(const backup::Document &document, bool keep) const;
 
     SQLite::Database &m_db;
     const Clock &m_clock;

@@ -46,16 +46,17 @@ QByteArray Cell::bytes() const
     return std::move(result.decoded);
 }
 
-Row decodeRow(const Json &object, std::string_view table)
+Row decodeRow(const Document &document, const Json &object, std::string_view table)
 {
     Row row;
     row.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
-        Cell cell { &it.key(), &it.value(), nullptr };
+        Cell cell { &it.key(), &it.value(), std::nullopt };
         if (it->is_object()) {
             const auto bytes = it->find("bytes");
-            if (bytes != it->end() && bytes->is_string()) {
-                cell.base64 = &bytes->get_ref<const std::string &>();
+            if (bytes != it->end())
+                cell.base64 = document.string(*bytes);
+            if (cell.base64) {
                 if (!isBase64(*cell.base64))
                     throw invalidBase64(it.key(), table);
                 cell.value = nullptr;
@@ -66,17 +67,17 @@ Row decodeRow(const Json &object, std::string_view table)
     return row;
 }
 
-std::vector<Row> decodeRows(const Json &document, std::string_view table)
+std::vector<Row> decodeRows(const Document &document, std::string_view table)
 {
-    const auto member = document.find(table);
-    if (member == document.end() || !member->is_array())
+    const auto member = document.json().find(table);
+    if (member == document.json().end() || !member->is_array())
         throw FormatError(u"Backup incompleto"_s);
     std::vector<Row> rows;
     rows.reserve(member->size());
     for (const Json &element : *member) {
         if (!element.is_object())
             throw FormatError(u"Dati non validi"_s);
-        rows.push_back(decodeRow(element, table));
+        rows.push_back(decodeRow(document, element, table));
     }
     return rows;
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +18,7 @@ namespace velmora::backup {
 struct Cell {
     const std::string *name = nullptr;
     const Json *value = nullptr; // nullptr for a BLOB
-    const std::string *base64 = nullptr;
+    std::optional<std::string_view> base64;
 
     bool isText() const { return value && value->is_string(); }
     bool isNull() const { return value && value->is_null(); }
@@ -27,14 +28,14 @@ struct Cell {
 };
 using Row = std::vector<Cell>;
 
-// The members of a row object in order; an object whose `bytes` member is a string
-// stands for the bytes that string decodes to as standard Base64. Throws FormatError when
-// it is not valid Base64.
-Row decodeRow(const Json &object, std::string_view table);
+// The members of a row object of `document` in order; an object whose `bytes` member is a
+// string stands for the bytes that string decodes to as standard Base64. Throws FormatError
+// when it is not valid Base64.
+Row decodeRow(const Document &document, const Json &object, std::string_view table);
 
 // The decoded rows of one table of the document: "Backup incompleto" when the member is
 // missing or not an array, "Dati non validi" for an element that is not an object.
-std::vector<Row> decodeRows(const Json &document, std::string_view table);
+std::vector<Row> decodeRows(const Document &document, std::string_view table);
 
 // The member called `name`, nullptr when the row has none.
 const Cell *findMember(const Row &row, std::string_view name);

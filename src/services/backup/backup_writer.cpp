@@ -3,6 +3,7 @@
 #include "database/raw_query.h"
 #include "database/schema.h"
 #include "models/error.h"
+#include "platform/large_buffer.h"
 #include "repositories/settings_repository.h"
 #include "services/backup/backup_document.h"
 #include "services/backup/vlm_backup_codec.h"
@@ -209,9 +210,9 @@ DocumentText writeDocument(SQLite::Database &db, const std::optional<QStringList
     // A few sheets grow the buffer less than reserving for the whole database would cost.
     if (!sheetIds) {
         const qsizetype estimate = estimatedSize(db);
-        out.reserve(estimate + VlmBackupCodec::overhead);
+        reserveLarge(out, estimate + VlmBackupCodec::overhead);
         // The photos are part of the database file, so they fit in its size.
-        photos.bytes.reserve(estimate / 2);
+        reserveLarge(photos.bytes, estimate / 2);
     }
     out += "{\"format\":1";
     static_assert(schema::tables[0] == schema::sheets::table);

@@ -87,14 +87,9 @@ std::optional<MergeResult> DatabaseBackupService::importDatabase() const
     return importBackupFile(AppDatabase::instance().connection(), std::exchange(opened->bytes, {}));
 }
 
-backup::Json DatabaseBackupService::openDocument(QByteArray file) const
+backup::Document DatabaseBackupService::openDocument(QByteArray file) const
 {
-    QByteArray plaintext = m_codec.decrypt(std::move(file));
-    backup::Json document = backup::parseDocument(plaintext);
-    plaintext = QByteArray();
-    if (!backup::isBackupDocument(document))
-        throw FormatError(u"Formato del backup non valido"_s);
-    return document;
+    return backup::parseBackupDocument(m_codec.decrypt(std::move(file)));
 }
 
 MergeResult DatabaseBackupService::importBackupFile(SQLite::Database &db, QByteArray file) const
@@ -104,7 +99,7 @@ MergeResult DatabaseBackupService::importBackupFile(SQLite::Database &db, QByteA
 
 ImportPreview DatabaseBackupService::previewBackupFile(SQLite::Database &db, QByteArray file) const
 {
-    const backup::Json document = openDocument(std::move(file));
+    const backup::Document document = openDocument(std::move(file));
     return withDatabaseContext(u"Anteprima dell’importazione non riuscita"_s, [&] {
         // The pages of the inserts then stay in memory until the rollback: not even the
         // write-ahead log is written.

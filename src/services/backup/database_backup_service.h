@@ -82,7 +82,7 @@ public:
     ImportPreview previewBackupFile(SQLite::Database &db, QByteArray file) const;
 
 private:
-    backup::Json openDocument(QByteArray file) const;
+    backup::Document openDocument(QByteArray file) const;
 
     VlmBackupCodec m_codec;
     Platform &m_platform;

@@ -1,6 +1,7 @@
 #include "services/backup/vlm_backup_codec.h"
 
 #include "models/error.h"
+#include "platform/large_buffer.h"
 #include "services/backup/hmac_keystream.h"
 
 #include <openssl/crypto.h>
@@ -131,7 +132,8 @@ QByteArray VlmBackupCodec::encrypt(QByteArray plaintext) const
     } else {
         // Zeroed by this one thread: fresh pages mapped by every keystream thread at once hold
         // up the process's other threads.
-        file = QByteArray(size + overhead, '\0');
+        file = uninitializedLargeBuffer(size + overhead);
+        std::memset(file.data(), 0, std::size_t(file.size()));
         in = reinterpret_cast<const unsigned char *>(plaintext.constData());
     }
     auto *bytes = reinterpret_cast<unsigned char *>(file.data());
