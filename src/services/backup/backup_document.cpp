@@ -243,6 +243,14 @@ private:
     std::size_t m_token = 0;
 };
 
+bool isBackupDocument(const Json &document)
+{
+    if (!document.is_object())
+        return false;
+    const auto format = document.find("format");
+    return format != document.end() && format->is_number() && *format == 1;
+}
+
 bool parseInto(DocumentBuilder &builder, QByteArrayView text)
 {
     const auto *begin = reinterpret_cast<const unsigned char *>(text.data());
@@ -266,13 +274,12 @@ Document parseDocument(QByteArray text)
 {
     const LiftedText lifted = liftLongStrings(text);
     if (!lifted.strings.empty()) {
-        Document document { Json() };
-        DocumentBuilder builder(text, &lifted.strings, &document.m_kept);
+        std::vector<std::pair<qsizetype, qsizetype>> kept;
+        DocumentBuilder builder(text, &lifted.strings, &kept);
         if (parseInto(builder, lifted.text)) {
-            document.m_json = std::move(builder.root);
-            if (!document.m_kept.empty())
-                document.m_text = std::move(text);
-            return document;
+            // Kept only when it still holds strings of the document.
+            QByteArray keptText = kept.empty() ? QByteArray() : std::move(text);
+            return Document(std::move(builder.root), std::move(keptText), std::move(kept));
         }
     }
     // A failure is parsed again whole, so that where it stopped is a byte of `text`.
@@ -292,14 +299,6 @@ Document parseBackupDocument(QByteArray text)
     if (!isBackupDocument(document.json()))
         throw FormatError(u"Formato del backup non valido"_s);
     return document;
-}
-
-bool isBackupDocument(const Json &document)
-{
-    if (!document.is_object())
-        return false;
-    const auto format = document.find("format");
-    return format != document.end() && format->is_number() && *format == 1;
 }
 
 } // namespace velmora::backup

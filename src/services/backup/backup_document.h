@@ -33,6 +33,10 @@ public:
 
 private:
     friend VELMORA_EXPORT Document parseDocument(QByteArray text);
+    Document(Json json, QByteArray text, std::vector<std::pair<qsizetype, qsizetype>> kept) :
+        m_json(std::move(json)), m_text(std::move(text)), m_kept(std::move(kept))
+    {
+    }
 
     Json m_json;
     QByteArray m_text;
@@ -45,10 +49,8 @@ private:
 // and nesting deeper than any backup has is refused before it can exhaust memory.
 VELMORA_EXPORT Document parseDocument(QByteArray text);
 
-// True when `document` is an object whose `format` is the number 1.
-bool isBackupDocument(const Json &document);
-
-// parseDocument, then "Formato del backup non valido" unless it is a backup's document.
+// parseDocument, then "Formato del backup non valido" unless it is an object whose `format`
+// is the number 1.
 Document parseBackupDocument(QByteArray text);
 
 // Whether `test` holds for every byte of [from, to). `test` should compare without branching
