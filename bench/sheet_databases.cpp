@@ -34,7 +34,7 @@ QString cachedDatabase(const QString &name, const std::function<void()> &fill)
 QString filledDatabase(int sheets)
 {
     // Bump the version when the fixture changes.
-    return cachedDatabase(QStringLiteral("sheets_v1_%1.sqlite").arg(sheets), [sheets] {
+    return cachedDatabase(QStringLiteral("sheets_v2_%1.sqlite").arg(sheets), [sheets] {
         AthleteRepository repository;
         for (int i = 0; i < sheets; ++i)
             repository.save(testing::fullSheet(i, i % 10 == 0 ? 50 * 1024 : 0));

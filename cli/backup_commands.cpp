@@ -9,8 +9,7 @@
 #include "database/database_lock.h"
 #include "models/clock.h"
 #include "models/wording.h"
-#include "services/backup/automatic_backups.h"
-#include "services/backup/database_backup_service.h"
+#include "services/backup/backup_service.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,10 +25,12 @@ void exportDatabase(const Invocation &invocation)
 {
     if (exportSelection(invocation))
         return;
-    CliPlatform platform(invocation.arguments.first(), invocation.options.contains(forceOption().name));
     const SystemClock clock;
-    const auto result = DatabaseBackupService(VlmBackupCodec(), platform, clock).exportDatabase();
-    invocation.out << u"Database esportato: %1"_s.arg(wording::sheetCount(result ? result->sheetCount : 0)) << Qt::endl;
+    // Opened first: the file in use is then one no export may replace.
+    const BackupService service = BackupService::ofApplicationDatabase(clock);
+    CliPlatform platform(invocation.arguments.first(), invocation.options.contains(forceOption().name));
+    const ExportResult result = service.exportTo(*platform.chooseFileToSave(QString(), QString(), { u"vlm"_s }));
+    invocation.out << u"Database esportato: %1"_s.arg(wording::sheetCount(result.sheetCount)) << Qt::endl;
 }
 
 // Held until the change is done: a window started meanwhile waits for it.
@@ -37,12 +38,6 @@ void lockAgainstWindow(DatabaseLock &lock)
 {
     if (!lock.tryLock())
         throw Failure(DatabaseLock::heldByWindowMessage());
-}
-
-AutomaticBackups automaticBackups(const Clock &clock)
-{
-    const QString database = AppDatabase::instance().path();
-    return AutomaticBackups(database, BackupFolder::defaultPath(database), clock);
 }
 
 // A backup's failure says everything itself.
@@ -61,24 +56,21 @@ void importDatabase(const Invocation &invocation)
         return previewImport(invocation);
     DatabaseLock lock(AppDatabase::instance().location());
     lockAgainstWindow(lock);
-    CliPlatform platform(invocation.arguments.first());
     const SystemClock clock;
-    std::optional<OpenedFile> opened = DatabaseBackupService(VlmBackupCodec(), platform, clock).chooseBackupFile();
-    const auto result = opened ? std::optional(reportingBackupFailure(
-                            [&] { return automaticBackups(clock).importWithBackup(std::exchange(opened->bytes, {})); }))
-                               : std::nullopt;
-    const qsizetype added = result ? result->inserted.size() : 0;
-    const qsizetype present = result ? result->skipped.size() : 0;
-    invocation.out << u"Database importato: "_s + wording::importCounts(added, present) << Qt::endl;
+    const BackupService service = BackupService::ofApplicationDatabase(clock);
+    // Checked whole before anything is written.
+    OpenedBackup backup(invocation.arguments.first());
+    const MergeResult result = reportingBackupFailure([&] { return service.import(backup); });
+    invocation.out << u"Database importato: "_s + wording::importCounts(result.added, result.present) << Qt::endl;
 }
 
 void listBackups(const Invocation &invocation)
 {
     const SystemClock clock;
     // Opened, as the other reading commands do: a missing database is said, not listed as empty.
-    const AutomaticBackups backups = automaticBackups(clock);
+    const BackupService backups = BackupService::ofApplicationDatabase(clock);
     const QLocale italian(QLocale::Italian, QLocale::Italy);
-    for (const BackupFile &file : backups.list()) {
+    for (const BackupFile &file : backups.copies()) {
         invocation.out << QStringList { file.time.toString(u"yyyy-MM-dd HH:mm:ss"_s), backupKindLabel(file.kind),
             italian.formattedDataSize(file.size, 1, QLocale::DataSizeSIFormat),
             file.sheetCount ? wording::sheetCount(*file.sheetCount) : u"illeggibile"_s,
@@ -94,13 +86,15 @@ void restoreDatabase(const Invocation &invocation)
     DatabaseLock lock(AppDatabase::instance().location());
     lockAgainstWindow(lock);
     const SystemClock clock;
-    const AutomaticBackups backups = automaticBackups(clock);
+    const BackupService backups = BackupService::ofApplicationDatabase(clock);
     // A name as `backups` lists it will do.
     QString path = invocation.arguments.first();
-    const QString inFolder = QDir(backups.folder().path()).filePath(path);
-    if (!QFileInfo::exists(path) && QFileInfo(path).fileName() == path && QFileInfo::exists(inFolder))
-        path = inFolder;
-    const RestoreResult result = reportingBackupFailure([&] { return backups.restore(path); });
+    if (!QFileInfo::exists(path)) {
+        if (const std::optional<QString> copy = backups.copyNamed(path))
+            path = *copy;
+    }
+    OpenedBackup backup(path);
+    const RestoreResult result = reportingBackupFailure([&] { return backups.restore(backup); });
     invocation.out << u"Database ripristinato: %1; il database di prima è nel backup %2"_s.arg(
         wording::sheetCount(result.sheetCount), QDir::toNativeSeparators(result.previous.path))
                    << Qt::endl;
@@ -130,8 +124,8 @@ Command importCommand()
         .arguments = { u"FILE"_s },
         .options = { dryRunOption() },
         .summary = u"Aggiunge al database le schede del file di backup FILE che non vi sono già, dopo averne fatto "
-                   u"un backup nella cartella backups accanto al database; con --dry-run mostra solo, per atleta, "
-                   u"quali sono nuove e quali già presenti"_s,
+                   u"un backup nella cartella dei backup automatici; con --dry-run mostra solo, per atleta, quali "
+                   u"sono nuove e quali già presenti"_s,
         .run = importDatabase,
     };
 }

@@ -1,9 +1,9 @@
 #include "cli_platform.h"
 
+#include "backup/backup_file.h"
 #include "models/error.h"
 #include "platform/atomic_file.h"
 #include "platform/file_access.h"
-#include "services/backup/vlm_backup_codec.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +26,7 @@ bool isReplaceable(const QString &path, const QString &extension)
     if (head.isEmpty())
         return true;
     if (extension == u"vlm"_s)
-        return VlmBackupCodec::hasBackupSignature(head);
+        return backup::hasBackupSignature(head);
     if (extension == u"pdf"_s)
         return head.startsWith("%PDF-");
     return false;
@@ -46,8 +46,7 @@ std::optional<OpenedFile> CliPlatform::openFile(const QStringList &)
     return readWholeFile(m_path);
 }
 
-std::optional<QString> CliPlatform::saveFile(
-    const QString &, const QString &, const QStringList &extensions, const QByteArray &bytes)
+std::optional<QString> CliPlatform::chooseFileToSave(const QString &, const QString &, const QStringList &extensions)
 {
     checkWriteTarget(m_path);
     const QString target = resolvedFilePath(m_path);
@@ -56,8 +55,15 @@ std::optional<QString> CliPlatform::saveFile(
         throw Error(u"Impossibile scrivere il file %1: esiste già e non è %2; per sostituirlo usare --force"_s.arg(
             QDir::toNativeSeparators(m_path), kindName(extension)));
     }
-    writeFileAtomically(m_path, bytes);
     return m_path;
+}
+
+std::optional<QString> CliPlatform::saveFile(
+    const QString &title, const QString &proposedName, const QStringList &extensions, const QByteArray &bytes)
+{
+    std::optional<QString> path = chooseFileToSave(title, proposedName, extensions);
+    writeFileAtomically(*path, bytes);
+    return path;
 }
 
 bool CliPlatform::print(const QString &, const PrintSource &)

@@ -12,6 +12,10 @@ public:
     explicit CliPlatform(QString path, bool force = false);
 
     std::optional<OpenedFile> openFile(const QStringList &extensions) override;
+    std::optional<QString> chooseFileToOpen(const QStringList &) override { return m_path; }
+    // The path given, once it is one a file of the first of `extensions` may replace.
+    std::optional<QString> chooseFileToSave(
+        const QString &title, const QString &proposedName, const QStringList &extensions) override;
     std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
         const QByteArray &bytes) override;
     bool print(const QString &documentName, const PrintSource &source) override;

@@ -7,7 +7,7 @@
 #include "models/sheet_identity.h"
 #include "models/wording.h"
 #include "repositories/athlete_repository.h"
-#include "services/backup/database_backup_service.h"
+#include "services/backup/backup_service.h"
 
 #include <QSet>
 
@@ -141,11 +141,11 @@ bool exportSelection(const Invocation &invocation)
     const QString athlete = invocation.options.value(athleteOption().name);
     const QStringList ids
         = byAthlete ? athleteSheets(athlete) : chosenSheets(invocation.values.value(sheetOption().name));
-    CliPlatform platform(invocation.arguments.first(), invocation.options.contains(forceOption().name));
     const SystemClock clock;
-    const DatabaseBackupService service(VlmBackupCodec(), platform, clock);
-    const auto result = service.saveBackup(service.sealBackup(AppDatabase::instance().connection(), ids));
-    const QString count = wording::sheetCount(result ? result->sheetCount : 0);
+    const BackupService service = BackupService::ofApplicationDatabase(clock);
+    CliPlatform platform(invocation.arguments.first(), invocation.options.contains(forceOption().name));
+    const ExportResult result = service.exportTo(*platform.chooseFileToSave(QString(), QString(), { u"vlm"_s }), ids);
+    const QString count = wording::sheetCount(result.sheetCount);
     invocation.out << (byAthlete ? u"Atleta esportato (%1): %2"_s.arg(athlete.simplified(), count)
                                  : u"Schede esportate: %1"_s.arg(count))
                    << Qt::endl;
@@ -156,11 +156,9 @@ void previewImport(const Invocation &invocation)
 {
     // A database that is not there yet is not made for a look.
     AppDatabase::instance().setReadingOnly(true);
-    CliPlatform platform(invocation.arguments.first());
-    std::optional<OpenedFile> file = platform.openFile({ u"vlm"_s });
     const SystemClock clock;
-    const ImportPreview preview = DatabaseBackupService(VlmBackupCodec(), platform, clock)
-                                      .previewBackupFile(AppDatabase::instance().connection(), std::move(file->bytes));
+    const BackupService service = BackupService::ofApplicationDatabase(clock);
+    const ImportPreview preview = service.preview(OpenedBackup(invocation.arguments.first()));
     QTextStream &out = invocation.out;
     out << u"Anteprima dell’importazione: il database non è stato modificato."_s << u'\n';
     for (const AthleteImport &athlete : preview.athletes) {

@@ -6,8 +6,8 @@
 #include "database/database_error.h"
 #include "models/clock.h"
 #include "models/error.h"
-#include "platform/platform.h"
-#include "services/backup/database_backup_service.h"
+#include "backup/vlm_backup_codec.h"
+#include "services/backup/backup_service.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -21,16 +21,6 @@
 using namespace velmora;
 
 namespace {
-
-class NoDialogs final : public Platform {
-public:
-    std::optional<OpenedFile> openFile(const QStringList &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const QString &, const QString &, const QStringList &, const QByteArray &) override
-    {
-        return std::nullopt;
-    }
-    bool printPdf(const QString &, const QByteArray &) override { return false; }
-};
 
 // The digest of every row of the five tables, with the type of each value.
 QByteArray databaseDigest(SQLite::Database &db)
@@ -72,9 +62,7 @@ void resetDatabase(SQLite::Database &db)
 
 struct Fixture {
     QTemporaryDir dir;
-    NoDialogs platform;
     SystemClock clock;
-    DatabaseBackupService service { VlmBackupCodec(), platform, clock };
     // A fixed nonce keeps every run of an input the same.
     VlmBackupCodec sealer { [](unsigned char *buffer, std::size_t size) {
         std::fill(buffer, buffer + size, 0x42);
@@ -91,6 +79,8 @@ struct Fixture {
         baseline = databaseDigest(db);
         baselineSheets = sheetCount(db);
     }
+
+    BackupService service() const { return BackupService(AppDatabase::instance().path(), clock); }
 };
 
 [[noreturn]] void fail(const char *what)
@@ -108,14 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray plaintext(reinterpret_cast<const char *>(data), qsizetype(size));
     int inserted = -1;
     try {
-        inserted = int(fixture.service.importBackupFile(db, fixture.sealer.encrypt(plaintext)).inserted.size());
+        OpenedBackup backup(fixture.sealer.encrypt(plaintext));
+        inserted = int(fixture.service().import(backup).added);
     } catch (const Error &error) {
         // The merge turns whatever escapes it into a database error; only SQLite's own
-        // refusals belong there, not the JSON or the standard library's.
+        // refusals belong there, not the standard library's.
         const std::string_view message = error.what();
-        if (dynamic_cast<const DatabaseError *>(&error)
-            && (message.find("json.exception") != std::string_view::npos
-                || message.find("std::") != std::string_view::npos)) {
+        if (dynamic_cast<const DatabaseError *>(&error) && message.find("std::") != std::string_view::npos) {
             std::fprintf(stderr, "%s\n", error.what());
             fail("an error of the JSON or standard library escaped the validation");
         }

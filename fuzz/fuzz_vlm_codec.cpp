@@ -2,7 +2,7 @@
 // the same bytes as a plaintext must seal and open again, and no single flipped bit of the
 // sealed file may open.
 #include "models/error.h"
-#include "services/backup/vlm_backup_codec.h"
+#include "backup/vlm_backup_codec.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -33,23 +33,29 @@ QString filterFor(const QStringList &extensions)
 
 } // namespace
 
-std::optional<OpenedFile> QtPlatform::openFile(const QStringList &extensions)
+std::optional<QString> QtPlatform::chooseFileToOpen(const QStringList &extensions)
 {
     const QString path = QFileDialog::getOpenFileName(
         QApplication::activeWindow(), QString(), dialogFolders::startFolder(extensions), filterFor(extensions));
     if (path.isEmpty())
         return std::nullopt;
     dialogFolders::remember(extensions, path);
-    // Refuses a pipe, a device or a file too large to be anything the application opens,
-    // before reading it, with the cause in Italian.
-    return readWholeFile(path);
+    return path;
 }
 
-std::optional<QString> QtPlatform::saveFile(
-    const QString &title, const QString &proposedName, const QStringList &extensions, const QByteArray &bytes)
+std::optional<OpenedFile> QtPlatform::openFile(const QStringList &extensions)
 {
-    if (bytes.isEmpty())
+    const std::optional<QString> path = chooseFileToOpen(extensions);
+    if (!path)
         return std::nullopt;
+    // Refuses a pipe, a device or a file too large to be anything the application opens,
+    // before reading it, with the cause in Italian.
+    return readWholeFile(*path);
+}
+
+std::optional<QString> QtPlatform::chooseFileToSave(
+    const QString &title, const QString &proposedName, const QStringList &extensions)
+{
     QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), title,
         QDir(dialogFolders::startFolder(extensions)).filePath(proposedName), filterFor(extensions));
     if (path.isEmpty())
@@ -58,7 +64,17 @@ std::optional<QString> QtPlatform::saveFile(
     const QString suffix = QFileInfo(path).suffix();
     if (!extensions.isEmpty() && !extensions.contains(suffix, Qt::CaseInsensitive))
         path += u'.' + extensions.first();
-    writeFileAtomically(path, bytes);
+    return path;
+}
+
+std::optional<QString> QtPlatform::saveFile(
+    const QString &title, const QString &proposedName, const QStringList &extensions, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    std::optional<QString> path = chooseFileToSave(title, proposedName, extensions);
+    if (path)
+        writeFileAtomically(*path, bytes);
     return path;
 }
 

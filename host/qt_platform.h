@@ -8,6 +8,9 @@ namespace velmora {
 class QtPlatform final : public Platform {
 public:
     std::optional<OpenedFile> openFile(const QStringList &extensions) override;
+    std::optional<QString> chooseFileToOpen(const QStringList &extensions) override;
+    std::optional<QString> chooseFileToSave(
+        const QString &title, const QString &proposedName, const QStringList &extensions) override;
     std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
         const QByteArray &bytes) override;
     // The print dialog, then the chosen pages painted straight onto the printer.

@@ -3,9 +3,8 @@
 // are precomputed, so the keystream can run at most at a quarter of the bulk SHA-256 rate.
 // Sealing and opening also run one bulk HMAC over the whole file (the tag), which brings
 // their own ceiling down to a fifth of that rate.
-#include "services/backup/hmac_keystream.h"
-#include "services/backup/vlm_backup_codec.h"
-
+#include "backup/hmac_keystream.h"
+#include "backup/vlm_backup_codec.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

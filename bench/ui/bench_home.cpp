@@ -268,7 +268,7 @@ std::optional<double> hostStealMs()
 // `host_steal_ms`; the iteration's time is the whole copy.
 void BM_UiStallDuringBackup(benchmark::State &state)
 {
-    const QString database = bench::cachedDatabase(u"backup_1000_sheets_100k_photos_v1.sqlite"_s, [] {
+    const QString database = bench::cachedDatabase(u"backup_1000_sheets_100k_photos_v2.sqlite"_s, [] {
         AthleteRepository repository;
         for (int i = 0; i < 1000; ++i)
             repository.save(testing::fullSheet(i, 100 * 1024));

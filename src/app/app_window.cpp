@@ -118,6 +118,7 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
     });
     connect(m_pages, &PageStack::topChanged, this, [this] { updateActions(); });
     connect(m_home, &HomeScreen::readyChanged, this, [this] { updateActions(); });
+    connect(m_home, &HomeScreen::backupBusyChanged, this, [this] { updateActions(); });
 
     // Ending the desktop session may end the process without closing this window, and a
     // quit may come from elsewhere than the window: the open sheet is stored first.
@@ -183,9 +184,14 @@ void AppWindow::updateActions()
     // Home-screen actions act on the home screen only while it is in front.
     const bool homeInFront = m_pages->top() == m_home;
     const bool ready = homeInFront && m_home->isReady();
-    for (QAction *action : { m_newSheet, m_search, m_import, m_export, m_backups, m_technician }) {
+    for (QAction *action : { m_newSheet, m_search, m_technician }) {
         if (action)
             action->setEnabled(ready);
+    }
+    // One backup operation at a time.
+    for (QAction *action : { m_import, m_export, m_backups }) {
+        if (action)
+            action->setEnabled(ready && !m_home->isBackupBusy());
     }
     if (m_darkTheme)
         m_darkTheme->setChecked(m_root->themeMode() == ThemeMode::Dark);

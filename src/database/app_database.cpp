@@ -119,8 +119,16 @@ std::unique_ptr<SQLite::Database> AppDatabase::openWorkerConnection(const QStrin
         auto db = std::make_unique<SQLite::Database>(
             nativePath(path), SQLite::OPEN_READWRITE | connectionFlags, workerBusyTimeoutMs);
         db->exec("PRAGMA foreign_keys = ON");
+        // As the shared connection: a crash never tears a commit, the checkpoint makes it durable.
+        db->exec("PRAGMA synchronous = NORMAL");
         return db;
     });
+}
+
+std::unique_ptr<SQLite::Database> AppDatabase::openReadingConnection(const QString &path)
+{
+    return openForReading(
+        path, u"Impossibile aprire il database %1"_s.arg(QDir::toNativeSeparators(path)), workerBusyTimeoutMs);
 }
 
 void AppDatabase::releaseMappedPages()
@@ -174,7 +182,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
         if (!m_readingOnly || !writeProblem(path))
             throw;
     }
-    return openForReading(path, context);
+    return openForReading(path, context, busyTimeoutMs);
 }
 
 std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &path, const QString &context)
@@ -214,11 +222,12 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &pat
     }
 }
 
-std::unique_ptr<SQLite::Database> AppDatabase::openForReading(const QString &path, const QString &context)
+std::unique_ptr<SQLite::Database> AppDatabase::openForReading(
+    const QString &path, const QString &context, int busyTimeout)
 {
     return withDatabaseContext(context, [&] {
         auto db = std::make_unique<SQLite::Database>(
-            nativePath(path), SQLite::OPEN_READONLY | connectionFlags, busyTimeoutMs);
+            nativePath(path), SQLite::OPEN_READONLY | connectionFlags, busyTimeout);
         int version = 0;
         try {
             version = refuseNewerVersion(*db, context);
@@ -236,7 +245,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForReading(const QString &pat
                       "leggere senza scrivere"_s);
             const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
             db = std::make_unique<SQLite::Database>(
-                uri.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI | connectionFlags, busyTimeoutMs);
+                uri.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI | connectionFlags, busyTimeout);
             version = refuseNewerVersion(*db, context);
         }
         if (version == 0)

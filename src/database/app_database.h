@@ -33,6 +33,9 @@ public:
     // (an import, an export) while the window goes on reading through the shared one.
     // Configured as the shared one is, with a longer wait for a lock. Throws DatabaseError.
     static std::unique_ptr<SQLite::Database> openWorkerConnection(const QString &path);
+    // The same for work that only reads (an export, a copy): one that cannot be written, on
+    // read-only media, will do. Throws DatabaseError.
+    static std::unique_ptr<SQLite::Database> openReadingConnection(const QString &path);
 
     // Lists are read through a memory map, which leaves every page they touched resident.
     // This drops them; later reads map the file again as they go.
@@ -60,7 +63,8 @@ private:
 
     std::unique_ptr<SQLite::Database> open(const QString &path);
     std::unique_ptr<SQLite::Database> openForWriting(const QString &path, const QString &context);
-    std::unique_ptr<SQLite::Database> openForReading(const QString &path, const QString &context);
+    static std::unique_ptr<SQLite::Database> openForReading(
+        const QString &path, const QString &context, int busyTimeout);
     void close();
 
     DatabaseFactory m_factory;

@@ -79,20 +79,6 @@ int createTemporaryBeside(const QByteArray &folder, QByteArray &temporary)
     return -1;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 Error writeFailure(const QString &path, const QString &cause)
 {
     return Error(u"Impossibile scrivere il file %1: %2"_s.arg(QDir::toNativeSeparators(path), cause));
@@ -113,22 +99,26 @@ std::optional<struct stat> checkResolvedTarget(const QString &path, const QStrin
 
 } // namespace
 
+void removeLeftoverTemporaries(const QString &folder)
+{
+    removeStaleTemporaries(folder);
+}
+
 void checkWriteTarget(const QString &path)
 {
     checkResolvedTarget(path, resolvedFilePath(path));
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes)
+AtomicFile::AtomicFile(const QString &path) : m_path(path)
 {
     const auto failure = [&](const QString &cause) {
         return writeFailure(path, cause);
     };
     // What is checked is what gets replaced: the file at the end of any links.
-    const QString target = resolvedFilePath(path);
-    const std::optional<struct stat> existing = checkResolvedTarget(path, target);
-    const QByteArray targetName = QFile::encodeName(target);
+    m_target = resolvedFilePath(path);
+    const std::optional<struct stat> existing = checkResolvedTarget(path, m_target);
 
-    const QString folder = QFileInfo(target).absolutePath();
+    const QString folder = QFileInfo(m_target).absolutePath();
     const QByteArray folderName = QFile::encodeName(folder);
     struct stat folderInfo { };
     if (::stat(folderName.constData(), &folderInfo) != 0) {
@@ -139,31 +129,77 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
         throw failure(fileErrorCause(ENOTDIR));
     // Said before the file is written rather than by the final rename.
     const long nameMax = ::pathconf(folderName.constData(), _PC_NAME_MAX);
-    if (nameMax > 0 && QFile::encodeName(QFileInfo(target).fileName()).size() > nameMax)
+    if (nameMax > 0 && QFile::encodeName(QFileInfo(m_target).fileName()).size() > nameMax)
         throw failure(fileErrorCause(ENAMETOOLONG));
 
     removeStaleTemporaries(folder);
     QByteArray temporary;
-    int fd = createTemporaryBeside(folderName, temporary);
-    if (fd < 0)
+    m_fd = createTemporaryBeside(folderName, temporary);
+    if (m_fd < 0)
         throw failure(fileErrorCause(errno));
-    const auto abandon = [&](int error) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temporary.constData());
-        return failure(fileErrorCause(error));
-    };
+    m_temporary = QFile::decodeName(temporary);
     // A replaced file keeps who may read it.
-    if (existing && ::fchmod(fd, existing->st_mode & 07777) != 0)
-        throw abandon(errno);
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
-        throw abandon(errno);
-    const int closed = ::close(fd);
-    fd = -1;
+    if (existing && ::fchmod(m_fd, existing->st_mode & 07777) != 0)
+        fail(errno);
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed)
+        ::unlink(QFile::encodeName(m_temporary).constData());
+}
+
+void AtomicFile::fail(int error)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    ::unlink(QFile::encodeName(m_temporary).constData());
+    m_committed = true; // nothing left to remove
+    throw writeFailure(m_path, fileErrorCause(error));
+}
+
+void AtomicFile::write(QByteArrayView bytes)
+{
+    Q_ASSERT(m_fd >= 0);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(errno);
+        done += n;
+    }
+}
+
+void AtomicFile::close()
+{
+    if (m_fd < 0)
+        return;
+    if (::fsync(m_fd) != 0)
+        fail(errno);
+    const int closed = ::close(m_fd);
+    m_fd = -1;
     if (closed != 0)
-        throw abandon(errno);
-    if (::rename(temporary.constData(), targetName.constData()) != 0)
-        throw abandon(errno);
+        fail(errno);
+}
+
+void AtomicFile::commit()
+{
+    close();
+    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
+        fail(errno);
+    m_committed = true;
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    AtomicFile file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 } // namespace velmora

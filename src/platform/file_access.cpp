@@ -1,7 +1,6 @@
 #include "platform/file_access.h"
 
 #include "models/error.h"
-#include "platform/large_buffer.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +170,7 @@ OpenedFile readWholeFile(const QString &path, const QString &what)
         throw Error(readFailure(
             u"è troppo grande (oltre %1 GB) per essere un file dell’applicazione"_s.arg(maxReadableFileSize >> 30)));
     }
-    QByteArray bytes = uninitializedLargeBuffer(qsizetype(info.st_size));
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd.get(), bytes.data() + done, size_t(bytes.size() - done));

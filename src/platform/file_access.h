@@ -7,11 +7,8 @@
 
 namespace velmora {
 
-// The largest file the application reads whole (a backup, a logo, a photo). A backup is the
-// biggest of them: the sheets' text takes some tens of kilobytes each, and each sheet's photo
-// travels as Base64 exactly as it was chosen, so a few hundred sheets with camera photos make
-// one to two gigabytes. Opening one takes about three times its size in memory, so anything
-// beyond this could not be imported on an ordinary computer anyway.
+// The largest file the application reads whole (a logo, a photo; backups are read in pieces).
+// Anything beyond this could not be decoded on an ordinary computer anyway.
 inline constexpr qint64 maxReadableFileSize = qint64(4) << 30;
 
 // Why a file operation failed, in Italian, from the system's error number: "il disco è pieno".

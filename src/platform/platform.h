@@ -41,6 +41,17 @@ public:
     // sensible size.
     virtual std::optional<OpenedFile> openFile(const QStringList &extensions) = 0;
 
+    // Lets the user pick one file with one of `extensions`: its path, nothing on cancel. For a
+    // file read in pieces (a backup), which is never read whole.
+    virtual std::optional<QString> chooseFileToOpen(const QStringList &extensions) = 0;
+
+    // Lets the user choose where a file of one of `extensions` goes, proposing `proposedName`:
+    // the path (with the first extension added when it has none of them), nothing on cancel.
+    // For a file written in pieces (a backup); nothing is written here.
+    virtual std::optional<QString> chooseFileToSave(
+        const QString &title, const QString &proposedName, const QStringList &extensions)
+        = 0;
+
     // Lets the user choose where to write `bytes`; returns the written path, nothing on cancel.
     // The bytes are written with writeFileAtomically, which never replaces the database in use.
     // Throws when the file cannot be written.

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "services/backup/database_backup_service.h"
+#include "services/backup/backup_service.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace velmora::testing {
@@ -41,11 +43,35 @@ void setBackupTechnician(Json &document, const std::string &first, const std::st
 // Stores the local technician's names as the settings repository does.
 void storeLocalTechnician(const QString &first, const QString &last);
 
-// A backup service over `platform` and the system clock, as the application makes it.
-DatabaseBackupService backupService(Platform &platform);
+// The backup service over the test database (the shared connection's file), with `clock` or
+// the system's.
+BackupService backupService(const Clock *clock = nullptr);
 
-// The shared connection.
-SQLite::Database &sharedConnection();
+// `plaintext` sealed as a backup file with the built-in keys.
+QByteArray seal(const QByteArray &plaintext);
+// A file of the temporary folder holding `bytes`; its path.
+QString fileHolding(const QByteArray &bytes, const QString &name = QStringLiteral("backup.vlm"));
+
+// The import and its preview, through the service, of a backup file's bytes.
+MergeResult importBytes(const QByteArray &file, const Clock *clock = nullptr);
+ImportPreview previewBytes(const QByteArray &file);
+// The backup file of the test database (with `sheetIds`, of those sheets only), as bytes.
+QByteArray exportBytes(const std::optional<QStringList> &sheetIds = std::nullopt);
+
+// A backup file an import and a restore must refuse, and what they say: all of `expected`, or
+// a message that contains it.
+struct BadBackup {
+    QByteArray name;
+    QByteArray file;
+    QString expected;
+    bool exact = false;
+};
+// Into a database holding one full sheet; every fault of the text, the document and its rows.
+QList<BadBackup> badBackups();
+
+// The bytes of the database file and of its write-ahead log, hashed: equal before and after
+// means nothing was written.
+QByteArray databaseFilesHash(const QString &databasePath);
 
 // The message of what `call` throws; "(nessun errore)" when it succeeds.
 QString failureOf(const std::function<void()> &call);

@@ -1,8 +1,8 @@
-// Writes automatic copies of the database in argv[1] to the folder argv[2] until it is killed,
+// Writes automatic copies of the database in argv[1] (to the folder beside it, argv[2]) until it is killed,
 // a day later each time and the sheets changed before each; a line on standard output after
 // each round. argv[3] sets the first day apart from an earlier run's.
 #include "database/app_database.h"
-#include "services/backup/automatic_backups.h"
+#include "services/backup/backup_service.h"
 #include "support/fake_clock.h"
 
 #include <QCoreApplication>
@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     const QString database = args.at(1);
     testing::FakeClock clock;
-    const AutomaticBackups backups(database, args.at(2), clock);
+    const BackupService backups(database, clock);
     const auto db = AppDatabase::openWorkerConnection(database);
     QTextStream out(stdout);
     for (qint64 round = args.at(3).toLongLong() * 1000;; ++round) {

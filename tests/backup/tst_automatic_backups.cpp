@@ -1,10 +1,11 @@
 #include "backup/backup_test_support.h"
+#include "backup/vlm_backup_codec.h"
 #include "database/app_database.h"
 #include "platform/atomic_file.h"
 #include "platform/file_access.h"
 #include "repositories/athlete_repository.h"
 #include "repositories/technician_repository.h"
-#include "services/backup/automatic_backups.h"
+#include "services/backup/backup_service.h"
 #include "support/fake_clock.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
@@ -97,10 +98,9 @@ private Q_SLOTS:
         QFETCH(QList<int>, importDays);
         QFETCH(QStringList, remaining);
         testing::TestDatabase database;
-        testing::sharedConnection(); // creates the file
+        AppDatabase::instance().connection(); // creates the file
         testing::FakeClock clock;
-        const AutomaticBackups backups(
-            database.path(), BackupFolder::defaultPath(database.path()), clock, VlmBackupCodec());
+        const BackupService backups(database.path(), clock);
         for (int day = 0; day <= 30; ++day) {
             if (importDays.contains(day)) {
                 clock.set(dayAt(day, 9));
@@ -116,9 +116,9 @@ private Q_SLOTS:
             QVERIFY2(written.has_value() == changed, qPrintable(u"giorno %1"_s.arg(day)));
         }
         remaining.sort();
-        QCOMPARE(namesIn(backups.folder().path()), remaining);
+        QCOMPARE(namesIn(backups.folder().path), remaining);
 
-        const QList<BackupFile> listed = backups.list();
+        const QList<BackupFile> listed = backups.copies();
         QCOMPARE(listed.size(), remaining.size());
         QCOMPARE(listed.first().kind, BackupKind::Daily);
         QCOMPARE(listed.first().time, QDateTime(QDate(2025, 2, 5), QTime(18, 0)));
@@ -148,8 +148,8 @@ private Q_SLOTS:
         QFETCH(QString, cause);
         testing::TestDatabase database;
         testing::FakeClock clock;
-        const QString folder = BackupFolder::defaultPath(database.path());
-        const AutomaticBackups good(database.path(), folder, clock, VlmBackupCodec());
+        const QString folder = BackupService::defaultFolder(database.path());
+        const BackupService good(database.path(), clock);
         for (int day = 0; day < 8; ++day) {
             clock.set(dayAt(day));
             changeDatabase(day);
@@ -158,22 +158,24 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> before = contentsOf(folder);
 
         bool failing = true;
-        const AutomaticBackups faulty(
-            database.path(), folder, clock, VlmBackupCodec(), [&](const QString &path, const QByteArray &bytes) {
-                if (!failing)
-                    return writeFileAtomically(path, bytes);
-                switch (fault) {
-                case Fault::FlippedByte: {
-                    QByteArray changed = bytes;
-                    changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 1);
-                    return writeFileAtomically(path, changed);
-                }
-                case Fault::Truncated:
-                    return writeFileAtomically(path, bytes.left(bytes.size() / 2));
-                case Fault::DiskFull:
-                    throw Error(u"Impossibile scrivere il file %1: %2"_s.arg(path, fileErrorCause(ENOSPC)));
-                }
-            });
+        // The document's text, between the header and the tag.
+        const auto isText = [](const QByteArray &piece, qint64 offset) {
+            return offset > 0 && piece.size() > 32;
+        };
+        const BackupService faulty(database.path(), clock, [&](QByteArray &piece, qint64 offset) {
+            if (!failing || !isText(piece, offset))
+                return;
+            switch (fault) {
+            case Fault::FlippedByte:
+                piece[piece.size() / 2] = char(piece[piece.size() / 2] ^ 1);
+                return;
+            case Fault::Truncated:
+                piece.truncate(piece.size() / 2);
+                return;
+            case Fault::DiskFull:
+                throw Error(u"Impossibile scrivere il file: %1"_s.arg(fileErrorCause(ENOSPC)));
+            }
+        });
         clock.set(dayAt(sameDay ? 7 : 8, 20));
         changeDatabase(100);
         const QString failure = testing::failureOf([&] { faulty.backUpIfChanged(); });
@@ -181,11 +183,63 @@ private Q_SLOTS:
             failure.startsWith(u"Backup automatico non riuscito: "_s) && failure.contains(cause), qPrintable(failure));
         QCOMPARE(contentsOf(folder), before);
 
+        // Said at the next start, once, and the day's copy is missing until one is written.
+        QCOMPARE(BackupService::missingDay(), std::optional(clock.now().date()));
+        const std::optional<QString> notice = BackupService::takeFailureNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->startsWith(u"L’ultimo backup automatico non è riuscito: "_s) && notice->contains(cause),
+            qPrintable(*notice));
+        QCOMPARE(BackupService::takeFailureNotice(), std::nullopt);
+
         // Not counted: the next request tries again.
         failing = false;
         const std::optional<BackupFile> retried = faulty.backUpIfChanged();
         QVERIFY(retried);
         QCOMPARE(retried->sheetCount, qsizetype(9));
+        QCOMPARE(BackupService::missingDay(), std::nullopt);
+    }
+
+    // A database that never held a sheet has nothing to keep; once it had some, an empty one is a
+    // state worth a copy (everything was deleted).
+    void emptyDatabase_isCopiedOnlyOnceItHadSheets()
+    {
+        testing::TestDatabase database;
+        AppDatabase::instance().connection();
+        testing::FakeClock clock(dayAt(0));
+        const BackupService backups(database.path(), clock);
+        QCOMPARE(backups.backUpIfChanged(), std::nullopt);
+        QCOMPARE(namesIn(backups.folder().path), QStringList());
+        changeDatabase(1);
+        QVERIFY(backups.backUpIfChanged());
+        AthleteRepository().remove(testing::fullSheet(1).id());
+        clock.set(dayAt(1));
+        const std::optional<BackupFile> empty = backups.backUpIfChanged();
+        QVERIFY(empty);
+        QCOMPARE(empty->sheetCount, qsizetype(0));
+    }
+
+    // What a copy killed half way left is removed; nothing else of the folder is touched.
+    void leftovers_areRemoved()
+    {
+        testing::TestDatabase database;
+        AppDatabase::instance().connection();
+        testing::FakeClock clock(dayAt(0));
+        const BackupService backups(database.path(), clock);
+        const QString folder = backups.folder().path;
+        QDir().mkpath(folder);
+        for (const QString &name : { u".velmora-3f2a.tmp"_s, u".velmora-2025-01-06.vlm.nuovo"_s,
+                 u"velmora-2025-01-05.vlm"_s, u"appunti.txt"_s, u".velmora-nonmio.tmp"_s })
+            testing::writeFile(QDir(folder).filePath(name), "x");
+        // Written before this process started, as a kill leaves them.
+        const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(QDir(folder).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(earlier, QFileDevice::FileModificationTime));
+        }
+        backups.removeLeftovers();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList { u".velmora-nonmio.tmp"_s, u"appunti.txt"_s, u"velmora-2025-01-05.vlm"_s }));
     }
 
     // The sheets and their fields, checks and scores come back as they were; the settings are
@@ -194,8 +248,7 @@ private Q_SLOTS:
     {
         testing::TestDatabase database;
         testing::FakeClock clock(dayAt(0));
-        const AutomaticBackups backups(
-            database.path(), BackupFolder::defaultPath(database.path()), clock, VlmBackupCodec());
+        const BackupService backups(database.path(), clock);
         AthleteRepository sheets;
         sheets.save(testing::fullSheet(1, 3000));
         sheets.save(testing::fullSheet(2));
@@ -213,13 +266,15 @@ private Q_SLOTS:
         const QByteArray later = testing::databaseSnapshot();
 
         clock.set(dayAt(1));
-        const RestoreResult restored = backups.restore(copy->path);
+        OpenedBackup opened(copy->path);
+        const RestoreResult restored = backups.restore(opened);
         QCOMPARE(restored.sheetCount, qsizetype(3));
         QCOMPARE(restored.previous.kind, BackupKind::BeforeRestore);
         QCOMPARE(restored.previous.sheetCount, qsizetype(3));
         QCOMPARE(testing::databaseSnapshot(), earlier);
 
-        backups.restore(restored.previous.path);
+        OpenedBackup previous(restored.previous.path);
+        backups.restore(previous);
         QCOMPARE(testing::databaseSnapshot(), later);
     }
 
@@ -241,16 +296,18 @@ private Q_SLOTS:
         QFETCH(QString, cause);
         testing::TestDatabase database;
         testing::FakeClock clock(dayAt(0));
-        const AutomaticBackups backups(
-            database.path(), BackupFolder::defaultPath(database.path()), clock, VlmBackupCodec());
+        const BackupService backups(database.path(), clock);
         AthleteRepository().save(testing::fullSheet(1));
         const QByteArray before = testing::databaseSnapshot();
         const QString file = database.dir() + u"/altro.vlm"_s;
         testing::writeFile(file, VlmBackupCodec().encrypt(document));
-        const QString failure = testing::failureOf([&] { backups.restore(file); });
+        const QString failure = testing::failureOf([&] {
+            OpenedBackup opened(file);
+            backups.restore(opened);
+        });
         QVERIFY2(failure.contains(cause), qPrintable(failure));
         QCOMPARE(testing::databaseSnapshot(), before);
-        QCOMPARE(namesIn(backups.folder().path()), QStringList());
+        QCOMPARE(namesIn(backups.folder().path), QStringList());
     }
 
     // A process killed while it writes copies leaves under the final names only copies that open.
@@ -260,7 +317,7 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i)
             AthleteRepository().save(testing::fullSheet(i, 200 * 1024));
         AppDatabase::instance().useFile(std::nullopt);
-        const QString folder = BackupFolder::defaultPath(database.path());
+        const QString folder = BackupService::defaultFolder(database.path());
         for (int run = 0; run < 6; ++run) {
             QProcess child;
             child.start(QStringLiteral(BACKUP_WRITER), { database.path(), folder, QString::number(run) });
@@ -274,8 +331,8 @@ private Q_SLOTS:
         for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
             if (!BackupFolder::parseName(name))
                 continue;
-            const QString failure = testing::failureOf(
-                [&] { QCOMPARE(readBackupContents(QDir(folder).filePath(name), VlmBackupCodec()).sheetCount, 40); });
+            const QString failure
+                = testing::failureOf([&] { QCOMPARE(OpenedBackup(QDir(folder).filePath(name)).sheetCount(), 40); });
             QVERIFY2(failure == u"(nessun errore)"_s, qPrintable(name + u": "_s + failure));
             ++complete;
         }

@@ -1,9 +1,10 @@
 #include "backup/backup_test_support.h"
+#include "backup/vlm_backup_codec.h"
+#include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
 #include "repositories/technician_repository.h"
-#include "services/backup/database_backup_service.h"
-#include "support/fake_platform.h"
+#include "services/backup/backup_service.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
 
@@ -34,6 +35,11 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+Json exportedDocument()
+{
+    return Json::parse(VlmBackupCodec().decrypt(testing::exportBytes()).toStdString());
+}
+
 } // namespace
 
 class TestBackupExport : public QObject {
@@ -42,33 +48,32 @@ private Q_SLOTS:
     void export_emptyDatabaseHasFiveEmptyTables()
     {
         testing::TestDatabase source;
-        testing::FakePlatform platform;
-        platform.savePath = source.dir() + u"/copia.vlm"_s;
-        const DatabaseBackupService service = testing::backupService(platform);
-        QVERIFY(service.exportDatabase());
+        const QString path = source.dir() + u"/copia.vlm"_s;
+        const ExportResult result = testing::backupService().exportTo(path);
+        QCOMPARE(result.path, path);
+        QCOMPARE(result.sheetCount, 0);
 
-        const QByteArray plaintext = VlmBackupCodec().decrypt(readFile(*platform.savePath));
+        const QByteArray plaintext = VlmBackupCodec().decrypt(readFile(path));
         QCOMPARE(plaintext,
             QByteArray(R"({"format":1,"athlete_sheets":[],"athlete_fields":[],"athlete_checks":[],)"
                        R"("assessments":[],"settings":[]})"));
 
         testing::TestDatabase target;
-        platform.fileToOpen = OpenedFile { u"copia.vlm"_s, readFile(*platform.savePath) };
-        QVERIFY(service.importDatabase());
+        QCOMPARE(testing::backupService().importFile(path).added, 0);
         QCOMPARE(AthleteRepository().findAll().size(), 0);
     }
 
     void export_documentMirrorsTheTables()
     {
         testing::TestDatabase file;
-        AthleteRepository().save(testing::fullSheet(1, 300));
+        AthleteSheet full = testing::fullSheet(1, 300);
+        testing::edit(full, [](AthleteSheet::Init &parts) {
+            parts.assessments.insert(u"sec9_99"_s, AssessmentEntry { 3, u"A"_s, u"fuori catalogo"_s });
+        });
+        AthleteRepository().save(full);
         AthleteRepository().save(testing::emptySheet());
         TechnicianRepository().save({ u"Laura"_s, u"Bianchi"_s });
-        testing::FakePlatform platform;
-        const Json document
-            = Json::parse(VlmBackupCodec()
-                              .decrypt(testing::backupService(platform).sealBackup(testing::sharedConnection()).file)
-                              .toStdString());
+        const Json document = exportedDocument();
 
         QCOMPARE(memberNames(document),
             (std::vector<std::string> {
@@ -98,6 +103,10 @@ private Q_SLOTS:
         QVERIFY(document["athlete_checks"][0]["value"].is_number_integer());
         QCOMPARE(memberNames(document["assessments"][0]),
             (std::vector<std::string> { "athlete_id", "assessment_id", "score", "priority", "notes" }));
+        // An item outside the catalogue stays in the database, shown nowhere, and no import
+        // would take it: it does not travel.
+        QCOMPARE(document["assessments"].size(), std::size_t(2 * allDefinitions().size()));
+        QVERIFY(!text(document["assessments"]).contains("sec9_99"));
         QCOMPARE(text(document["settings"]),
             R"([{"setting_key":"technician_first_name","value":"Laura"},)"
             R"({"setting_key":"technician_last_name","value":"Bianchi"}])");
@@ -112,36 +121,13 @@ private Q_SLOTS:
             odd, u"sec2Errori"_s, u"controlli \x01\x1f\t, virgolette \" e barra \\ /, DEL \x7f, 🎯 \u2028"_s);
         AthleteRepository().save(odd);
         AppDatabase::instance().connection().exec("UPDATE assessments SET score = 2.5 WHERE rowid = 1");
-        testing::FakePlatform platform;
-        platform.savePath = file.dir() + u"/b.vlm"_s;
-        QVERIFY(testing::backupService(platform).exportDatabase());
-
-        const QByteArray plaintext = VlmBackupCodec().decrypt(readFile(*platform.savePath));
+        const QByteArray plaintext = VlmBackupCodec().decrypt(testing::exportBytes());
         QVERIFY(plaintext.startsWith("{\"format\":1,\"athlete_sheets\":[{\"id\":\""));
         QVERIFY(plaintext.contains(u"“àèìòù” l’atleta"_s.toUtf8()));
         QVERIFY(!plaintext.contains("\\u20") && !plaintext.contains("\\u00e"));
         QVERIFY(plaintext.contains("controlli \\u0001\\u001f\\t, virgolette \\\" e barra \\\\ /"));
         QVERIFY(plaintext.contains(R"(Prima riga\nSeconda riga)"));
         QCOMPARE(text(Json::parse(plaintext)), plaintext);
-    }
-
-    void export_cancelledWritesNothing()
-    {
-        testing::TestDatabase file;
-        AthleteRepository().save(testing::fullSheet(2));
-        testing::FakePlatform platform;
-        QVERIFY(!testing::backupService(platform).exportDatabase());
-        QCOMPARE(platform.saveCalls.size(), 1);
-        const auto &call = platform.saveCalls.first();
-        QCOMPARE(call.title, u"Esporta database"_s);
-        QCOMPARE(call.proposedName, u"velmora_backup.vlm"_s);
-        QCOMPARE(call.extensions, QStringList { u"vlm"_s });
-        // Sealed before the dialog opened.
-        QVERIFY(VlmBackupCodec().decrypt(call.bytes).contains("\"athlete_sheets\":[{"));
-        // Only the database and its write-ahead log files are there.
-        QCOMPARE(QDir(file.dir()).entryList(QDir::Files).filter(u".vlm"_s), QStringList());
-        QCOMPARE(QDir(file.dir()).entryList(QDir::Files, QDir::Name),
-            (QStringList { u"velmora.sqlite"_s, u"velmora.sqlite-shm"_s, u"velmora.sqlite-wal"_s }));
     }
 
     void export_replacesAnExistingFile()
@@ -153,13 +139,13 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(5000, 'x'));
         old.close();
-        testing::FakePlatform platform;
-        platform.savePath = path;
-        const std::optional<ExportResult> result = testing::backupService(platform).exportDatabase();
-        QVERIFY(result);
-        QCOMPARE(result->path, path);
-        QCOMPARE(result->sheetCount, 1);
+        const ExportResult result = testing::backupService().exportTo(path);
+        QCOMPARE(result.path, path);
+        QCOMPARE(result.sheetCount, 1);
         QVERIFY(VlmBackupCodec().decrypt(readFile(path)).contains("Mario3"));
+        // Written beside it and renamed: nothing else is left in the folder.
+        QCOMPARE(QDir(file.dir()).entryList({ u"*.vlm"_s, u".*"_s }, QDir::Files | QDir::Hidden),
+            QStringList { u"velmora_backup.vlm"_s });
     }
 
     void export_emptyBlobStaysAnEmptyBlob()
@@ -168,13 +154,11 @@ private Q_SLOTS:
         AppDatabase::instance().connection().exec(
             "INSERT INTO athlete_sheets (id, created_at, updated_at, photo, author_first_name, author_last_name) "
             "VALUES ('1', '2025-01-07T10:00:00.000', '2025-01-07T10:00:00.000', x'', 'Ada', 'Neri')");
-        testing::FakePlatform platform;
-        const DatabaseBackupService service = testing::backupService(platform);
-        const QByteArray backup = service.sealBackup(testing::sharedConnection()).file;
+        const QByteArray backup = testing::exportBytes();
         QVERIFY(VlmBackupCodec().decrypt(backup).contains(R"("photo":{"bytes":""})"));
 
         testing::TestDatabase target;
-        QCOMPARE(service.importBackupFile(testing::sharedConnection(), backup).inserted.size(), 1);
+        QCOMPARE(testing::importBytes(backup).added, 1);
         const auto photo = AppDatabase::instance().connection().execAndGet(
             "SELECT typeof(photo) || ':' || length(photo) FROM athlete_sheets");
         QCOMPARE(photo.getString(), std::string("blob:0"));
@@ -199,11 +183,7 @@ private Q_SLOTS:
             insert.bind(2, bytes.constData(), int(bytes.size()));
             insert.exec();
         }
-        testing::FakePlatform platform;
-        const Json document
-            = Json::parse(VlmBackupCodec()
-                              .decrypt(testing::backupService(platform).sealBackup(testing::sharedConnection()).file)
-                              .toStdString());
+        const Json document = exportedDocument();
         QCOMPARE(document["athlete_sheets"].size(), std::size_t(photos.size()));
         for (const Json &sheet : document["athlete_sheets"]) {
             const QString id = QString::fromStdString(sheet["id"].get<std::string>());
@@ -217,11 +197,11 @@ private Q_SLOTS:
         testing::TestDatabase file;
         AthleteRepository().save(testing::emptySheet());
         AppDatabase::instance().connection().exec("UPDATE athlete_fields SET value = CAST(x'c3' AS TEXT)");
-        testing::FakePlatform platform;
-        platform.savePath = file.dir() + u"/b.vlm"_s;
-        const QString failure = testing::failureOf([&] { testing::backupService(platform).exportDatabase(); });
+        const QString path = file.dir() + u"/b.vlm"_s;
+        const QString failure = testing::failureOf([&] { testing::backupService().exportTo(path); });
         QVERIFY2(failure.contains(u"UTF-8"_s), qPrintable(failure));
-        QVERIFY(!QFile::exists(*platform.savePath));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(file.dir()).entryList({ u".velmora-*"_s }, QDir::Files | QDir::Hidden), QStringList());
     }
 };
 

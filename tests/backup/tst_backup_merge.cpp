@@ -2,10 +2,8 @@
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
 #include "repositories/technician_repository.h"
-#include "services/backup/backup_merger.h"
-#include "services/backup/database_backup_service.h"
+#include "services/backup/backup_service.h"
 #include "support/fake_clock.h"
-#include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
 
@@ -20,9 +18,62 @@ using testing::Json;
 
 namespace {
 
-MergeResult merge(const Json &document, const Clock &clock = testing::FakeClock())
+QStringList column(const std::string &sql);
+
+// What a merge did: the ids in the file of the sheets it added, in the order they went in, with
+// the ids they were given; and how many it found present.
+struct Merged {
+    QStringList inserted;
+    QStringList newIds;
+    qsizetype skipped = 0;
+};
+
+// The sheet of `document` whose first field rows give these names and date.
+QString backupIdOf(const Json &document, const QString &surname, const QString &name, const QString &date)
 {
-    return BackupMerger(AppDatabase::instance().connection(), clock).merge(document);
+    for (const Json &sheet : document["athlete_sheets"]) {
+        const std::string id = sheet["id"];
+        QString values[3];
+        bool found[3] = {};
+        for (const Json &field : document["athlete_fields"]) {
+            if (field["athlete_id"] != id)
+                continue;
+            const std::string key = field["field_key"];
+            const int slot = key == "cognome" ? 0 : key == "nome" ? 1 : key == "dataScheda" ? 2 : -1;
+            if (slot >= 0 && !found[slot]) {
+                found[slot] = true;
+                values[slot] = QString::fromStdString(field["value"].get<std::string>());
+            }
+        }
+        if (values[0] == surname && values[1] == name && values[2] == date)
+            return QString::fromStdString(id);
+    }
+    return {};
+}
+
+Merged merge(const Json &document, const Clock &clock = testing::FakeClock())
+{
+    const QStringList before = column("SELECT id FROM athlete_sheets");
+    const MergeResult result = testing::importBytes(testing::seal(testing::text(document)), &clock);
+    Merged merged;
+    merged.skipped = result.present;
+    SQLite::Statement added(AppDatabase::instance().connection(),
+        "SELECT id, (SELECT value FROM athlete_fields f WHERE f.athlete_id = s.id AND field_key = 'cognome'), "
+        "(SELECT value FROM athlete_fields f WHERE f.athlete_id = s.id AND field_key = 'nome'), "
+        "(SELECT value FROM athlete_fields f WHERE f.athlete_id = s.id AND field_key = 'dataScheda') "
+        "FROM athlete_sheets s ORDER BY rowid");
+    while (added.executeStep()) {
+        const QString id = QString::fromUtf8(added.getColumn(0).getText());
+        if (before.contains(id))
+            continue;
+        merged.newIds << id;
+        merged.inserted << backupIdOf(document, QString::fromUtf8(added.getColumn(1).getText()),
+            QString::fromUtf8(added.getColumn(2).getText()), QString::fromUtf8(added.getColumn(3).getText()));
+    }
+    if (merged.inserted.size() != result.added)
+        qFatal("the merge reported %lld sheets, the database holds %lld", qlonglong(result.added),
+            qlonglong(merged.inserted.size()));
+    return merged;
 }
 
 QStringList column(const std::string &sql)
@@ -76,14 +127,10 @@ private Q_SLOTS:
             AthleteRepository().save(testing::fullSheet(seed, 128));
         AthleteRepository().save(testing::emptySheet());
         TechnicianRepository().save({ u"Laura"_s, u"Bianchi"_s }); // stamps the sheet without author
-        testing::FakePlatform platform;
-        const testing::FakeClock clock;
-        const DatabaseBackupService service(VlmBackupCodec(), platform, clock);
         const QByteArray before = testing::databaseSnapshot();
-        SQLite::Database &db = AppDatabase::instance().connection();
-        const MergeResult result = service.importBackupFile(db, service.sealBackup(db).file);
-        QVERIFY(result.inserted.isEmpty());
-        QCOMPARE(result.skipped.size(), 4);
+        const MergeResult result = testing::importBytes(testing::exportBytes());
+        QCOMPARE(result.added, 0);
+        QCOMPARE(result.present, 4);
         QCOMPARE(testing::databaseSnapshot(), before);
     }
 
@@ -94,7 +141,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("local"); // "surname/name/date" stored before
         QTest::addColumn<QStringList>("backup"); // "id:surname/name/date"
         QTest::addColumn<QStringList>("inserted"); // backup ids
-        QTest::addColumn<QStringList>("skipped");
+        QTest::addColumn<QStringList>("skipped"); // backup ids
         QTest::newRow("empty backup") << QStringList() << QStringList() << QStringList() << QStringList();
         QTest::newRow("all new") << QStringList { u"Blu/Bruno/2025-01-01"_s }
                                  << QStringList { u"a:Neri/Ada/2025-02-01"_s, u"b:Rossi/Mario/2025-02-01"_s }
@@ -135,19 +182,11 @@ private Q_SLOTS:
         }
 
         testing::FakeClock clock(1'736'245'800'123'456LL);
-        const MergeResult result = merge(document, clock);
-        QStringList backupIds;
-        QStringList newIds;
-        for (qsizetype i = 0; i < result.inserted.size(); ++i) {
-            backupIds << result.inserted[i].backupId;
-            newIds << result.inserted[i].newId;
-            QCOMPARE(result.inserted[i].newId, u"import_1736245800123456_%1"_s.arg(i));
-        }
-        QCOMPARE(backupIds, inserted);
-        QCOMPARE(result.skipped, skipped);
-        const QStringList stored = column("SELECT id FROM athlete_sheets WHERE id LIKE 'import_1736245800123456_%' "
-                                          "ORDER BY rowid");
-        QCOMPARE(stored, newIds);
+        const Merged result = merge(document, clock);
+        for (qsizetype i = 0; i < result.newIds.size(); ++i)
+            QCOMPARE(result.newIds[i], u"import_1736245800123456_%1"_s.arg(i));
+        QCOMPARE(result.inserted, inserted);
+        QCOMPARE(result.skipped, skipped.size());
     }
 
     void merge_sameForeignFileTwiceInsertsOnce()

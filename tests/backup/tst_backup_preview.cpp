@@ -1,11 +1,10 @@
 #include "backup/backup_test_support.h"
+#include "backup/vlm_backup_codec.h"
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
-#include "services/backup/backup_merger.h"
-#include "services/backup/database_backup_service.h"
+#include "services/backup/backup_service.h"
 #include "support/fake_clock.h"
-#include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
 
@@ -79,8 +78,8 @@ class TestBackupPreview : public QObject {
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    // The preview is the merge itself, undone: its counts are those of the import that
-    // follows, and until then nothing reaches the disk.
+    // The preview's counts are those of the import that follows, and until then nothing
+    // reaches the disk.
     void preview_countsWhatTheMergeThenDoes_data()
     {
         QTest::addColumn<QStringList>("local"); // "id:Surname/Name/date[/AuthorLast]" stored before
@@ -113,40 +112,35 @@ private Q_SLOTS:
         QFETCH(QStringList, backup);
         QFETCH(QStringList, athletes);
         testing::TestDatabase file;
-        SQLite::Database &db = testing::sharedConnection();
         Json localDocument = testing::emptyDocument();
         addSheets(localDocument, local);
-        BackupMerger(db, testing::FakeClock()).merge(localDocument);
+        const testing::FakeClock clock;
+        testing::importBytes(testing::seal(testing::text(localDocument)), &clock);
         Json document = testing::emptyDocument();
         addSheets(document, backup);
         const QByteArray sealed = VlmBackupCodec().encrypt(testing::text(document));
-        testing::FakePlatform platform;
-        const DatabaseBackupService service = testing::backupService(platform);
 
         SQLite::Database observer(file.path().toStdString());
         const DiskState before = diskState(file.path(), observer);
         const QByteArray rows = testing::databaseSnapshot();
-        const ImportPreview preview = service.previewImportIntoDatabaseFile(file.path(), sealed);
+        const ImportPreview preview = testing::previewBytes(sealed);
         QCOMPARE(testing::databaseSnapshot(), rows);
         QCOMPARE(diskState(file.path(), observer), before);
 
         QCOMPARE(described(preview), athletes);
-        const MergeResult merged = service.importBackupFile(db, sealed);
-        QCOMPARE(preview.athletes, importPreview(merged).athletes);
+        const MergeResult merged = testing::importBytes(sealed);
         QCOMPARE(preview.sheets, backup.size());
-        QCOMPARE(preview.added, merged.inserted.size());
-        QCOMPARE(preview.present, merged.skipped.size());
+        QCOMPARE(preview.added, merged.added);
+        QCOMPARE(preview.present, merged.present);
     }
 
     void preview_ofDamagedFile_failsAndWritesNothing()
     {
         testing::TestDatabase file;
-        testing::FakePlatform platform;
         const QByteArray rows = testing::databaseSnapshot();
         QByteArray sealed = VlmBackupCodec().encrypt(testing::text(testing::emptyDocument()));
         sealed[sealed.size() - 1] = char(sealed.back() ^ 1);
-        const QString failure = testing::failureOf(
-            [&] { testing::backupService(platform).previewImportIntoDatabaseFile(file.path(), sealed); });
+        const QString failure = testing::failureOf([&] { testing::previewBytes(sealed); });
         QCOMPARE(failure, u"File VLM danneggiato o non autentico"_s);
         QCOMPARE(testing::databaseSnapshot(), rows);
     }
@@ -171,20 +165,18 @@ private Q_SLOTS:
         QStringList ids;
         for (int i : chosen)
             ids << stored[i].id();
-        testing::FakePlatform platform;
-        const DatabaseBackupService service = testing::backupService(platform);
-        SealedBackup sealed;
+        QByteArray sealed;
         {
             testing::TestDatabase source;
             testing::storeLocalTechnician(u"Laura"_s, u"Bianchi"_s);
             for (const AthleteSheet &sheet : stored)
                 AthleteRepository().save(sheet);
-            sealed = service.sealSheetsOfDatabaseFile(source.path(), ids + QStringList { u"nessuna"_s });
+            sealed = testing::exportBytes(ids + QStringList { u"nessuna"_s });
         }
-        QCOMPARE(sealed.sheetCount, chosen.size());
+        QCOMPARE(OpenedBackup(sealed).sheetCount(), chosen.size());
 
         testing::TestDatabase target;
-        QCOMPARE(service.importBackupFile(testing::sharedConnection(), sealed.file).inserted.size(), chosen.size());
+        QCOMPARE(testing::importBytes(sealed).added, chosen.size());
         QList<AthleteSheet> imported = AthleteRepository().findAll();
         QCOMPARE(imported.size(), chosen.size());
         for (AthleteSheet &sheet : imported) {

@@ -1,10 +1,12 @@
 #include "backup/backup_test_support.h"
+#include "backup/vlm_backup_codec.h"
 #include "models/error.h"
-#include "services/backup/vlm_backup_codec.h"
+#include "support/test_files.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMessageAuthenticationCode>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
@@ -85,23 +87,70 @@ private Q_SLOTS:
         QCOMPARE(codec.decrypt(file), plaintext);
     }
 
-    void seal_inPlaceGivesTheSameFile()
+    // Pieces of any size, a keystream block split across two of them included, seal to the
+    // same file as the whole, and a file read in pieces opens to the same bytes.
+    void sealer_piecesOfAnySize_data()
     {
-        const VlmBackupCodec codec(testing::countingRandom(9));
-        const QByteArray plaintext = bytesOfLength(1000);
-        const QByteArray copied = codec.encrypt(plaintext);
-        QByteArray owned;
-        owned.reserve(plaintext.size() + VlmBackupCodec::overhead);
-        owned.append(plaintext);
-        const char *buffer = owned.constData();
-        const QByteArray sealed = codec.encrypt(std::move(owned));
-        QCOMPARE(sealed, copied);
-        QCOMPARE(sealed.constData(), buffer);
+        QTest::addColumn<int>("piece");
+        for (int piece : { 1, 31, 33, 4096 + 5, 5 * 1024 * 1024 + 3 })
+            QTest::addRow("%d bytes", piece) << piece;
+    }
+    void sealer_piecesOfAnySize()
+    {
+        QFETCH(int, piece);
+        const QByteArray plaintext = bytesOfLength(piece > 5000 ? 9 * 1024 * 1024 + 7 : 20000);
+        QByteArray file;
+        backup::BackupSealer sealer([&](QByteArrayView bytes) { file.append(bytes); }, testing::countingRandom(3));
+        for (qsizetype at = 0; at < plaintext.size(); at += piece) {
+            QByteArray part = plaintext.mid(at, piece);
+            sealer.write(part);
+            QVERIFY(part.isEmpty());
+        }
+        sealer.finish();
+        QCOMPARE(file, referenceSeal(plaintext, file.mid(4, 16)));
 
-        QByteArray shared = sealed;
-        QCOMPARE(codec.decrypt(shared), plaintext);
-        QCOMPARE(shared, copied); // a shared file is not touched
-        QCOMPARE(codec.decrypt(std::move(shared)), plaintext);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"pezzi.vlm"_s);
+        testing::writeFile(path, file);
+        backup::BackupReader reader = backup::BackupReader::open(path);
+        reader.unlock();
+        backup::BackupReader::Stream stream = reader.plaintext();
+        QByteArray opened;
+        for (QByteArrayView bytes = stream.next(); !bytes.isEmpty(); bytes = stream.next())
+            opened.append(bytes);
+        QCOMPARE(opened, plaintext);
+    }
+
+    // Authenticated, then replaced by another file of the same size before it is read: what is
+    // read is not what was authenticated.
+    void reader_fileChangedAfterItsTagWasChecked_failsAsDamaged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"cambiato.vlm"_s);
+        const QByteArray plaintext = bytesOfLength(3 * 1024 * 1024);
+        testing::writeFile(path, VlmBackupCodec(testing::countingRandom(1)).encrypt(plaintext));
+        backup::BackupReader reader = backup::BackupReader::open(path);
+        reader.unlock();
+        QByteArray other = plaintext;
+        other[100] = char(other[100] ^ 1);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(VlmBackupCodec(testing::countingRandom(1)).encrypt(other));
+        file.close();
+        backup::BackupReader::Stream stream = reader.plaintext();
+        const QString failure = testing::failureOf([&] {
+            while (!stream.next().isEmpty()) { }
+        });
+        QCOMPARE(failure, damaged);
+    }
+
+    void reader_refusesWhatIsNoFile()
+    {
+        QTemporaryDir dir;
+        const QString failure = testing::failureOf([&] { backup::BackupReader::open(dir.path()); });
+        QVERIFY2(failure.endsWith(u"è una cartella"_s), qPrintable(failure));
+        QCOMPARE(
+            testing::failureOf([&] { backup::BackupReader::open(dir.filePath(u"manca.vlm"_s)); }).isEmpty(), false);
     }
 
     void seal_emptyPlaintextIs52Bytes()

@@ -1,9 +1,9 @@
+#include "backup/vlm_backup_codec.h"
 #include "cli_runner.h"
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "platform/file_access.h"
 #include "repositories/athlete_repository.h"
-#include "services/backup/vlm_backup_codec.h"
 #include "services/pdf/pdf_file_name.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
@@ -224,11 +224,10 @@ private Q_SLOTS:
         QTest::newRow("import a device") << QStringList { u"import"_s, u"/dev/zero"_s, u"--db"_s, db } << 1
                                          << readFailure.arg(u"/dev/zero"_s, u"è un dispositivo, non un file"_s)
                                          << dbFiles << QString();
+        // Read in pieces, a backup may be of any size: this one is refused by its first bytes.
         QTest::newRow("import an oversized file")
             << QStringList { u"import"_s, path(u"enorme.vlm"_s), u"--db"_s, db } << 1
-            << readFailure.arg(
-                   path(u"enorme.vlm"_s), u"è troppo grande (oltre 4 GB) per essere un file dell’applicazione"_s)
-            << dbFiles << QString();
+            << u"Operazione non riuscita: File VLM non valido\n"_s << dbFiles << QString();
         QTest::newRow("a folder as the database")
             << QStringList { u"list"_s, u"--db"_s, path(u"cartella"_s) } << 1
             << u"Operazione non riuscita: Impossibile aprire il database %1: è una cartella\n"_s.arg(

@@ -1,10 +1,10 @@
+#include "backup/backup_test_support.h"
+#include "backup/vlm_backup_codec.h"
 #include "cli_runner.h"
 #include "database/app_database.h"
 #include "database/database_lock.h"
 #include "repositories/athlete_repository.h"
-#include "services/backup/automatic_backups.h"
-#include "services/backup/database_backup_service.h"
-#include "support/fake_platform.h"
+#include "services/backup/backup_service.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -314,7 +315,7 @@ private Q_SLOTS:
         makeDatabase(database, { testing::fullSheet(1) });
         const QString backup = path(u"fonte-importa%1.vlm"_s.arg(row));
         QCOMPARE(run({ u"export"_s, backup, u"--db"_s, source }).exitCode, 0);
-        const QString folder = BackupFolder::defaultPath(database);
+        const QString folder = BackupService::defaultFolder(database);
         if (folderBlocked) {
             writeFile(folder, "non una cartella");
         } else {
@@ -333,7 +334,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(result.err.contains(u"fermo"_s), qPrintable(result.err));
-        const QList<BackupFile> copies = BackupFolder(folder).list(VlmBackupCodec());
+        const QList<BackupFile> copies = BackupFolder(folder).files();
         QCOMPARE(copies.size(), 1);
         QCOMPARE(copies.first().kind, BackupKind::BeforeImport);
         QCOMPARE(copies.first().sheetCount, qsizetype(1));
@@ -373,6 +374,65 @@ private Q_SLOTS:
         // Undone by name, as the listing shows it.
         QCOMPARE(run({ u"restore"_s, QFileInfo(columns.at(4)).fileName(), u"--db"_s, database }).exitCode, 0);
         QCOMPARE(sheetsOf(database).first().id(), testing::fullSheet(1).id());
+    }
+
+    // The folder chosen in the window's "Backup automatici…" is the command line's too.
+    void chosenFolder_isTheCommandLinesToo()
+    {
+        const QString source = path(u"fonte-cartella.sqlite"_s);
+        const QString database = path(u"cartella/velmora.sqlite"_s);
+        const QString chosen = path(u"sincronizzata"_s);
+        QVERIFY(QDir().mkpath(chosen));
+        makeDatabase(source, { testing::fullSheet(2) });
+        makeDatabase(database, { testing::fullSheet(1) });
+        const QString backup = path(u"fonte-cartella.vlm"_s);
+        QCOMPARE(run({ u"export"_s, backup, u"--db"_s, source }).exitCode, 0);
+        QSettings settings(home() + u"/.config/Velmora/window.ini"_s, QSettings::IniFormat);
+        settings.setValue(u"backups/folder"_s, chosen);
+        settings.sync();
+
+        QCOMPARE(run({ u"import"_s, backup, u"--db"_s, database }).exitCode, 0);
+        const QStringList copies = QDir(chosen).entryList({ u"prima-importazione-*.vlm"_s }, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(!QFileInfo::exists(BackupService::defaultFolder(database)));
+
+        const testing::CliRun listed = run({ u"backups"_s, u"--db"_s, database });
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY2(listed.out.contains(QDir(chosen).filePath(copies.first())), qPrintable(listed.out));
+        QVERIFY(listed.out.contains(u"\t1 scheda\t"_s));
+
+        QCOMPARE(sheetsOf(database).size(), 2);
+        const testing::CliRun restored = run({ u"restore"_s, copies.first(), u"--db"_s, database });
+        QCOMPARE(restored.exitCode, 0);
+        QCOMPARE(sheetsOf(database).size(), 1);
+        QCOMPARE(QDir(chosen).entryList({ u"prima-ripristino-*.vlm"_s }, QDir::Files).size(), 1);
+    }
+
+    // What the window refuses, the command line refuses alike, and writes nothing.
+    void hostileFile_isRefusedByImportAndRestore_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        for (const testing::BadBackup &bad : testing::badBackups())
+            QTest::newRow(bad.name.constData()) << bad.file << bad.expected;
+    }
+    void hostileFile_isRefusedByImportAndRestore()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        QDir(path(u"ostile"_s)).removeRecursively();
+        const QString database = path(u"ostile/velmora.sqlite"_s);
+        makeDatabase(database, { testing::fullSheet(1) });
+        const QString backup = path(u"ostile.vlm"_s);
+        writeFile(backup, file);
+        const QByteArray before = testing::databaseFilesHash(database);
+        for (const QString &command : { u"import"_s, u"restore"_s }) {
+            const testing::CliRun result = run({ command, backup, u"--db"_s, database });
+            QCOMPARE(result.exitCode, 1);
+            QVERIFY2(result.err.contains(expected), qPrintable(command + u": "_s + result.err));
+            QCOMPARE(testing::databaseFilesHash(database), before);
+        }
+        QCOMPARE(sheetsOf(database).size(), 1);
     }
 };
 

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(countRows("athlete_sheets", sheet.id()), 1);
         QCOMPARE(countRows("athlete_fields", sheet.id()), int(sheet.fields().size()));
         QCOMPARE(countRows("athlete_checks", sheet.id()), 17);
-        QCOMPARE(countRows("assessments", sheet.id()), 41);
+        QCOMPARE(countRows("assessments", sheet.id()), 40);
 
         const AthleteSheet empty = testing::emptySheet();
         AthleteRepository().save(empty);
@@ -115,7 +115,10 @@ private Q_SLOTS:
         testing::TestDatabase file;
         AthleteSheet full = testing::fullSheet(7, 50 * 1024);
         testing::putField(full, u"sec2Errori"_s, u"Linea 1\nLinea 2\r\n“Emoji” 🎯 עברית — fine"_s);
-        testing::edit(full, [&](AthleteSheet::Init &parts) { parts.checks.insert(u"manoSx"_s, false); });
+        testing::edit(full, [&](AthleteSheet::Init &parts) {
+            parts.checks.insert(u"manoSx"_s, false);
+            parts.assessments.insert(u"sec9_99"_s, AssessmentEntry { 3, u"A"_s, u"fuori catalogo"_s });
+        });
         AthleteRepository().save(full);
         const QList<AthleteSheet> loaded = AthleteRepository().findAll();
         QCOMPARE(loaded.size(), 1);

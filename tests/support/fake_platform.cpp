@@ -8,10 +8,29 @@
 
 namespace velmora::testing {
 
+using namespace Qt::StringLiterals;
+
 std::optional<OpenedFile> FakePlatform::openFile(const QStringList &extensions)
 {
     openCalls.append(extensions);
     return fileToOpen;
+}
+
+std::optional<QString> FakePlatform::chooseFileToOpen(const QStringList &extensions)
+{
+    openCalls.append(extensions);
+    if (pathToOpen || !fileToOpen)
+        return pathToOpen;
+    const QString path = m_files.filePath(fileToOpen->name.isEmpty() ? u"scelto.vlm"_s : fileToOpen->name);
+    writeFileAtomically(path, fileToOpen->bytes);
+    return path;
+}
+
+std::optional<QString> FakePlatform::chooseFileToSave(
+    const QString &title, const QString &proposedName, const QStringList &extensions)
+{
+    saveCalls.append({ title, proposedName, extensions, {} });
+    return savePath;
 }
 
 std::optional<QString> FakePlatform::saveFile(

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <QList>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -12,8 +13,10 @@ namespace velmora::testing {
 // what it was asked.
 class FakePlatform final : public Platform {
 public:
-    // What openFile answers; nothing means the user cancelled.
+    // What openFile answers; nothing means the user cancelled. chooseFileToOpen answers with a
+    // file holding these bytes, unless `pathToOpen` names one.
     std::optional<OpenedFile> fileToOpen;
+    std::optional<QString> pathToOpen;
     // Where saveFile writes; nothing means the user cancelled.
     std::optional<QString> savePath;
     // What print answers.
@@ -36,6 +39,10 @@ public:
     QStringList shownFolders;
 
     std::optional<OpenedFile> openFile(const QStringList &extensions) override;
+    std::optional<QString> chooseFileToOpen(const QStringList &extensions) override;
+    // Recorded as a save call without bytes.
+    std::optional<QString> chooseFileToSave(
+        const QString &title, const QString &proposedName, const QStringList &extensions) override;
     std::optional<QString> saveFile(const QString &title, const QString &proposedName, const QStringList &extensions,
         const QByteArray &bytes) override;
     bool print(const QString &documentName, const PrintSource &source) override;
@@ -45,6 +52,9 @@ public:
         shownFolders.append(path);
         return true;
     }
+
+private:
+    QTemporaryDir m_files;
 };
 
 } // namespace velmora::testing

@@ -35,7 +35,6 @@ AthleteSheet fullSheet(int seed, qsizetype photoSize)
                 (i + seed) % 6, priorities[(i + seed) % 4], u"Note %1 sull’elemento\ncon a capo"_s.arg(i) });
         ++i;
     }
-    assessments.insert(u"sec9_99"_s, AssessmentEntry { 3, u"A"_s, u"fuori catalogo"_s });
 
     std::optional<QByteArray> photo;
     if (photoSize > 0) {

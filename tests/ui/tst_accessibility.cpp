@@ -3,6 +3,7 @@
 #include "screens/editor/athlete_form_page.h"
 #include "screens/home/athlete_grid.h"
 #include "screens/home/backup_actions.h"
+#include "services/backup/backup_service.h"
 #include "ui/app_fixture.h"
 #include "ui/ui_driver.h"
 #include "widgets/choice_field.h"
@@ -384,7 +385,7 @@ private Q_SLOTS:
         // A copy to list, and to import.
         app.home().backups().backUp();
         app.home().waitForBackgroundWork();
-        const QList<BackupFile> copies = HomeBackups::listAll(app.database.path());
+        const QList<BackupFile> copies = BackupService(app.database.path(), app.clock).copies();
         QCOMPARE(copies.size(), 1);
         QStringList unnamed;
         bool shown = false;

@@ -1,7 +1,8 @@
 #include "backup/backup_test_support.h"
+#include "backup/vlm_backup_codec.h"
 #include "repositories/athlete_repository.h"
 #include "screens/home/sheet_picker.h"
-#include "services/backup/vlm_backup_codec.h"
+#include "support/test_files.h"
 #include "ui/app_fixture.h"
 #include "ui/ui_driver.h"
 #include "widgets/page_stack.h"
@@ -179,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(app.platform.saveCalls.size(), 1);
         QCOMPARE(app.platform.saveCalls.first().proposedName, u"Rossi_Mario_2025-01-07.vlm"_s);
         QCOMPARE(app.platform.saveCalls.first().title, u"Esporta atleta"_s);
-        QCOMPARE(sheetIdsIn(app.platform.saveCalls.first().bytes), exported);
+        QCOMPARE(sheetIdsIn(readFile(*app.platform.savePath)), exported);
     }
 
     // The card's "…" opens the same menu under the mouse.
@@ -214,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(items, QStringList({ u"Esporta atleta…"_s, u"Elimina"_s }));
         if (action == u"export-athlete-action"_s) {
             QTRY_COMPARE(app.message(), u"Atleta esportato: 1 scheda"_s);
-            QCOMPARE(sheetIdsIn(app.platform.saveCalls.first().bytes), QStringList { u"2"_s });
+            QCOMPARE(sheetIdsIn(readFile(*app.platform.savePath)), QStringList { u"2"_s });
         } else {
             QTRY_VERIFY(!AthleteRepository().find(u"2"_s));
             QVERIFY(AthleteRepository().find(u"1"_s));
@@ -245,7 +246,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app.message(), u"Atleta esportato: 1 scheda"_s);
         QCOMPARE(item, u"Esporta atleta…"_s);
         QCOMPARE(app.platform.saveCalls.first().proposedName, u"Neri_Ada_2025-01-07.vlm"_s);
-        QCOMPARE(sheetIdsIn(app.platform.saveCalls.first().bytes), QStringList { u"2"_s });
+        QCOMPARE(sheetIdsIn(readFile(*app.platform.savePath)), QStringList { u"2"_s });
     }
 };
 

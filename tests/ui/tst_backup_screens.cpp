@@ -1,10 +1,11 @@
 // The automatic backups from the window: a copy as it closes, one before every import, the
 // dialog that lists, merges and restores them, and the folder chosen on this machine.
 #include "backup/backup_test_support.h"
+#include "backup/vlm_backup_codec.h"
 #include "platform/machine_settings.h"
 #include "repositories/athlete_repository.h"
 #include "screens/home/backup_actions.h"
-#include "services/backup/vlm_backup_codec.h"
+#include "services/backup/backup_service.h"
 #include "services/sheet_library.h"
 #include "ui/app_fixture.h"
 #include "ui/ui_driver.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(copies.size(), 1);
         QVERIFY(copies.first().startsWith(u"prima-importazione-2025-01-07-"_s));
         // The copy holds the database as it was before the import.
-        const QList<BackupFile> listed = HomeBackups::listAll(app.database.path());
+        const QList<BackupFile> listed = BackupService(app.database.path(), app.clock).copies();
         QCOMPARE(listed.first().sheetCount, std::optional<qsizetype>(1));
     }
 
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app.model().rowCount(), 1);
 
         // The copy written before the restore is listed first and restores the two sheets.
-        const QList<BackupFile> listed = HomeBackups::listAll(app.database.path());
+        const QList<BackupFile> listed = BackupService(app.database.path(), app.clock).copies();
         QCOMPARE(listed.first().kind, BackupKind::BeforeRestore);
         onNextDialog([&](QDialog *dialog) {
             onNextDialog([&](QDialog *question) { click(widget<QPushButton>(question, u"dialog-accept"_s)); });

@@ -1,6 +1,7 @@
 #include "app/app_window.h"
 #include "app/velmora_app.h"
 #include "backup/backup_test_support.h"
+#include "backup/vlm_backup_codec.h"
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
@@ -11,7 +12,6 @@
 #include "screens/home/athlete_model.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/sheet_picker.h"
-#include "services/backup/vlm_backup_codec.h"
 #include "services/branding_store.h"
 #include "services/pdf/pdf_export_service.h"
 #include "services/sheet_library.h"
@@ -22,6 +22,7 @@
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
+#include "support/test_files.h"
 #include "support/test_images.h"
 #include "ui/app_fixture.h"
 #include "ui/ui_driver.h"
@@ -686,7 +687,7 @@ private Q_SLOTS:
         click(widget<QToolButton>(&app.window, u"export-database-button"_s));
         QTRY_COMPARE(app.message(), u"Database esportato"_s);
         QCOMPARE(app.platform.saveCalls.first().proposedName, u"velmora_backup.vlm"_s);
-        QVERIFY(VlmBackupCodec().decrypt(app.platform.saveCalls.first().bytes).contains("\"Rossi\""));
+        QVERIFY(VlmBackupCodec().decrypt(readFile(*app.platform.savePath)).contains("\"Rossi\""));
     }
 
     // ---- Theme and branding

@@ -4,22 +4,19 @@
 #include "models/error.h"
 #include "models/timestamp.h"
 #include "models/wording.h"
-#include "platform/file_access.h"
 #include "platform/machine_settings.h"
 #include "platform/platform.h"
 #include "services/background_work.h"
-#include "services/backup/automatic_backups.h"
-#include "services/backup/database_backup_service.h"
-#include "services/backup/vlm_backup_codec.h"
+#include "services/backup/backup_service.h"
 #include "widgets/buttons.h"
 #include "widgets/dialogs.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -33,19 +30,13 @@ namespace {
 // Often enough to catch a day that turns while the window stays open.
 constexpr int checkEvery = 60 * 60 * 1000;
 
-std::optional<QString> databasePath()
+std::optional<BackupService> serviceOf(const Clock &clock)
 {
     try {
-        return DatabaseBackupService::applicationDatabase();
+        return BackupService::ofApplicationDatabase(clock);
     } catch (const std::exception &) {
         return std::nullopt;
     }
-}
-
-bool isWritableFolder(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isDir() && info.isWritable();
 }
 
 QString dateTimeText(const QDateTime &time)
@@ -53,14 +44,23 @@ QString dateTimeText(const QDateTime &time)
     return dayMonthYearText(time.date()) + u' ' + time.toString(u"HH:mm"_s);
 }
 
+QString sheetsText(const std::optional<qsizetype> &count)
+{
+    return count ? QString::number(*count) : u"illeggibile"_s;
+}
+
 enum class Choice { None, Merge, Restore };
+
+// Copies the index does not know are opened on a worker, so the window answers meanwhile.
+using Counts = QList<std::pair<QString, std::optional<qsizetype>>>;
 
 class BackupsDialog final : public Dialog {
 public:
-    BackupsDialog(Platform &platform, const QString &database, QWidget *parent) :
+    BackupsDialog(Platform &platform, const BackupService &service, BackgroundWork &work, QWidget *parent) :
         Dialog(u"Backup automatici"_s, parent),
         m_platform(platform),
-        m_database(database),
+        m_service(service),
+        m_work(work),
         m_folder(new QLabel),
         m_list(new QTreeWidget)
     {
@@ -95,13 +95,13 @@ public:
         connect(m_merge, &QPushButton::clicked, this, [this] { choose(Choice::Merge); });
         connect(m_restore, &QPushButton::clicked, this, [this] { choose(Choice::Restore); });
         connect(show, &QPushButton::clicked, this, [this] {
-            const QString folder = HomeBackups::folderFor(m_database);
+            const QString folder = m_service.folder().path;
             QDir().mkpath(folder);
             m_platform.showFolder(folder);
         });
         connect(change, &QPushButton::clicked, this, [this] {
             if (const auto folder
-                = m_platform.chooseFolder(u"Cartella dei backup automatici"_s, HomeBackups::folderFor(m_database))) {
+                = m_platform.chooseFolder(u"Cartella dei backup automatici"_s, m_service.folder().path)) {
                 backupFolder::choose(*folder);
                 fill();
             }
@@ -118,41 +118,101 @@ public:
 private:
     void fill()
     {
-        bool fellBack = false;
-        const QString folder = HomeBackups::folderFor(m_database, &fellBack);
-        m_folder->setText(fellBack
-                ? u"Cartella: %1 (la cartella scelta, %2, non è scrivibile)"_s.arg(QDir::toNativeSeparators(folder),
-                    QDir::toNativeSeparators(backupFolder::chosen().value_or(QString())))
-                : u"Cartella: %1"_s.arg(QDir::toNativeSeparators(folder)));
+        const BackupService::Folder folder = m_service.folder();
+        m_folder->setText(folder.unusableChoice ? u"Cartella: %1 (la cartella scelta, %2, non è scrivibile)"_s.arg(
+                              QDir::toNativeSeparators(folder.path), QDir::toNativeSeparators(*folder.unusableChoice))
+                                                : u"Cartella: %1"_s.arg(QDir::toNativeSeparators(folder.path)));
         m_list->clear();
-        m_files = HomeBackups::listAll(m_database);
+        m_rows.clear();
+        m_files = m_service.indexedCopies();
+        addMissingDay();
         const QLocale italian(QLocale::Italian, QLocale::Italy);
-        for (const BackupFile &file : std::as_const(m_files)) {
+        QStringList unknown;
+        for (qsizetype i = 0; i < m_files.size(); ++i) {
+            const BackupFile &file = m_files[i];
             auto *item = new QTreeWidgetItem(m_list,
                 { dateTimeText(file.time), backupKindLabel(file.kind),
                     italian.formattedDataSize(file.size, 1, QLocale::DataSizeSIFormat),
-                    file.sheetCount ? QString::number(*file.sheetCount) : u"illeggibile"_s });
+                    file.sheetCount ? sheetsText(file.sheetCount) : u"in lettura…"_s });
             item->setToolTip(0, QDir::toNativeSeparators(file.path));
+            m_rows.append(i);
+            if (!file.sheetCount)
+                unknown.append(file.path);
         }
         if (m_list->topLevelItemCount() > 0)
-            m_list->setCurrentItem(m_list->topLevelItem(0));
+            m_list->setCurrentItem(m_list->topLevelItem(m_list->topLevelItemCount() > m_files.size() ? 1 : 0));
         updateButtons();
+        if (!unknown.isEmpty())
+            countOnWorker(unknown);
+    }
+
+    // The day the daily copy failed, while no later one was written: the coach sees it is missing.
+    void addMissingDay()
+    {
+        const std::optional<QDate> day = BackupService::missingDay();
+        if (!day)
+            return;
+        auto *item = new QTreeWidgetItem(
+            m_list, { dayMonthYearText(*day), backupKindLabel(BackupKind::Daily), u"—"_s, u"non riuscito"_s });
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setForeground(3, palette().color(QPalette::PlaceholderText));
+        item->setToolTip(0, u"Il backup automatico di quel giorno non è riuscito"_s);
+        m_rows.append(-1);
+    }
+
+    void countOnWorker(const QStringList &paths)
+    {
+        const QPointer<BackupsDialog> self(this);
+        m_work.run<Counts>(
+            [paths] {
+                Counts counts;
+                for (const QString &path : paths)
+                    counts.append({ path, BackupService::countSheets(path) });
+                return counts;
+            },
+            [self](const Counts &counts) {
+                if (self)
+                    self->showCounts(counts);
+            },
+            [](const QString &) {});
+    }
+
+    void showCounts(const Counts &counts)
+    {
+        for (const auto &[path, count] : counts) {
+            for (int row = 0; row < m_rows.size(); ++row) {
+                const qsizetype index = m_rows[row];
+                if (index < 0 || m_files[index].path != path)
+                    continue;
+                m_files[index].sheetCount = count;
+                m_list->topLevelItem(row)->setText(3, sheetsText(count));
+            }
+        }
+        updateButtons();
+    }
+
+    const BackupFile *current() const
+    {
+        const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+        if (row < 0 || row >= m_rows.size() || m_rows[row] < 0)
+            return nullptr;
+        return &m_files[m_rows[row]];
     }
 
     void updateButtons()
     {
-        const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
-        const bool readable = row >= 0 && m_files[row].sheetCount.has_value();
+        const BackupFile *file = current();
+        const bool readable = file && file->sheetCount.has_value();
         m_merge->setEnabled(readable);
         m_restore->setEnabled(readable);
     }
 
     void choose(Choice choice)
     {
-        const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
-        if (row < 0)
+        const BackupFile *file = current();
+        if (!file)
             return;
-        m_chosen = m_files[row];
+        m_chosen = *file;
         if (choice == Choice::Restore
             && !confirmDestructive(this, u"Ripristinare il backup?"_s,
                 u"Tutte le schede saranno sostituite da quelle del backup del %1 (%2). Il database attuale viene "
@@ -165,12 +225,15 @@ private:
     }
 
     Platform &m_platform;
-    QString m_database;
+    const BackupService &m_service;
+    BackgroundWork &m_work;
     QLabel *m_folder;
     QTreeWidget *m_list;
     QPushButton *m_merge = nullptr;
     QPushButton *m_restore = nullptr;
     QList<BackupFile> m_files;
+    // The file of each row of the list; -1 for the row of a missing day.
+    QList<qsizetype> m_rows;
     Choice m_choice = Choice::None;
     BackupFile m_chosen;
 };
@@ -182,28 +245,48 @@ HomeBackups::HomeBackups(Platform &platform, const Clock &clock, Flush flush, QO
     m_platform(platform),
     m_clock(clock),
     m_flush(std::move(flush)),
-    m_work(new BackgroundWork(this, 1))
+    m_work(new BackgroundWork(this, 1)),
+    m_listing(new BackgroundWork(this, 1))
 {
     m_daily.setInterval(checkEvery);
     connect(&m_daily, &QTimer::timeout, this, [this] {
         if (m_clock.now().dateTime().date() != m_lastDay)
             backUp();
     });
+    connect(m_work, &BackgroundWork::busyChanged, this, &HomeBackups::busyChanged);
 }
 
 HomeBackups::~HomeBackups()
 {
+    // The window around it is going: nothing it hands back has anyone to tell.
+    blockSignals(true);
+    m_listing->dropQueued();
     m_work->waitForAll();
+    m_listing->waitForAll();
 }
 
 void HomeBackups::start()
 {
     m_daily.start();
+    if (const std::optional<QString> notice = BackupService::takeFailureNotice()) {
+        m_failureShown = true;
+        Q_EMIT message(*notice);
+    }
+    // Beside the copies, never in their way: only what this process did not write goes.
+    if (const std::optional<BackupService> service = serviceOf(m_clock)) {
+        m_listing->run<bool>(
+            [service = *service] {
+                service.removeLeftovers();
+                return true;
+            },
+            [](bool) {}, [](const QString &) {});
+    }
 }
 
 void HomeBackups::waitForAll()
 {
     m_work->waitForAll();
+    m_listing->waitForAll();
 }
 
 bool HomeBackups::isBusy() const
@@ -211,88 +294,65 @@ bool HomeBackups::isBusy() const
     return m_work->isBusy();
 }
 
-QString HomeBackups::folderFor(const QString &databasePath, bool *fellBack)
+void HomeBackups::tellFailure(const QString &cause)
 {
-    const std::optional<QString> chosen = backupFolder::chosen();
-    const bool usable = chosen && isWritableFolder(*chosen);
-    if (fellBack)
-        *fellBack = chosen && !usable;
-    return usable ? *chosen : BackupFolder::defaultPath(databasePath);
-}
-
-QList<BackupFile> HomeBackups::listAll(const QString &databasePath)
-{
-    const VlmBackupCodec codec;
-    const QString standard = BackupFolder::defaultPath(databasePath);
-    QList<BackupFile> files = BackupFolder(standard).list(codec);
-    if (const std::optional<QString> chosen = backupFolder::chosen();
-        chosen && QFileInfo(*chosen).isDir() && QFileInfo(*chosen) != QFileInfo(standard))
-        files += BackupFolder(*chosen).list(codec);
-    std::stable_sort(
-        files.begin(), files.end(), [](const BackupFile &a, const BackupFile &b) { return a.time > b.time; });
-    return files;
+    // Seen now: the next start need not tell it again.
+    BackupService::takeFailureNotice();
+    if (m_failureShown)
+        return;
+    m_failureShown = true;
+    Q_EMIT message(cause.startsWith(u"Backup automatico"_s) ? cause : u"Backup automatico non riuscito: "_s + cause);
 }
 
 void HomeBackups::backUp()
 {
     if (m_work->isBusy())
         return;
-    const std::optional<QString> database = databasePath();
-    if (!database)
+    const std::optional<BackupService> service = serviceOf(m_clock);
+    if (!service)
         return;
     // Never while a save is pending: the copy holds what the coach sees.
     if (m_flush && !m_flush())
         return;
     m_lastDay = m_clock.now().dateTime().date();
-    bool fellBack = false;
-    const QString folder = folderFor(*database, &fellBack);
-    if (fellBack && !m_failureShown) {
+    const BackupService::Folder folder = service->folder();
+    if (folder.unusableChoice && !m_failureShown) {
         m_failureShown = true;
         Q_EMIT message(u"Backup automatico non riuscito nella cartella scelta (%1): scritto in %2"_s.arg(
-            QDir::toNativeSeparators(backupFolder::chosen().value_or(QString())), QDir::toNativeSeparators(folder)));
+            QDir::toNativeSeparators(*folder.unusableChoice), QDir::toNativeSeparators(folder.path)));
     }
-    const Clock &clock = m_clock;
-    m_work->run<bool>([database = *database, folder,
-                          &clock] { return AutomaticBackups(database, folder, clock).backUpIfChanged().has_value(); },
-        [](bool) {},
-        [this](const QString &cause) {
-            if (m_failureShown)
-                return;
-            m_failureShown = true;
-            Q_EMIT message(
-                cause.startsWith(u"Backup automatico"_s) ? cause : u"Backup automatico non riuscito: "_s + cause);
-        });
+    m_work->run<bool>([service = *service] { return service.backUpIfChanged().has_value(); }, [](bool) {},
+        [this](const QString &cause) { tellFailure(cause); });
 }
 
 void HomeBackups::showDialog(QWidget *parent)
 {
-    const std::optional<QString> database = databasePath();
-    if (!database)
+    const std::optional<BackupService> service = serviceOf(m_clock);
+    if (!service)
         return;
-    BackupsDialog dialog(m_platform, *database, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    BackupsDialog dialog(m_platform, *service, *m_listing, parent);
+    const int answer = dialog.exec();
+    // Counts still being read are of no use once the dialog is gone.
+    m_listing->dropQueued();
+    if (answer != QDialog::Accepted)
         return;
     const BackupFile file = dialog.chosen();
-    if (dialog.choice() == Choice::Merge) {
-        try {
-            const OpenedFile opened = readWholeFile(file.path);
-            Q_EMIT mergeRequested(opened.name, opened.bytes);
-        } catch (const std::exception &error) {
-            Q_EMIT message(operationFailed(errorMessage(error)));
-        }
-    } else if (dialog.choice() == Choice::Restore) {
+    if (dialog.choice() == Choice::Merge)
+        Q_EMIT mergeRequested(file.path);
+    else if (dialog.choice() == Choice::Restore)
         restore(file);
-    }
 }
 
 void HomeBackups::restore(const BackupFile &file)
 {
-    const std::optional<QString> database = databasePath();
-    if (!database || m_work->isBusy())
+    const std::optional<BackupService> service = serviceOf(m_clock);
+    if (!service || m_work->isBusy())
         return;
-    const Clock &clock = m_clock;
-    m_work->run<RestoreResult>([database = *database, folder = folderFor(*database), path = file.path,
-                                   &clock] { return AutomaticBackups(database, folder, clock).restore(path); },
+    m_work->run<RestoreResult>(
+        [service = *service, path = file.path] {
+            OpenedBackup backup(path);
+            return service.restore(backup);
+        },
         [this](const RestoreResult &result) {
             Q_EMIT message(u"Database ripristinato: %1. Il database di prima è nel backup del %2."_s.arg(
                 wording::sheetCount(result.sheetCount), dateTimeText(result.previous.time)));

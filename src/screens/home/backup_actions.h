@@ -18,9 +18,10 @@ class Clock;
 class Platform;
 
 // The automatic backups as the window runs them: a copy at most once a day while it runs and
-// one as it closes, each on a worker with a connection of its own and only after the open
-// sheet's edits are stored; and the "Backup automatici…" dialog, which lists the copies,
-// merges or restores one, and shows or changes the folder. A failed copy says so once a run.
+// one as it closes, each on a worker and only after the open sheet's edits are stored; and the
+// "Backup automatici…" dialog, which lists the copies, merges or restores one, and shows or
+// changes the folder. A failed copy says so once a run, or at the next start when it failed as
+// the window closed.
 class VELMORA_EXPORT HomeBackups final : public QObject {
     Q_OBJECT
 public:
@@ -31,36 +32,33 @@ public:
     // Waits for a copy under way: the process ends only after it.
     ~HomeBackups() override;
 
-    // Checks every hour whether today's copy is due.
+    // Removes what a copy killed half way left, tells a copy that failed as the window last
+    // closed, and checks every hour whether today's copy is due.
     void start();
     // Today's copy, unless the sheets are as the last one holds them.
     void backUp();
     void waitForAll();
     bool isBusy() const;
 
-    // The folder copies go to: the one chosen on this machine while it is a folder that can
-    // be written, else the default beside the database. `fellBack` says when a chosen one
-    // would not do.
-    static QString folderFor(const QString &databasePath, bool *fellBack = nullptr);
-    // Every copy in the default folder and the chosen one, newest first.
-    static QList<BackupFile> listAll(const QString &databasePath);
-
     void showDialog(QWidget *parent);
 
 Q_SIGNALS:
     void message(const QString &text);
+    void busyChanged(bool busy);
     // The database was replaced by a copy: everything shown must be read again.
     void restored();
-    // "Unisci": the import of the copy's bytes, as the window's import does it.
-    void mergeRequested(const QString &name, const QByteArray &bytes);
+    // "Unisci": the import of the copy at `path`, as the window's import does it.
+    void mergeRequested(const QString &path);
 
 private:
     void restore(const BackupFile &file);
+    void tellFailure(const QString &cause);
 
     Platform &m_platform;
     const Clock &m_clock;
     Flush m_flush;
     BackgroundWork *m_work;
+    BackgroundWork *m_listing;
     QTimer m_daily;
     QDate m_lastDay;
     bool m_failureShown = false;

@@ -4,11 +4,9 @@
 #include "models/error.h"
 #include "models/wording.h"
 #include "platform/platform.h"
-#include "screens/home/backup_actions.h"
 #include "screens/home/backup_dialogs.h"
 #include "services/background_work.h"
-#include "services/backup/automatic_backups.h"
-#include "services/backup/database_backup_service.h"
+#include "services/backup/backup_service.h"
 
 #include <QWidget>
 
@@ -16,9 +14,23 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QStringList backupExtensions { u"vlm"_s };
+
+// What a worker hands back of an opened file: the file itself, for the import that follows,
+// and what importing it would do.
+struct ReadBackup {
+    std::shared_ptr<OpenedBackup> backup;
+    ImportPreview preview;
+};
+
+} // namespace
+
 HomeDatabaseActions::HomeDatabaseActions(Platform &platform, const Clock &clock, QObject *parent) :
     QObject(parent), m_platform(platform), m_clock(clock), m_work(new BackgroundWork(this))
 {
+    connect(m_work, &BackgroundWork::busyChanged, this, &HomeDatabaseActions::busyChanged);
 }
 
 bool HomeDatabaseActions::isBusy() const
@@ -31,10 +43,10 @@ void HomeDatabaseActions::waitForAll()
     m_work->waitForAll();
 }
 
-std::optional<QString> HomeDatabaseActions::databasePath()
+std::optional<std::shared_ptr<const BackupService>> HomeDatabaseActions::service()
 {
     try {
-        return DatabaseBackupService::applicationDatabase();
+        return std::make_shared<const BackupService>(BackupService::ofApplicationDatabase(m_clock));
     } catch (const std::exception &error) {
         Q_EMIT message(operationFailed(errorMessage(error)));
         return std::nullopt;
@@ -47,103 +59,91 @@ void HomeDatabaseActions::workFailed(const QString &cause)
     Q_EMIT message(operationFailed(cause));
 }
 
-void HomeDatabaseActions::exportDatabase()
+void HomeDatabaseActions::exportTo(
+    const QString &title, const QString &proposedName, const std::optional<QStringList> &sheetIds, const QString &done)
 {
     if (isBusy())
         return;
-    const std::optional<QString> path = databasePath();
+    std::optional<QString> path;
+    try {
+        path = m_platform.chooseFileToSave(title, proposedName, backupExtensions);
+    } catch (const std::exception &error) {
+        Q_EMIT message(operationFailed(errorMessage(error)));
+        return;
+    }
     if (!path)
         return;
+    const auto backups = service();
+    if (!backups)
+        return;
     Q_EMIT started(u"Esportazione in corso…"_s);
-    // The worker uses the service's database steps only, never its dialogs.
-    auto service = std::make_shared<DatabaseBackupService>(VlmBackupCodec(), m_platform, m_clock);
-    m_work->run<SealedBackup>([path = *path, service] { return service->sealDatabaseFile(path); },
-        [this, service](const SealedBackup &backup) {
+    m_work->run<ExportResult>(
+        [backups = *backups, path = *path, sheetIds] { return backups->exportTo(path, sheetIds); },
+        [this, done, sheetIds](const ExportResult &result) {
             Q_EMIT finished();
-            try {
-                // The bytes are ready before the dialog opens; the database is not read again.
-                if (service->saveBackup(backup))
-                    Q_EMIT message(u"Database esportato"_s);
-            } catch (const std::exception &error) {
-                Q_EMIT message(operationFailed(errorMessage(error)));
-            }
+            Q_EMIT message(sheetIds ? done + wording::sheetCount(result.sheetCount) : done);
         },
         [this](const QString &cause) { workFailed(cause); });
+}
+
+void HomeDatabaseActions::exportDatabase()
+{
+    exportTo(u"Esporta database"_s, u"velmora_backup.vlm"_s, std::nullopt, u"Database esportato"_s);
+}
+
+void HomeDatabaseActions::exportSheets(const QList<SheetSummary> &sheets)
+{
+    if (sheets.isEmpty())
+        return;
+    QStringList ids;
+    for (const SheetSummary &sheet : sheets)
+        ids.append(sheet.id);
+    exportTo(u"Esporta atleta"_s, backupDialogs::athleteBackupName(sheets.first(), m_clock.now().dateTime().date()),
+        ids, u"Atleta esportato: "_s);
 }
 
 void HomeDatabaseActions::importDatabase()
 {
     if (isBusy())
         return;
-    auto service = std::make_shared<DatabaseBackupService>(VlmBackupCodec(), m_platform, m_clock);
-    std::optional<OpenedFile> file;
+    std::optional<QString> path;
     try {
-        file = service->chooseBackupFile();
+        path = m_platform.chooseFileToOpen(backupExtensions);
     } catch (const std::exception &error) {
         Q_EMIT message(operationFailed(errorMessage(error)));
         return;
     }
-    if (file)
-        importFile(file->bytes);
+    if (path)
+        importFile(*path);
 }
 
-void HomeDatabaseActions::importFile(const QByteArray &bytes)
+void HomeDatabaseActions::importFile(const QString &path)
 {
     if (isBusy())
         return;
-    const std::optional<QString> path = databasePath();
-    if (!path)
+    const auto backups = service();
+    if (!backups)
         return;
-    auto service = std::make_shared<DatabaseBackupService>(VlmBackupCodec(), m_platform, m_clock);
     Q_EMIT started(u"Importazione in corso…"_s);
-    m_work->run<ImportPreview>(
-        [path = *path, service, bytes] { return service->previewImportIntoDatabaseFile(path, bytes); },
-        [this, path = *path, bytes](const ImportPreview &preview) {
-            Q_EMIT finished();
-            if (backupDialogs::confirmImport(qobject_cast<QWidget *>(parent()), preview))
-                import(path, bytes);
+    m_work->run<ReadBackup>(
+        [backups = *backups, path] {
+            auto backup = std::make_shared<OpenedBackup>(path);
+            ImportPreview preview = backups->preview(*backup);
+            return ReadBackup { std::move(backup), std::move(preview) };
         },
-        [this](const QString &cause) { workFailed(cause); });
-}
-
-void HomeDatabaseActions::import(const QString &path, const QByteArray &bytes)
-{
-    Q_EMIT started(u"Importazione in corso…"_s);
-    const Clock &clock = m_clock;
-    // A copy of the database first; an import whose copy fails does not run.
-    m_work->run<MergeResult>([path, bytes, folder = HomeBackups::folderFor(path),
-                                 &clock] { return AutomaticBackups(path, folder, clock).importWithBackup(bytes); },
-        [this](const MergeResult &result) {
+        [this, backups = *backups](const ReadBackup &read) {
             Q_EMIT finished();
-            Q_EMIT message(
-                u"Database importato: "_s + wording::importCounts(result.inserted.size(), result.skipped.size()));
-            Q_EMIT imported();
-        },
-        [this](const QString &cause) { workFailed(cause); });
-}
-
-void HomeDatabaseActions::exportSheets(const QList<SheetSummary> &sheets)
-{
-    if (isBusy() || sheets.isEmpty())
-        return;
-    const std::optional<QString> path = databasePath();
-    if (!path)
-        return;
-    QStringList ids;
-    for (const SheetSummary &sheet : sheets)
-        ids.append(sheet.id);
-    const QString name = backupDialogs::athleteBackupName(sheets.first(), m_clock.now().dateTime().date());
-    Q_EMIT started(u"Esportazione in corso…"_s);
-    auto service = std::make_shared<DatabaseBackupService>(VlmBackupCodec(), m_platform, m_clock);
-    m_work->run<SealedBackup>([path = *path, service, ids] { return service->sealSheetsOfDatabaseFile(path, ids); },
-        [this, service, name](const SealedBackup &backup) {
-            Q_EMIT finished();
-            try {
-                if (service->saveBackup(backup, name, u"Esporta atleta"_s))
-                    Q_EMIT message(u"Atleta esportato: "_s + wording::sheetCount(backup.sheetCount));
-            } catch (const std::exception &error) {
-                Q_EMIT message(operationFailed(errorMessage(error)));
-            }
+            if (!backupDialogs::confirmImport(qobject_cast<QWidget *>(parent()), read.preview))
+                return;
+            Q_EMIT started(u"Importazione in corso…"_s);
+            // A copy of the database first; an import whose copy fails does not run.
+            m_work->run<MergeResult>([backups, backup = read.backup] { return backups->import(*backup); },
+                [this](const MergeResult &result) {
+                    Q_EMIT finished();
+                    Q_EMIT message(u"Database importato: "_s + wording::importCounts(result.added, result.present));
+                    Q_EMIT imported();
+                },
+                [this](const QString &cause) { workFailed(cause); });
         },
         [this](const QString &cause) { workFailed(cause); });
 }

@@ -154,8 +154,9 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
         load();
     });
     connect(m_backups, &HomeBackups::message, this, &HomeScreen::transientMessage);
-    connect(m_backups, &HomeBackups::mergeRequested, m_database,
-        [this](const QString &, const QByteArray &bytes) { m_database->importFile(bytes); });
+    connect(m_backups, &HomeBackups::mergeRequested, m_database, &HomeDatabaseActions::importFile);
+    connect(m_database, &HomeDatabaseActions::busyChanged, this, [this] { Q_EMIT backupBusyChanged(isBackupBusy()); });
+    connect(m_backups, &HomeBackups::busyChanged, this, [this] { Q_EMIT backupBusyChanged(isBackupBusy()); });
     connect(m_backups, &HomeBackups::restored, this, [this] {
         // What was deleted before may be in the restored sheets already.
         m_library->forgetRemoved();
@@ -492,6 +493,11 @@ void HomeScreen::refreshPickers()
         picker->setSheets(sheets);
         picker->setAverages(m_library->sectionAverages(picker->sheetIds()));
     }
+}
+
+bool HomeScreen::isBackupBusy() const
+{
+    return m_database->isBusy() || m_backups->isBusy();
 }
 
 void HomeScreen::importDatabase()

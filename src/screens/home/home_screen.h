@@ -45,6 +45,8 @@ public:
     void start();
     // Whether the technician is known and the list was loaded: sheets may be created.
     bool isReady() const;
+    // An export, import, restore or automatic copy is under way.
+    bool isBackupBusy() const;
 
     void setThemeMode(ThemeMode mode);
     void setBranding(const BrandingSettings &branding);
@@ -96,6 +98,7 @@ Q_SIGNALS:
     // A message whose "Annulla" calls undoDelete(); forgetDeleted() once it is gone.
     void deletedMessage(const QString &text);
     void readyChanged();
+    void backupBusyChanged(bool busy);
     // "Riprova" after a failed start: what the start loaded before the home screen (the theme,
     // the branding) must be read again first.
     void reloadRequested();

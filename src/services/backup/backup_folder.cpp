@@ -1,13 +1,7 @@
 #include "services/backup/backup_folder.h"
 
-#include "database/schema.h"
 #include "models/error.h"
 #include "platform/atomic_file.h"
-#include "platform/file_access.h"
-#include "services/backup/backup_document.h"
-#include "services/backup/backup_rows.h"
-#include "services/backup/sheet_fingerprint.h"
-#include "services/backup/vlm_backup_codec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,13 +44,6 @@ QString prefixOf(BackupKind kind)
     return {};
 }
 
-std::string stampText(const backup::Cell *cell)
-{
-    if (!cell || !cell->value)
-        return {};
-    return cell->isText() ? cell->value->get_ref<const std::string &>() : cell->value->dump();
-}
-
 } // namespace
 
 QString backupKindLabel(BackupKind kind)
@@ -70,30 +57,6 @@ QString backupKindLabel(BackupKind kind)
         return u"prima del ripristino"_s;
     }
     return {};
-}
-
-BackupContents readBackupContents(const QString &path, const VlmBackupCodec &codec)
-{
-    return parseBackupContents(codec.decrypt(readWholeFile(path, u"il backup"_s).bytes));
-}
-
-BackupContents parseBackupContents(QByteArray plaintext)
-{
-    const backup::Document document = backup::parseBackupDocument(std::move(plaintext));
-    BackupContents contents;
-    std::vector<backup::SheetStamp> stamps;
-    for (const auto table : schema::tables) {
-        const std::vector<backup::Row> rows = backup::decodeRows(document, table);
-        if (table != schema::sheets::table)
-            continue;
-        for (const backup::Row &row : rows) {
-            stamps.emplace_back(stampText(backup::findMember(row, schema::sheets::id)),
-                stampText(backup::findMember(row, schema::sheets::updatedAt)));
-        }
-    }
-    contents.sheetCount = qsizetype(stamps.size());
-    contents.fingerprint = backup::fingerprintOf(std::move(stamps));
-    return contents;
 }
 
 BackupFolder::BackupFolder(QString path) : m_path(std::move(path)) { }
@@ -143,29 +106,18 @@ QList<BackupFile> BackupFolder::files() const
             files.append(
                 BackupFile { info.absoluteFilePath(), parsed->first, parsed->second, info.size(), std::nullopt });
     }
+    // By the times of the names first: a daily copy's holds no time of day, and taking the index's
+    // afterwards keeps it after a copy made later the same day at the same minute.
     std::sort(files.begin(), files.end(),
         [](const BackupFile &a, const BackupFile &b) { return a.time != b.time ? a.time > b.time : a.path > b.path; });
-    return files;
-}
-
-QList<BackupFile> BackupFolder::list(const VlmBackupCodec &codec) const
-{
     const Index index = readIndex();
-    QList<BackupFile> files = this->files();
     for (BackupFile &file : files) {
         const auto known = index.files.constFind(QFileInfo(file.path).fileName());
-        if (known != index.files.cend() && known->size == file.size) {
-            file.sheetCount = known->sheetCount;
-            // A daily copy's name holds no time of day.
-            if (file.kind == BackupKind::Daily && known->time.date() == file.time.date())
-                file.time = known->time;
+        if (known == index.files.cend() || known->size != file.size)
             continue;
-        }
-        try {
-            file.sheetCount = readBackupContents(file.path, codec).sheetCount;
-        } catch (const std::exception &) {
-            // Listed all the same: the coach sees it is there and cannot be opened.
-        }
+        file.sheetCount = known->sheetCount;
+        if (file.kind == BackupKind::Daily && known->time.date() == file.time.date())
+            file.time = known->time;
     }
     std::stable_sort(
         files.begin(), files.end(), [](const BackupFile &a, const BackupFile &b) { return a.time > b.time; });

@@ -14,8 +14,6 @@
 
 namespace velmora {
 
-class VlmBackupCodec;
-
 // Why a copy was made, as its file name says.
 enum class BackupKind {
     // velmora-YYYY-MM-DD.vlm: the automatic one, at most one a day.
@@ -29,20 +27,6 @@ enum class BackupKind {
 // "giornaliero", "prima dell’importazione", "prima del ripristino".
 VELMORA_EXPORT QString backupKindLabel(BackupKind kind);
 
-// What opening a backup file as an import does found in it.
-struct BackupContents {
-    qsizetype sheetCount = 0;
-    // sheetsFingerprint() of the database it was written from.
-    QByteArray fingerprint;
-};
-
-// Opens, authenticates and parses the backup file at `path` and decodes every row, as an
-// import would before merging. Throws Error (FormatError for a file that is not a backup).
-VELMORA_EXPORT BackupContents readBackupContents(const QString &path, const VlmBackupCodec &codec);
-// The same for the bytes a backup file seals: parsed and every row decoded. The bytes are
-// let go once parsed.
-VELMORA_EXPORT BackupContents parseBackupContents(QByteArray plaintext);
-
 // One backup file of the folder.
 struct BackupFile {
     QString path;
@@ -50,7 +34,7 @@ struct BackupFile {
     // Local time it was written; a daily copy written by another installation shows midnight.
     QDateTime time;
     qint64 size = 0;
-    // Nothing when the file cannot be opened as a backup.
+    // Nothing when the file cannot be opened as a backup, or was not opened yet.
     std::optional<qsizetype> sheetCount;
 };
 
@@ -72,11 +56,9 @@ public:
     // The kind and name time of the file called `name`; nothing for any other file.
     static std::optional<std::pair<BackupKind, QDateTime>> parseName(const QString &name);
 
-    // Every backup of the folder, newest first, without sheet counts.
+    // Every backup of the folder, newest first, with the sheet counts and times the index
+    // knows; a file it does not know (copied in, or changed since) has no count.
     QList<BackupFile> files() const;
-    // The same with sheet counts: files the index does not know (copied in, or changed since)
-    // are opened with `codec` to count them.
-    QList<BackupFile> list(const VlmBackupCodec &codec) const;
 
     // The files of `files` that rotation drops at `now`: daily copies beyond the 7 newest
     // that are not the newest of the current calendar week (Monday first) or of the 3 before

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/backup/backup_merger.h"
 #include "velmora_export.h"
 
 #include <QList>
@@ -8,6 +7,13 @@
 #include <QStringList>
 
 namespace velmora {
+
+// What a merge did: the sheets it added, and those it found already present (here, or earlier
+// in the same backup).
+struct MergeResult {
+    qsizetype added = 0;
+    qsizetype present = 0;
+};
 
 // The sheets of one athlete in a backup, and what an import would do with them.
 struct AthleteImport {
@@ -29,8 +35,5 @@ struct ImportPreview {
     qsizetype added = 0;
     qsizetype present = 0;
 };
-
-// The merge's own account of what it did, by athlete.
-VELMORA_EXPORT ImportPreview importPreview(const MergeResult &result);
 
 } // namespace velmora

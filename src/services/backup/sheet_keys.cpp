@@ -70,21 +70,4 @@ QSet<QString> existingKeys(SQLite::Database &db)
     return result;
 }
 
-QString settingValue(const std::vector<Row> &rows, const QString &key)
-{
-    const std::string wanted = key.toStdString();
-    for (const Row &row : rows) {
-        const Cell *settingKey = findMember(row, schema::settings::key);
-        if (!settingKey || !settingKey->isText() || settingKey->value->get_ref<const std::string &>() != wanted)
-            continue;
-        const Cell *value = findMember(row, schema::settings::value);
-        if (!value || value->isNull())
-            return QString();
-        if (!value->isText())
-            throw FormatError(u"Dati non validi: l’impostazione %1 del backup non è un testo"_s.arg(key));
-        return value->text();
-    }
-    return QString();
-}
-
 } // namespace velmora::backup

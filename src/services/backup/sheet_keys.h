@@ -1,7 +1,5 @@
 #pragma once
 
-#include "services/backup/backup_rows.h"
-
 #include <QSet>
 #include <QString>
 
@@ -18,9 +16,5 @@ QString sheetKey(const QString &surname, const QString &name, const QString &dat
 
 // The sheet keys of the local database.
 QSet<QString> existingKeys(SQLite::Database &db);
-
-// The `value` of the first settings row of the backup whose `setting_key` is `key`; empty
-// when there is none or it is null. Throws FormatError when it is not text.
-QString settingValue(const std::vector<Row> &rows, const QString &key);
 
 } // namespace velmora::backup

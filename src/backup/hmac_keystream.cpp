@@ -3,7 +3,7 @@
 // allocates, and halves the keystream rate. Nothing else in the library uses them.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
-#include "services/backup/hmac_keystream.h"
+#include "backup/hmac_keystream.h"
 
 #include <QtEndian>
 
@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace velmora::backup {
 
@@ -53,6 +55,48 @@ HmacKeystream::HmacKeystream(QByteArrayView key)
         OPENSSL_cleanse(&ctx, sizeof ctx);
     }
     OPENSSL_cleanse(pad, sizeof pad);
+}
+
+HmacKeystream::~HmacKeystream()
+{
+    OPENSSL_cleanse(m_inner.data(), sizeof m_inner);
+    OPENSSL_cleanse(m_outer.data(), sizeof m_outer);
+}
+
+void HmacKeystream::applyAt(const Nonce &nonce, const unsigned char *in, unsigned char *out, std::size_t size,
+    std::uint64_t offset, int threads) const
+{
+    // A first block entered part way: its bytes before `offset` are computed and dropped.
+    if (const std::size_t skip = std::size_t(offset % blockSize); skip != 0 && size > 0) {
+        unsigned char block[blockSize] = {};
+        apply(nonce, block, block, blockSize, std::uint32_t(offset / blockSize));
+        const std::size_t take = std::min(size, blockSize - skip);
+        for (std::size_t i = 0; i < take; ++i)
+            out[i] = in[i] ^ block[skip + i];
+        OPENSSL_cleanse(block, sizeof block);
+        in += take;
+        out += take;
+        size -= take;
+        offset += take;
+    }
+    const auto first = std::uint32_t(offset / blockSize);
+    // Blocks are independent of each other; a thread is worth starting for a megabyte or so.
+    constexpr std::size_t parallelFrom = std::size_t(1) << 20;
+    if (threads < 2 || size < parallelFrom) {
+        apply(nonce, in, out, size, first);
+        return;
+    }
+    const std::size_t part = (size / std::size_t(threads) + blockSize - 1) / blockSize * blockSize;
+    std::vector<std::thread> workers;
+    for (std::size_t from = part; from < size; from += part) {
+        const std::size_t length = std::min(part, size - from);
+        workers.emplace_back([this, &nonce, in, out, from, length, first] {
+            apply(nonce, in + from, out + from, length, first + std::uint32_t(from / blockSize));
+        });
+    }
+    apply(nonce, in, out, std::min(part, size), first);
+    for (auto &worker : workers)
+        worker.join();
 }
 
 void HmacKeystream::apply(
