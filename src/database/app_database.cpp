@@ -127,8 +127,9 @@ std::unique_ptr<SQLite::Database> AppDatabase::openWorkerConnection(const QStrin
 
 std::unique_ptr<SQLite::Database> AppDatabase::openReadingConnection(const QString &path)
 {
+    // Read once from end to end, not mapped: every page read would stay resident until it closes.
     return openForReading(
-        path, u"Impossibile aprire il database %1"_s.arg(QDir::toNativeSeparators(path)), workerBusyTimeoutMs);
+        path, u"Impossibile aprire il database %1"_s.arg(QDir::toNativeSeparators(path)), workerBusyTimeoutMs, false);
 }
 
 void AppDatabase::releaseMappedPages()
@@ -182,7 +183,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
         if (!m_readingOnly || !writeProblem(path))
             throw;
     }
-    return openForReading(path, context, busyTimeoutMs);
+    return openForReading(path, context, busyTimeoutMs, true);
 }
 
 std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &path, const QString &context)
@@ -223,7 +224,7 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &pat
 }
 
 std::unique_ptr<SQLite::Database> AppDatabase::openForReading(
-    const QString &path, const QString &context, int busyTimeout)
+    const QString &path, const QString &context, int busyTimeout, bool mapped)
 {
     return withDatabaseContext(context, [&] {
         auto db = std::make_unique<SQLite::Database>(
@@ -254,7 +255,8 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForReading(
             throw DatabaseError(context
                 + u": il database è di una versione precedente e, essendo di sola lettura, non si può aggiornare"_s);
         db->exec("PRAGMA foreign_keys = ON");
-        db->exec(mmapPragma);
+        if (mapped)
+            db->exec(mmapPragma);
         return db;
     });
 }

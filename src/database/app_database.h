@@ -64,7 +64,7 @@ private:
     std::unique_ptr<SQLite::Database> open(const QString &path);
     std::unique_ptr<SQLite::Database> openForWriting(const QString &path, const QString &context);
     static std::unique_ptr<SQLite::Database> openForReading(
-        const QString &path, const QString &context, int busyTimeout);
+        const QString &path, const QString &context, int busyTimeout, bool mapped);
     void close();
 
     DatabaseFactory m_factory;

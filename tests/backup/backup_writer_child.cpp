@@ -1,6 +1,7 @@
-// Writes automatic copies of the database in argv[1] (to the folder beside it, argv[2]) until it is killed,
-// a day later each time and the sheets changed before each; a line on standard output after
-// each round. argv[3] sets the first day apart from an earlier run's.
+// Writes automatic copies of the database in argv[1] (to the folder beside it, argv[2]) until it
+// is killed, a day later each time and the sheets changed before each; a line on standard output
+// after each round. argv[3] sets the first day apart from an earlier run's. With "--once" as
+// argv[2], one daily copy.
 #include "database/app_database.h"
 #include "services/backup/backup_service.h"
 #include "support/fake_clock.h"
@@ -19,6 +20,9 @@ int main(int argc, char *argv[])
     const QString database = args.at(1);
     testing::FakeClock clock;
     const BackupService backups(database, clock);
+    // "--once": the copy the window writes as it closes, and nothing else.
+    if (args.at(2) == QStringLiteral("--once"))
+        return backups.backUpIfChanged() ? 0 : 1;
     const auto db = AppDatabase::openWorkerConnection(database);
     QTextStream out(stdout);
     for (qint64 round = args.at(3).toLongLong() * 1000;; ++round) {

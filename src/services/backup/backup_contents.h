@@ -6,9 +6,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <deque>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace velmora::backup {
 
@@ -77,8 +77,9 @@ private:
     };
 
     TextIndex m_ids;
-    std::vector<Owner> m_owners;
-    std::vector<Entry> m_sheets;
+    // In pieces, as TextIndex keeps its texts.
+    std::deque<Owner> m_owners;
+    std::deque<Entry> m_sheets;
     TextStore m_text;
     QString m_technicianFirst;
     QString m_technicianLast;

@@ -84,14 +84,18 @@ protected:
 class MergeWriter final : public RowsWriter {
 public:
     MergeWriter(SQLite::Database &db, const BackupContents &contents, const MergePlan &plan, const Clock &clock) :
-        RowsWriter(db, contents), m_plan(plan), m_newIds(std::size_t(contents.sheetCount()))
+        RowsWriter(db, contents),
+        m_plan(plan),
+        m_times(std::size_t(contents.sheetCount())),
+        m_counts(std::size_t(contents.sheetCount()))
     {
         // The time is read anew for each sheet; the count goes up by inserted sheets only.
-        std::uint64_t count = 0;
+        std::uint32_t count = 0;
         for (qsizetype s = 0; s < contents.sheetCount(); ++s) {
-            if (plan.inserts(s))
-                m_newIds[std::size_t(s)]
-                    = "import_" + std::to_string(clock.microsecondsSinceEpoch()) + '_' + std::to_string(count++);
+            if (!plan.inserts(s))
+                continue;
+            m_times[std::size_t(s)] = clock.microsecondsSinceEpoch();
+            m_counts[std::size_t(s)] = count++;
         }
     }
 
@@ -102,7 +106,7 @@ private:
             return;
         checkAgain(sheetsTable(), row);
         m_writer.insert(sheetsTable(), row,
-            { { schema::sheets::id, m_newIds[index] },
+            { { schema::sheets::id, newId(index) },
                 { schema::sheets::authorFirstName, m_plan.authorFirstName(index).toStdString() },
                 { schema::sheets::authorLastName, m_plan.authorLastName(index).toStdString() },
                 { schema::sheets::isImported, std::int64_t(m_plan.isOwn(index) ? 0 : 1) } });
@@ -113,11 +117,19 @@ private:
         if (!m_plan.inserts(sheet))
             return;
         checkAgain(table, row);
-        m_writer.insert(table, row, { { schema::fields::athleteId, m_newIds[sheet] } });
+        m_writer.insert(table, row, { { schema::fields::athleteId, newId(sheet) } });
+    }
+
+    // "import_", the time, "_" and the count among the sheets inserted: made when it is needed,
+    // a string kept for each of a million sheets would cost more than all the rest.
+    std::string newId(std::uint32_t sheet) const
+    {
+        return "import_" + std::to_string(m_times[sheet]) + '_' + std::to_string(m_counts[sheet]);
     }
 
     const MergePlan &m_plan;
-    std::vector<std::string> m_newIds;
+    std::vector<qint64> m_times;
+    std::vector<std::uint32_t> m_counts;
 };
 
 class RestoreWriter final : public RowsWriter {

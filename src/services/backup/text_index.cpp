@@ -11,7 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::size_t blockSize = std::size_t(1) << 20;
+constexpr std::size_t blockSize = std::size_t(1) << TextStore::offsetBits;
+// Blocks can be numbered in the bits of a place above the offset.
+constexpr std::size_t maxBlocks = std::size_t(1) << (32 - TextStore::offsetBits);
 
 } // namespace
 
@@ -26,7 +28,8 @@ TextStore::Ref TextStore::add(std::string_view text)
         m_blocks.push_back(std::make_unique<char[]>(m_capacity));
         m_used = 0;
     }
-    const Ref ref { std::uint32_t(m_blocks.size() - 1), std::uint32_t(m_used), std::uint32_t(text.size()) };
+    // A block of its own starts at 0 whatever its size, so the offset always fits its bits.
+    const Ref ref { std::uint32_t((m_blocks.size() - 1) << offsetBits | m_used), std::uint32_t(text.size()) };
     if (!text.empty())
         std::memcpy(m_blocks.back().get() + m_used, text.data(), text.size());
     m_used += text.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -13,16 +14,20 @@ namespace velmora::backup {
 // million sheets cost some tens of megabytes, never twice that while a buffer grows.
 class TextStore final {
 public:
+    // Where a text is: its block in the high bits of `place`, its offset in the block in the low
+    // ones, and its length. Eight bytes, for the millions a large backup has.
     struct Ref {
-        std::uint32_t block = 0;
-        std::uint32_t offset = 0;
+        std::uint32_t place = 0;
         std::uint32_t length = 0;
     };
     Ref add(std::string_view text);
     std::string_view text(Ref ref) const
     {
-        return std::string_view(m_blocks[ref.block].get() + ref.offset, ref.length);
+        return std::string_view(m_blocks[ref.place >> offsetBits].get() + (ref.place & offsetMask), ref.length);
     }
+
+    static constexpr int offsetBits = 20;
+    static constexpr std::uint32_t offsetMask = (std::uint32_t(1) << offsetBits) - 1;
 
 private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
@@ -47,7 +52,8 @@ private:
     void grow();
 
     TextStore m_store;
-    std::vector<TextStore::Ref> m_texts;
+    // In pieces: a vector that grows copies everything it holds, twice the memory for a moment.
+    std::deque<TextStore::Ref> m_texts;
     // Open addressing: the number of the text in each slot, or `none`.
     std::vector<std::uint32_t> m_slots;
 };
