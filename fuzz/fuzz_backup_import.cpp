@@ -29,7 +29,9 @@ public:
     {
         return std::nullopt;
     }
-    bool printPdf(const QString &, const QByteArray &) override { return false; }
+    bool print(const QString &, const PrintSource &) override { return false; }
+    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
+    bool showFolder(const QString &) override { return false; }
 };
 
 // The digest of every row of the five tables, with the type of each value.
