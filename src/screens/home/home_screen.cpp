@@ -2,6 +2,7 @@
 
 #include "models/error.h"
 #include "models/progress.h"
+#include "platform/file_access.h"
 #include "screens/editor/athlete_form_page.h"
 #include "screens/editor/report_jobs.h"
 #include "screens/home/athlete_grid.h"
@@ -30,6 +31,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace velmora {
 
@@ -163,6 +166,10 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
         load();
     });
     connect(&m_pages, &PageStack::leaving, this, &HomeScreen::editorLeaving);
+    connect(this, &HomeScreen::readyChanged, this, [this] {
+        if (isReady() && !m_waitingBackupFile.isEmpty())
+            openBackupFile(std::exchange(m_waitingBackupFile, QString()));
+    });
     // Active while the home screen shows; the search field lets it through (eventFilter).
     m_grid->searchField().installEventFilter(this);
     auto *undo = new QShortcut(QKeySequence::Undo, this);
@@ -497,6 +504,23 @@ void HomeScreen::refreshPickers()
 void HomeScreen::importDatabase()
 {
     m_database->importDatabase();
+}
+
+void HomeScreen::openBackupFile(const QString &path)
+{
+    if (!isReady()) {
+        m_waitingBackupFile = path;
+        return;
+    }
+    if (m_database->isBusy()) {
+        Q_EMIT transientMessage(u"Attendi la fine dell’operazione in corso, poi apri di nuovo il file"_s);
+        return;
+    }
+    try {
+        m_database->importFile(readWholeFile(path, u"il backup"_s).bytes);
+    } catch (const std::exception &error) {
+        fail(errorMessage(error));
+    }
 }
 
 void HomeScreen::exportDatabase()
