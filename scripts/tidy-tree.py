@@ -7,7 +7,7 @@ A source is checked again only when what the compiler sees of it changed: the ke
 result is the digest of its preprocessed text, its compile command, the checks and the version
 of clang-tidy. A first run takes minutes; later ones check only what changed.
 
-Usage: scripts/tidy-tree.py BUILD_DIR [-j JOBS]      (JOBS: the cores, 6 at most, unless told)
+Usage: scripts/tidy-tree.py BUILD_DIR [-j JOBS]    (JOBS: the cores it may use, 6 at most, unless told)
 """
 
 import argparse
@@ -50,7 +50,7 @@ def preprocess_arguments(arguments):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir", type=pathlib.Path)
-    parser.add_argument("-j", "--jobs", type=int, default=min(6, os.cpu_count() or 2))
+    parser.add_argument("-j", "--jobs", type=int, default=min(6, len(os.sched_getaffinity(0))))
     options = parser.parse_args()
 
     root = pathlib.Path(__file__).resolve().parent.parent
