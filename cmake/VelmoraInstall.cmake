@@ -105,7 +105,7 @@ if(UNIX AND NOT APPLE)
                        DEPENDS ${file} VERBATIM)
     list(APPEND compressed ${PROJECT_BINARY_DIR}/package/${name}.gz)
   endforeach()
-  add_custom_target(velmora_documents DEPENDS ${compressed})
+  add_custom_target(velmora_documents ALL DEPENDS ${compressed})
   add_dependencies(velmora_programs velmora_documents)
   install(FILES ${PROJECT_BINARY_DIR}/package/velmora.1.gz ${PROJECT_BINARY_DIR}/package/velmora-cli.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
