@@ -2,18 +2,21 @@
 # system packages it needs (scripts/install-deps.sh) and builds only its own part.
 BUILD_DIR ?= build
 FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 PREFIX ?= /usr/local
 
 .DEFAULT_GOAL := help
-.PHONY: help run test bench fuzz install icons clean
+.PHONY: help run test bench fuzz package install icons clean
 
 help:
 	@echo "make run                 build and start the application"
 	@echo "make test                build and run every test, headless"
-	@echo "make bench               build and run the benchmarks"
-	@echo "make fuzz                build the fuzzers with clang (in $(FUZZ_DIR))"
+	@echo "make bench               build and run the benchmarks (minutes; it says which one runs)"
+	@echo "make fuzz                build the fuzzers with clang (in $(FUZZ_DIR)) and run each for"
+	@echo "                         $(FUZZ_SECONDS) s on its seeds (FUZZ_SECONDS=0: build only)"
+	@echo "make package             build the Debian package $(BUILD_DIR)/velmora_<version>_<arch>.deb"
 	@echo "make install PREFIX=DIR  install velmora, velmora-cli, the library, desktop entry and icon"
 	@echo "                         (default $(PREFIX), through sudo when you cannot write there)"
 	@echo "make icons               render the icon's PNG sizes again from its SVG"
@@ -53,11 +56,21 @@ bench:
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_run_benchmarks
 
+# FUZZ_FLAGS: more CMake options for the fuzzers' tree (CI: warnings as errors).
 fuzz:
 	@bash scripts/install-deps.sh fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVELMORA_BUILD_FUZZERS=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
+	  -DVELMORA_BUILD_FUZZERS=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF $(FUZZ_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target velmora_fuzzers
+	@if [ "$(FUZZ_SECONDS)" != 0 ]; then bash scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS); fi
+
+# The package is made from what `make install` copies, with the prefix /usr.
+package:
+	@bash scripts/install-deps.sh package
+	@$(MAKE) --no-print-directory $(BUILD_DIR)/build.ninja
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target velmora_programs
+	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null
+	@ls $(BUILD_DIR)/velmora_*.deb
 
 # Builds as the user; only the copying into a PREFIX the user cannot write goes through sudo.
 install:

@@ -2,6 +2,7 @@
 // the library's run.
 #include "app/app_theme.h"
 #include "app/application.h"
+#include "app/command_line.h"
 #include "models/clock.h"
 #include "qt_platform.h"
 
@@ -9,6 +10,9 @@
 
 int main(int argc, char *argv[])
 {
+    // --version and a wrong command line are answered on the terminal, with or without a display.
+    if (const std::optional<int> exitCode = velmora::answerCommandLine(argc, argv))
+        return *exitCode;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one purpose needs, and nothing for the others:
 #   run          build and start the application (also what `make install` needs)
-#   test         the above, and the tools the tests check the produced files with
+#   test         the above, and the tools the tests check the produced files with (the
+#                package's tests skip lintian without `package`)
 #   bench        the above for running, and Google Benchmark
 #   fuzz         the above for running, and clang with libFuzzer
+#   package      the above for running, and what makes and checks the Debian package
 #   screenshots  a virtual display and the tools to look at the running application
 # Usage: scripts/install-deps.sh PURPOSE...      (without a purpose: run)
 # Quiet and quick when everything is already there. Needs root or sudo only to install; when
@@ -17,9 +19,15 @@ packages_for() {
         qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n \
         libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libssl-dev \
         fonts-noto-core fonts-material-design-icons-iconfont ;;
-    test) packages_for run; echo poppler-utils qpdf clang-tidy ;;
+    # dpkg-dev and file: dpkg-shlibdeps, for the package's dependencies; xdg-utils, GIO and
+    # shared-mime-info: the backup's type as a desktop resolves it.
+    test)
+      packages_for run
+      echo poppler-utils qpdf clang-tidy dpkg-dev file desktop-file-utils appstream \
+        shared-mime-info xdg-utils libglib2.0-bin ;;
     bench) packages_for run; echo libbenchmark-dev ;;
     fuzz) packages_for run; echo clang libclang-rt-14-dev ;;
+    package) packages_for run; echo dpkg-dev file lintian desktop-file-utils appstream shared-mime-info ;;
     # xauth must be named: xvfb-run needs it.
     screenshots) echo xvfb xauth imagemagick xdotool ;;
     *) return 1 ;;
@@ -31,7 +39,7 @@ purposes=("$@")
 wanted=()
 for purpose in "${purposes[@]}"; do
   if ! list=$(packages_for "$purpose"); then
-    echo "install-deps: unknown purpose '$purpose' (run, test, bench, fuzz, screenshots)" >&2
+    echo "install-deps: unknown purpose '$purpose' (run, test, bench, fuzz, package, screenshots)" >&2
     exit 2
   fi
   # Package names hold no blanks or patterns: plain word splitting is safe.

@@ -19,8 +19,24 @@ while [ ! -d "$existing" ]; do
     *) existing=. ;;
   esac
 done
+# A shell finds the programs only where PATH says. Debian's ~/.profile adds ~/.local/bin only
+# when it exists at login: the first install there is found from the next login on.
+say_where() {
+  local bin=$prefix/bin
+  [[ $bin == /* ]] || bin=$PWD/$bin
+  case ":$PATH:" in
+    *":$bin:"*) ;;
+    *)
+      echo "velmora and velmora-cli are in $bin, which is not on your PATH yet: open a new login" \
+        "session (~/.local/bin joins it at login once it exists), or for this shell: export PATH=\"$bin:\$PATH\""
+      ;;
+  esac
+}
+
 if [ -w "$existing" ]; then
-  exec "${install_command[@]}"
+  "${install_command[@]}"
+  say_where
+  exit 0
 fi
 
 here=${BASH_SOURCE[0]%/*}
@@ -38,3 +54,4 @@ fi
 "${as_root[@]}" "${install_command[@]}"
 # The install leaves its list of files in the build tree, which stays the user's.
 "${as_root[@]}" chown "$(id -u):$(id -g)" "$build/install_manifest.txt"
+say_where

@@ -270,6 +270,23 @@ void AppWindow::bringToFront()
     }
 }
 
+void AppWindow::openBackupFile(const QString &path)
+{
+    bringToFront();
+    if (QApplication::activeModalWidget()) {
+        m_messages->showMessage(u"Chiudi prima la finestra aperta in Velmora, poi apri di nuovo il file"_s);
+        return;
+    }
+    // The preview belongs to the home screen; an open sheet closes first, storing its edits,
+    // unless the coach keeps it when asked.
+    while (m_pages->top() != m_home) {
+        const QWidget *page = m_pages->top();
+        if (!m_pages->pop() && m_pages->top() == page)
+            return;
+    }
+    m_home->openBackupFile(path);
+}
+
 void AppWindow::restoreGeometryFromLastRun()
 {
     const QByteArray geometry = machineSettings().value(u"geometry"_s).toByteArray();

@@ -37,6 +37,10 @@ public Q_SLOTS:
     // Another start of the application asked for this window: it comes to the front, with the
     // question it may be asking.
     void bringToFront();
+    // A backup file to import (the command line, a double click, a later start): the window
+    // comes forward with the home screen and the file's import preview. A question open in
+    // the window is answered first.
+    void openBackupFile(const QString &path);
 
 public:
     VelmoraApp &root() const { return *m_root; }

@@ -1,11 +1,13 @@
 #include "app/application.h"
 
 #include "app/app_window.h"
+#include "app/command_line.h"
 #include "app/shutdown_signals.h"
 #include "app/single_instance.h"
 #include "database/app_database.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -28,9 +30,19 @@ bool installQtTranslations(QCoreApplication &application)
     return false;
 }
 
+void serveLaterStarts(SingleInstance &instance, AppWindow &window)
+{
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, &AppWindow::bringToFront);
+    QObject::connect(&instance, &SingleInstance::backupFileReceived, &window, &AppWindow::openBackupFile);
+}
+
 int runApplication(QApplication &application, Platform &platform, const Clock &clock)
 {
     installQtTranslations(application);
+    // Absolute: the window that takes it over runs in another folder.
+    QString backupFile = parseCommandLine(application.arguments().mid(1)).backupFile;
+    if (!backupFile.isEmpty())
+        backupFile = QFileInfo(backupFile).absoluteFilePath();
     // First of all: a signal that comes while the window is being made waits for it.
     const ShutdownSignals shutdown;
     std::unique_ptr<SingleInstance> instance;
@@ -40,7 +52,7 @@ int runApplication(QApplication &application, Platform &platform, const Clock &c
         // A database that cannot even be located: the window says why as it starts.
     }
     if (instance) {
-        switch (instance->claim()) {
+        switch (instance->claim(std::chrono::seconds(5), backupFile)) {
         case SingleInstance::Claim::HandedOver:
             return 0;
         case SingleInstance::Claim::Busy: {
@@ -58,11 +70,13 @@ int runApplication(QApplication &application, Platform &platform, const Clock &c
 
     AppWindow window(platform, clock);
     if (instance)
-        QObject::connect(instance.get(), &SingleInstance::activationRequested, &window, &AppWindow::bringToFront);
+        serveLaterStarts(*instance, window);
     QObject::connect(&shutdown, &ShutdownSignals::received, &window, &QWidget::close);
     // The stored theme and geometry apply before the window first shows.
     window.start();
     window.show();
+    if (!backupFile.isEmpty())
+        window.openBackupFile(backupFile);
     return application.exec();
 }
 

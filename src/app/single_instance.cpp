@@ -15,8 +15,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QByteArray activate = "activate\n";
+// Followed by the path in Base64, which no byte of a file name can break.
+const QByteArray open = "open ";
 const QByteArray done = "ok\n";
 constexpr int answerWaitMs = 2000;
+constexpr qint64 maxLineBytes = 64 * 1024;
 
 } // namespace
 
@@ -34,7 +37,7 @@ QString SingleInstance::serverNameFor(const QString &databasePath)
     return u"velmora-"_s + QString::fromLatin1(digest.left(24));
 }
 
-SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
+SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience, const QString &backupFile)
 {
     const QDeadlineTimer deadline(patience);
     for (;;) {
@@ -44,7 +47,7 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
         }
         // The holder may be a window still starting, before it listens, or an import that
         // ends soon: both are waited for.
-        if (handOver())
+        if (handOver(backupFile))
             return Claim::HandedOver;
         if (deadline.hasExpired())
             return Claim::Busy;
@@ -69,25 +72,38 @@ void SingleInstance::answer()
     while (QLocalSocket *caller = m_server->nextPendingConnection()) {
         connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
         connect(caller, &QLocalSocket::readyRead, this, [this, caller] {
-            if (!caller->canReadLine())
+            if (!caller->canReadLine()) {
+                // No path is this long: a caller that never ends its line is not one of ours.
+                if (caller->bytesAvailable() > maxLineBytes)
+                    caller->disconnectFromServer();
                 return;
-            if (caller->readLine() == activate) {
+            }
+            const QByteArray line = caller->readLine();
+            if (line == activate || (line.startsWith(open) && line.endsWith('\n'))) {
                 Q_EMIT activationRequested();
+                // Answered first: the caller need not wait for what the window does with it.
                 caller->write(done);
                 caller->flush();
+                // After this call has ended: opening the file may ask a question, whose event
+                // loop must not run inside the socket's.
+                if (line != activate) {
+                    const QString path = QString::fromUtf8(QByteArray::fromBase64(line.sliced(open.size()).chopped(1)));
+                    QMetaObject::invokeMethod(
+                        this, [this, path] { Q_EMIT backupFileReceived(path); }, Qt::QueuedConnection);
+                }
             }
             caller->disconnectFromServer();
         });
     }
 }
 
-bool SingleInstance::handOver() const
+bool SingleInstance::handOver(const QString &backupFile) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(answerWaitMs))
         return false;
-    socket.write(activate);
+    socket.write(backupFile.isEmpty() ? activate : open + backupFile.toUtf8().toBase64() + '\n');
     if (!socket.waitForBytesWritten(answerWaitMs))
         return false;
     // A window busy for a moment answers late.

@@ -54,7 +54,7 @@ namespace {
 // failed: athlete_fields.value".
 QString constraintCause(int resultCode, const char *message)
 {
-    const QString text = QString::fromUtf8(message);
+    QString text = QString::fromUtf8(message);
     // A trigger's RAISE says its own words, those of whoever wrote the schema.
     if (resultCode == SQLITE_CONSTRAINT_TRIGGER)
         return text;

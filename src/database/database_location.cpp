@@ -44,7 +44,7 @@ QString copyToTemporary(const QString &source, const QString &target)
 {
     if (const auto cause = databaseInUseCause(target))
         throw DatabaseError(u"Impossibile copiare il database in %1: %2"_s.arg(target, *cause));
-    const QString temporary = target + u".migrating"_s;
+    QString temporary = target + u".migrating"_s;
     QFile::remove(temporary);
     if (!QFile::copy(source, temporary)) {
         QFile::remove(temporary);
@@ -110,14 +110,14 @@ DatabaseFactory createDatabaseFactory()
     return DatabaseFactory {
         .applicationSupportDirectory =
             [] {
-                const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+                QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
                 if (dir.isEmpty())
                     throw DatabaseError(u"Cartella dei dati dell’applicazione non disponibile"_s);
                 return dir;
             },
         .defaultDatabaseDirectory =
             [] {
-                const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+                QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
                 if (dir.isEmpty())
                     throw DatabaseError(u"Cartella Documenti non disponibile"_s);
                 return dir;

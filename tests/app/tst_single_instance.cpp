@@ -124,6 +124,30 @@ private Q_SLOTS:
         QCOMPARE(activations.size(), 1);
     }
 
+    // A backup file goes over with the request, whatever its name holds.
+    void secondClaimWithAFile_handsTheFileOver_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << u"/home/laura/copia.vlm"_s;
+        QTest::newRow("spaces, accents and a line break") << u"/home/laura/Copia di Laura – è\n2.vlm"_s;
+    }
+    void secondClaimWithAFile_handsTheFileOver()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"velmora.sqlite"_s);
+        SingleInstance first(path);
+        QCOMPARE(first.claim(0ms), SingleInstance::Claim::Owned);
+        QSignalSpy activations(&first, &SingleInstance::activationRequested);
+        QSignalSpy files(&first, &SingleInstance::backupFileReceived);
+        auto second = std::async(std::launch::async, [path, file] { return SingleInstance(path).claim(5s, file); });
+        QTRY_VERIFY(second.wait_for(0s) == std::future_status::ready);
+        QCOMPARE(second.get(), SingleInstance::Claim::HandedOver);
+        QCOMPARE(activations.size(), 1);
+        QTRY_COMPARE(files.size(), 1);
+        QCOMPARE(files.first().first().toString(), file);
+    }
+
     // The command line's import holds the lock and answers no call: a start waits for it,
     // then gives up and says so; once it has ended, the start goes ahead.
     void claimWhileAnImportRuns_waitsThenGivesUp()

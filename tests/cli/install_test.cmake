@@ -1,6 +1,7 @@
 # Installs the build tree into a fresh prefix and runs the installed velmora-cli: the install
-# rules place every file, and the installed program finds its library there.
-# cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -P install_test.cmake
+# rules place every file, and the installed program finds its library there, in the folder of
+# its own (LIBDIR).
+# cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -DLIBDIR=... -P install_test.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -13,18 +14,22 @@ set(expected
     ${CMAKE_INSTALL_BINDIR}/velmora
     ${CMAKE_INSTALL_BINDIR}/velmora-cli
     ${CMAKE_INSTALL_DATADIR}/applications/velmora.desktop
-    ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/velmora.svg)
+    ${CMAKE_INSTALL_DATADIR}/metainfo/it.velmora.Velmora.metainfo.xml
+    ${CMAKE_INSTALL_DATADIR}/mime/packages/velmora.xml
+    ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/velmora.svg
+    ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes/application-x-velmora-backup.svg)
 foreach(size 16 32 48 64 128 256 512)
-  list(APPEND expected ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps/velmora.png)
+  list(APPEND expected ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps/velmora.png
+       ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/mimetypes/application-x-velmora-backup.png)
 endforeach()
 foreach(file ${expected})
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-file(GLOB library ${PREFIX}/${CMAKE_INSTALL_LIBDIR}/libvelmora.so.*)
+file(GLOB library ${PREFIX}/${LIBDIR}/libvelmora.so.*)
 if(NOT library)
-  message(FATAL_ERROR "the library is not installed in ${CMAKE_INSTALL_LIBDIR}")
+  message(FATAL_ERROR "the library is not installed in ${LIBDIR}")
 endif()
 
 # The installed program must load the installed library, not the one in the build tree.

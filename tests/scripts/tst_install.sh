@@ -64,14 +64,18 @@ check() {
   fi
 }
 
-check "a prefix of the user's own: no sudo" "$work/own/local" nopassword 0 \
-  "cmake --install $work/build --prefix $work/own/local " '^$'
+check "a prefix of the user's own: no sudo, and where the programs are if PATH lacks it" "$work/own/local" \
+  nopassword 0 "cmake --install $work/build --prefix $work/own/local " \
+  "^velmora and velmora-cli are in $work/own/local/bin, which is not on your PATH yet: open a new login session \\(~/\\.local/bin joins it at login once it exists\\), or for this shell: export PATH=\"$work/own/local/bin:\\\$PATH\"$"
 check "a relative prefix below a folder of the user's" "own/dist" refused 0 \
-  "cmake --install $work/build --prefix own/dist " '^$'
+  "cmake --install $work/build --prefix own/dist " "are in $work/own/dist/bin, which is not on your PATH yet"
+# Its bin is the PATH of the check; not the user's to write, so through sudo.
+check "a prefix on the PATH: nothing to say" "$work" nopassword 0 "cmake --install $work/build --prefix $work (sudo)
+chown 1000:1000 $work/build/install_manifest.txt (sudo)" '^$'
 
 check "a system prefix through sudo; the build tree stays the user's" "$work/system/local" nopassword 0 \
   "cmake --install $work/build --prefix $work/system/local (sudo)
-chown 1000:1000 $work/build/install_manifest.txt (sudo)" '^$'
+chown 1000:1000 $work/build/install_manifest.txt (sudo)" "are in $work/system/local/bin, which is not on your PATH yet"
 
 check "a system prefix without sudo: install for yourself, or ask" "$work/system" none 1 "" \
   "needs root, and sudo is not available\. Either install for yourself:

@@ -82,10 +82,16 @@ check() {
 export FAKE_UID=0 FAKE_INSTALLED="$run_packages" FAKE_OFFLINE=
 check "everything there: nothing to do" 0 "" '^$' nopassword -- run
 
+test_tools="qpdf clang-tidy dpkg-dev file desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin"
 export FAKE_INSTALLED="$run_packages poppler-utils"
-check "tests need qpdf and clang-tidy, and only those" 0 \
+check "tests need their checking tools, and only those" 0 \
   "apt-get update 
-apt-get install -y --no-install-recommends qpdf clang-tidy " "Reading package lists\.\.\. \(apt's own progress\)" nopassword -- test
+apt-get install -y --no-install-recommends $test_tools " "Reading package lists\.\.\. \(apt's own progress\)" nopassword -- test
+
+export FAKE_INSTALLED="$run_packages poppler-utils $test_tools"
+check "the package needs lintian besides the tests' tools, and each package once" 0 \
+  "apt-get update 
+apt-get install -y --no-install-recommends lintian " "Reading package lists" nopassword -- test package
 
 export FAKE_INSTALLED="$run_packages"
 check "running never needs fuzzing or screenshot tools" 0 "" '^$' nopassword -- run
@@ -97,13 +103,13 @@ apt-get install -y --no-install-recommends qt6-svg-dev (sudo)" "Installing: qt6-
 
 # What an administrator is told to run works as one command with sudo in front.
 admin_command="Ask an administrator to run \(as root, or with sudo in front\):
-  sh -c 'apt-get update && apt-get install -y --no-install-recommends qt6-svg-dev poppler-utils qpdf clang-tidy'
+  sh -c 'apt-get update && apt-get install -y --no-install-recommends qt6-svg-dev poppler-utils $test_tools'
 then run this command again\.$"
 check "a user without sudo is told what an administrator runs" 1 "" \
   "and sudo is not available\. $admin_command" none -- test
 
 check "a user sudo refuses is told what an administrator runs, without a password asked" 1 "" \
-  "^Missing packages: qt6-svg-dev poppler-utils qpdf clang-tidy
+  "^Missing packages: qt6-svg-dev poppler-utils $test_tools
 Installing them needs root, and sudo cannot run it here without asking for a password\. $admin_command" \
   refused -- test
 

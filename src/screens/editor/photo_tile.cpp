@@ -30,7 +30,7 @@ QString megabytes(qsizetype bytes)
 
 Choice prepare(const QString &fileName, const QByteArray &fileBytes)
 {
-    const Choice unreadable { std::nullopt, u"Il file %1 non è un’immagine leggibile."_s.arg(fileName) };
+    Choice unreadable { std::nullopt, u"Il file %1 non è un’immagine leggibile."_s.arg(fileName) };
     const QSize size = images::size(fileBytes);
     if (!size.isValid())
         return unreadable;

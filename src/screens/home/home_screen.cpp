@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace velmora {
 
 using namespace Qt::StringLiterals;
@@ -164,6 +166,10 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
         load();
     });
     connect(&m_pages, &PageStack::leaving, this, &HomeScreen::editorLeaving);
+    connect(this, &HomeScreen::readyChanged, this, [this] {
+        if (isReady() && !m_waitingBackupFile.isEmpty())
+            openBackupFile(std::exchange(m_waitingBackupFile, QString()));
+    });
     // Active while the home screen shows; the search field lets it through (eventFilter).
     m_grid->searchField().installEventFilter(this);
     auto *undo = new QShortcut(QKeySequence::Undo, this);
@@ -503,6 +509,20 @@ bool HomeScreen::isBackupBusy() const
 void HomeScreen::importDatabase()
 {
     m_database->importDatabase();
+}
+
+void HomeScreen::openBackupFile(const QString &path)
+{
+    if (!isReady()) {
+        m_waitingBackupFile = path;
+        return;
+    }
+    if (isBackupBusy()) {
+        Q_EMIT transientMessage(u"Attendi la fine dell’operazione in corso, poi apri di nuovo il file"_s);
+        return;
+    }
+    // Read, checked and previewed on a worker, as the window's own import does it.
+    m_database->importFile(path);
 }
 
 void HomeScreen::exportDatabase()

@@ -75,6 +75,9 @@ public Q_SLOTS:
     // The automatic backups: list, merge, restore, folder.
     void showBackups();
     void importDatabase();
+    // The import preview of the backup file at `path` (given on the command line, or to a
+    // running window); before the technician check and the first load have ended, once they have.
+    void openBackupFile(const QString &path);
     void exportDatabase();
     void focusSearch();
     // Opens the sheets of the athlete shown in `row` of the grid.
@@ -144,6 +147,7 @@ private:
     std::optional<Technician> m_technician;
     QPointer<TechnicianDialog> m_technicianDialog;
     bool m_loaded = false;
+    QString m_waitingBackupFile;
     void (HomeScreen::*m_retryAction)() = nullptr;
 };
 

@@ -30,7 +30,7 @@ QList<QStringList> cellRows(const AthleteSheet &sheet, const CellTable &table, b
 void addWorkPlanPage(PdfDocument &document, const PdfDocumentTheme &theme, const AthleteSheet &sheet)
 {
     const TextTheme &t = theme.theme();
-    const BlockList blocks {
+    BlockList blocks {
         sectionBar(t, sectionTitle(5)),
         spacer(7),
         subTitle(t, u"Sintesi delle priorità"_s),
