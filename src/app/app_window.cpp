@@ -118,7 +118,11 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
     });
     connect(m_pages, &PageStack::topChanged, this, [this] { updateActions(); });
     connect(m_home, &HomeScreen::readyChanged, this, [this] { updateActions(); });
-    connect(m_home, &HomeScreen::backupBusyChanged, this, [this] { updateActions(); });
+    connect(m_home, &HomeScreen::backupBusyChanged, this, [this](bool busy) {
+        updateActions();
+        if (!busy)
+            Q_EMIT workFinished();
+    });
 
     // Ending the desktop session may end the process without closing this window, and a
     // quit may come from elsewhere than the window: the open sheet is stored first.
@@ -225,6 +229,11 @@ void AppWindow::showAbout()
     about.exec();
 }
 
+bool AppWindow::isFinishingWork() const
+{
+    return m_home->isBackupBusy();
+}
+
 bool AppWindow::flushEdits()
 {
     return m_home->flushEdits();
@@ -245,7 +254,7 @@ void AppWindow::closeEvent(QCloseEvent *event)
     saveGeometryForNextRun();
     // Written on a worker while the window goes; the process ends only once it is done.
     if (m_home->isReady())
-        m_home->backups().backUp();
+        m_home->backups().backUp(HomeBackups::When::Closing);
     // A question still open, the first-start one, goes with the window.
     for (QDialog *dialog : findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
         dialog->hide();

@@ -33,6 +33,13 @@ public:
     // Stores every pending edit. False when something could not be stored.
     bool flushEdits();
 
+    // A copy or an import still under way (the copy written as the window closes).
+    bool isFinishingWork() const;
+
+Q_SIGNALS:
+    // What isFinishingWork() waited for has ended.
+    void workFinished();
+
 public Q_SLOTS:
     // Another start of the application asked for this window: it comes to the front, with the
     // question it may be asking.

@@ -5,13 +5,22 @@
 #include "app/shutdown_signals.h"
 #include "app/single_instance.h"
 #include "database/app_database.h"
+#include "widgets/busy_indicator.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTranslator>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -28,6 +37,40 @@ bool installQtTranslations(QCoreApplication &application)
         return true;
     delete translator;
     return false;
+}
+
+// While the window that had the database writes its last copy: "Backup in corso…" until the
+// database is ours. False when the coach gave up waiting.
+bool waitForClosingWindow(SingleInstance &instance)
+{
+    QDialog waiting;
+    waiting.setObjectName(u"closing-backup-dialog"_s);
+    waiting.setWindowTitle(u"Velmora"_s);
+    auto *layout = new QVBoxLayout(&waiting);
+    auto *row = new QHBoxLayout;
+    auto *ring = new BusyIndicator(32);
+    ring->setObjectName(u"closing-backup-indicator"_s);
+    auto *text = new QLabel(u"Backup in corso…\nLa finestra chiusa poco fa sta scrivendo il backup automatico del "
+                            u"database: Velmora si apre appena ha finito."_s);
+    text->setObjectName(u"closing-backup-text"_s);
+    text->setWordWrap(true);
+    row->addWidget(ring, 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    layout->addLayout(row);
+    auto *buttons = new QDialogButtonBox;
+    QPushButton *close = buttons->addButton(u"Chiudi"_s, QDialogButtonBox::RejectRole);
+    close->setObjectName(u"closing-backup-close"_s);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &waiting, &QDialog::reject);
+    layout->addWidget(buttons);
+    waiting.setMinimumWidth(420);
+    QTimer poll;
+    poll.setInterval(200);
+    QObject::connect(&poll, &QTimer::timeout, &waiting, [&] {
+        if (instance.claim(std::chrono::milliseconds(0)) == SingleInstance::Claim::Owned)
+            waiting.accept();
+    });
+    poll.start();
+    return waiting.exec() == QDialog::Accepted;
 }
 
 void serveLaterStarts(SingleInstance &instance, AppWindow &window)
@@ -55,6 +98,10 @@ int runApplication(QApplication &application, Platform &platform, const Clock &c
         switch (instance->claim(std::chrono::seconds(5), backupFile)) {
         case SingleInstance::Claim::HandedOver:
             return 0;
+        case SingleInstance::Claim::Finishing:
+            if (!waitForClosingWindow(*instance))
+                return 0;
+            break;
         case SingleInstance::Claim::Busy: {
             QMessageBox box(QMessageBox::Warning, u"Velmora"_s,
                 u"Il database di Velmora è in uso da un altro programma (un’importazione dalla riga di comando, "
@@ -77,7 +124,18 @@ int runApplication(QApplication &application, Platform &platform, const Clock &c
     window.show();
     if (!backupFile.isEmpty())
         window.openBackupFile(backupFile);
-    return application.exec();
+    const int exitCode = application.exec();
+    // The last copy is written after the window went: meanwhile a later start is told to wait
+    // for it instead of waiting for an answer that never comes.
+    if (window.isFinishingWork()) {
+        if (instance)
+            instance->setFinishing(true);
+        QEventLoop finishing;
+        QObject::connect(&window, &AppWindow::workFinished, &finishing, &QEventLoop::quit);
+        if (window.isFinishingWork())
+            finishing.exec();
+    }
+    return exitCode;
 }
 
 } // namespace velmora

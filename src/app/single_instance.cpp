@@ -18,6 +18,7 @@ const QByteArray activate = "activate\n";
 // Followed by the path in Base64, which no byte of a file name can break.
 const QByteArray open = "open ";
 const QByteArray done = "ok\n";
+const QByteArray finishing = "busy\n";
 constexpr int answerWaitMs = 2000;
 constexpr qint64 maxLineBytes = 64 * 1024;
 
@@ -47,8 +48,14 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience, 
         }
         // The holder may be a window still starting, before it listens, or an import that
         // ends soon: both are waited for.
-        if (handOver(backupFile))
+        switch (handOver(backupFile)) {
+        case Answer::Done:
             return Claim::HandedOver;
+        case Answer::Finishing:
+            return Claim::Finishing;
+        case Answer::None:
+            break;
+        }
         if (deadline.hasExpired())
             return Claim::Busy;
         QThread::msleep(50);
@@ -79,7 +86,10 @@ void SingleInstance::answer()
                 return;
             }
             const QByteArray line = caller->readLine();
-            if (line == activate || (line.startsWith(open) && line.endsWith('\n'))) {
+            if (m_finishing) {
+                caller->write(finishing);
+                caller->flush();
+            } else if (line == activate || (line.startsWith(open) && line.endsWith('\n'))) {
                 Q_EMIT activationRequested();
                 // Answered first: the caller need not wait for what the window does with it.
                 caller->write(done);
@@ -97,21 +107,22 @@ void SingleInstance::answer()
     }
 }
 
-bool SingleInstance::handOver(const QString &backupFile) const
+SingleInstance::Answer SingleInstance::handOver(const QString &backupFile) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(answerWaitMs))
-        return false;
+        return Answer::None;
     socket.write(backupFile.isEmpty() ? activate : open + backupFile.toUtf8().toBase64() + '\n');
     if (!socket.waitForBytesWritten(answerWaitMs))
-        return false;
+        return Answer::None;
     // A window busy for a moment answers late.
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(answerWaitMs))
-            return false;
+            return Answer::None;
     }
-    return socket.readLine() == done;
+    const QByteArray line = socket.readLine();
+    return line == done ? Answer::Done : line == finishing ? Answer::Finishing : Answer::None;
 }
 
 } // namespace velmora

@@ -26,6 +26,9 @@ public:
         // A process that does not answer holds it (an import from the command line, a window
         // that hangs) and did not let go within the patience given.
         Busy,
+        // The window that has it was closed and writes its last automatic copy: the database is
+        // free once it has.
+        Finishing,
     };
 
     explicit SingleInstance(const QString &databasePath, QObject *parent = nullptr);
@@ -37,6 +40,10 @@ public:
     // The local socket's name for a database file.
     static QString serverNameFor(const QString &databasePath);
 
+    // The window is gone and the process only ends its work: later starts are told to wait
+    // rather than handed a window that no longer shows.
+    void setFinishing(bool finishing) { m_finishing = finishing; }
+
 Q_SIGNALS:
     // A later start asked for the window.
     void activationRequested();
@@ -44,13 +51,16 @@ Q_SIGNALS:
     void backupFileReceived(const QString &path);
 
 private:
+    enum class Answer { None, Done, Finishing };
+
     void listen();
-    bool handOver(const QString &backupFile) const;
+    Answer handOver(const QString &backupFile) const;
     void answer();
 
     QString m_serverName;
     DatabaseLock m_lock;
     QLocalServer *m_server = nullptr;
+    bool m_finishing = false;
 };
 
 } // namespace velmora

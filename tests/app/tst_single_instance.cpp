@@ -124,6 +124,24 @@ private Q_SLOTS:
         QCOMPARE(activations.size(), 1);
     }
 
+    // A window closed while its last copy is written hands over nothing: the later start is told
+    // to wait, and owns the database once the first one let go.
+    void claimWhileTheLastCopyIsWritten_waitsForIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"velmora.sqlite"_s);
+        auto first = std::make_unique<SingleInstance>(path);
+        QCOMPARE(first->claim(0ms), SingleInstance::Claim::Owned);
+        first->setFinishing(true);
+        QSignalSpy activations(first.get(), &SingleInstance::activationRequested);
+        auto second = std::async(std::launch::async, [path] { return SingleInstance(path).claim(5s); });
+        QTRY_VERIFY(second.wait_for(0s) == std::future_status::ready);
+        QCOMPARE(second.get(), SingleInstance::Claim::Finishing);
+        QCOMPARE(activations.size(), 0);
+        first.reset();
+        QCOMPARE(SingleInstance(path).claim(0ms), SingleInstance::Claim::Owned);
+    }
+
     // A backup file goes over with the request, whatever its name holds.
     void secondClaimWithAFile_handsTheFileOver_data()
     {

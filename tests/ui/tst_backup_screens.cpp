@@ -7,12 +7,15 @@
 #include "screens/home/backup_actions.h"
 #include "services/backup/backup_service.h"
 #include "services/sheet_library.h"
+#include "support/test_files.h"
 #include "ui/app_fixture.h"
 #include "ui/ui_driver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -156,6 +159,86 @@ private Q_SLOTS:
         app.home().waitForBackgroundWork();
         QTRY_COMPARE(app.message(), u"Database importato: 2 schede nuove, 0 già presenti"_s);
         QTRY_COMPARE(app.model().rowCount(), 3);
+    }
+
+    // A copy the index does not know (copied in by hand) is opened on a worker: the dialog shows
+    // at once, and its count comes when it has been read.
+    void dialog_countsUnknownCopiesWithoutWaiting()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        QDir().mkpath(defaultFolder(app));
+        // Large enough to take a while to read: what the dialog shows meanwhile can be seen.
+        Json document = emptyDocument();
+        addSheet(document, "b", "Neri", "Ada", "2025-02-01", "Marco", "Verdi");
+        addSheet(document, "c", "Blu", "Bruno", "2025-02-01", "Marco", "Verdi");
+        document["allegato"] = std::string(96 * 1024 * 1024, 'a');
+        writeFile(defaultFolder(app) + u"/velmora-2025-01-01.vlm"_s, VlmBackupCodec().encrypt(text(document)));
+        document = Json();
+        QStringList seen;
+        bool enabledAtFirst = true;
+        onNextDialog([&](QDialog *dialog) {
+            auto *list = widget<QTreeWidget>(dialog, u"backups-list"_s);
+            seen << list->topLevelItem(0)->text(3);
+            enabledAtFirst = widget<QPushButton>(dialog, u"backups-restore"_s)->isEnabled();
+            QTRY_COMPARE(list->topLevelItem(0)->text(3), u"2"_s);
+            seen << list->topLevelItem(0)->text(3);
+            QVERIFY(widget<QPushButton>(dialog, u"backups-restore"_s)->isEnabled());
+            dialog->reject();
+        });
+        app.home().showBackups();
+        QCOMPARE(seen, (QStringList { u"in lettura…"_s, u"2"_s }));
+        QVERIFY(!enabledAtFirst);
+    }
+
+    // A copy that fails as the window closes is told at the next start, once, and the day it
+    // is missing shows in the dialog until a later copy is written.
+    void failedCopyAtClose_isToldAtTheNextStart()
+    {
+        {
+            App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+            app.start();
+            writeFile(defaultFolder(app), "non una cartella");
+            app.window.close();
+            app.home().waitForBackgroundWork();
+        }
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        QTRY_VERIFY2(app.message().startsWith(u"L’ultimo backup automatico non è riuscito: impossibile creare la "
+                                              u"cartella"_s),
+            qPrintable(app.message()));
+        QCOMPARE(BackupService::takeFailureNotice(), std::nullopt);
+        onNextDialog([&](QDialog *dialog) {
+            auto *list = widget<QTreeWidget>(dialog, u"backups-list"_s);
+            QCOMPARE(list->topLevelItem(0)->text(0), u"07/01/2025"_s);
+            QCOMPARE(list->topLevelItem(0)->text(3), u"non riuscito"_s);
+            QCOMPARE(list->currentItem(), nullptr);
+            dialog->reject();
+        });
+        app.home().showBackups();
+        app.home().backups().backUp();
+        app.home().waitForBackgroundWork();
+        QCOMPARE(BackupService::missingDay(), std::nullopt);
+    }
+
+    // One backup operation at a time: the File menu's entries wait for the one under way.
+    void fileMenu_waitsForTheOperationUnderWay()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
+        app.start();
+        QList<QAction *> entries;
+        for (QAction *action : app.window.menuBar()->actions().first()->menu()->actions()) {
+            if (action->text().contains(u"database"_s) || action->text().contains(u"Backup"_s))
+                entries << action;
+        }
+        QCOMPARE(entries.size(), 3);
+        app.platform.savePath = app.database.dir() + u"/copia.vlm"_s;
+        click(widget<QToolButton>(&app.window, u"export-database-button"_s));
+        for (QAction *action : entries)
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        QTRY_COMPARE(app.message(), u"Database esportato"_s);
+        for (QAction *action : entries)
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
     }
 
     void chosenFolder_isKept_andAMissingOneFallsBack()

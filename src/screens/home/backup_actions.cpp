@@ -294,8 +294,10 @@ bool HomeBackups::isBusy() const
     return m_work->isBusy();
 }
 
-void HomeBackups::tellFailure(const QString &cause)
+void HomeBackups::tellFailure(const QString &cause, When when)
 {
+    if (when == When::Closing)
+        return;
     // Seen now: the next start need not tell it again.
     BackupService::takeFailureNotice();
     if (m_failureShown)
@@ -304,7 +306,7 @@ void HomeBackups::tellFailure(const QString &cause)
     Q_EMIT message(cause.startsWith(u"Backup automatico"_s) ? cause : u"Backup automatico non riuscito: "_s + cause);
 }
 
-void HomeBackups::backUp()
+void HomeBackups::backUp(When when)
 {
     if (m_work->isBusy())
         return;
@@ -322,7 +324,7 @@ void HomeBackups::backUp()
             QDir::toNativeSeparators(*folder.unusableChoice), QDir::toNativeSeparators(folder.path)));
     }
     m_work->run<bool>([service = *service] { return service.backUpIfChanged().has_value(); }, [](bool) {},
-        [this](const QString &cause) { tellFailure(cause); });
+        [this, when](const QString &cause) { tellFailure(cause, when); });
 }
 
 void HomeBackups::showDialog(QWidget *parent)

@@ -35,8 +35,10 @@ public:
     // Removes what a copy killed half way left, tells a copy that failed as the window last
     // closed, and checks every hour whether today's copy is due.
     void start();
-    // Today's copy, unless the sheets are as the last one holds them.
-    void backUp();
+    // Today's copy, unless the sheets are as the last one holds them. As the window closes, a
+    // failure is left for the next start to tell.
+    enum class When { Running, Closing };
+    void backUp(When when = When::Running);
     void waitForAll();
     bool isBusy() const;
 
@@ -52,7 +54,7 @@ Q_SIGNALS:
 
 private:
     void restore(const BackupFile &file);
-    void tellFailure(const QString &cause);
+    void tellFailure(const QString &cause, When when);
 
     Platform &m_platform;
     const Clock &m_clock;
