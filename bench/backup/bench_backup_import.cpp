@@ -68,6 +68,7 @@ QString emptyDatabase(int run)
 // costs before it reads anything.
 void BM_AuthenticateAndDecrypt(benchmark::State &state)
 {
+    backupFile();
     for (auto _ : state) {
         backup::BackupReader reader = backup::BackupReader::open(backupFile());
         reader.unlock();
@@ -85,6 +86,7 @@ BENCHMARK(BM_AuthenticateAndDecrypt)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_PreviewOf1000Sheets(benchmark::State &state)
 {
     const BackupService service(emptyDatabase(0), clock());
+    backupFile();
     for (auto _ : state) {
         const OpenedBackup backup(backupFile());
         if (service.preview(backup).added != sheetCount)
@@ -97,6 +99,7 @@ BENCHMARK(BM_PreviewOf1000Sheets)->Unit(benchmark::kMillisecond)->Iterations(5)-
 void BM_ImportOf1000Sheets(benchmark::State &state)
 {
     int run = 0;
+    backupFile();
     for (auto _ : state) {
         state.PauseTiming();
         const QString database = emptyDatabase(++run);

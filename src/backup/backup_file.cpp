@@ -1,6 +1,6 @@
 #include "backup/backup_file.h"
 
-#include "models/error.h"
+#include <QtEndian>
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstring>
 #include <exception>
-#include <thread>
 
 namespace velmora::backup {
 
@@ -16,7 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char magic[magicSize] = { 'V', 'L', 'M', 1 };
+constexpr char plainMagic[magicSize] = { 'V', 'L', 'M', 1 };
+constexpr char protectedMagic[magicSize] = { 'V', 'L', 'M', 2 };
+constexpr unsigned char argon2id = 1;
 // The keystream counter has four bytes; beyond this the keystream would repeat.
 constexpr qint64 maxPlaintext = (qint64(1) << 32) * qint64(HmacKeystream::blockSize);
 
@@ -25,9 +26,9 @@ FormatError invalidFile()
     return FormatError(u"File VLM non valido"_s);
 }
 
-FormatError damagedFile()
+QString damagedMessage()
 {
-    return FormatError(u"File VLM danneggiato o non autentico"_s);
+    return u"File VLM danneggiato o non autentico"_s;
 }
 
 const unsigned char *bytes(const char *data)
@@ -35,7 +36,37 @@ const unsigned char *bytes(const char *data)
     return reinterpret_cast<const unsigned char *>(data);
 }
 
+QByteArray plainHeader(const HmacKeystream::Nonce &nonce)
+{
+    QByteArray header(plainMagic, magicSize);
+    header.append(reinterpret_cast<const char *>(nonce.data()), nonceSize);
+    return header;
+}
+
+QByteArray protectedHeader(const KdfParameters &parameters, QByteArrayView salt, const HmacKeystream::Nonce &nonce)
+{
+    QByteArray header(protectedMagic, magicSize);
+    header.append(char(argon2id));
+    char word[4];
+    qToBigEndian(parameters.memoryKiB, word);
+    header.append(word, 4);
+    qToBigEndian(parameters.iterations, word);
+    header.append(word, 4);
+    header.append(char(parameters.lanes));
+    header.append(salt);
+    header.append(reinterpret_cast<const char *>(nonce.data()), nonceSize);
+    Q_ASSERT(header.size() == protectedHeaderSize);
+    return header;
+}
+
 } // namespace
+
+PasswordRequired::PasswordRequired() : FormatError(u"Il backup è protetto da password"_s) { }
+
+QString wrongPasswordMessage()
+{
+    return u"Password errata o file danneggiato"_s;
+}
 
 void systemRandom(unsigned char *buffer, std::size_t size)
 {
@@ -45,18 +76,36 @@ void systemRandom(unsigned char *buffer, std::size_t size)
 
 bool hasBackupSignature(QByteArrayView head)
 {
-    return head.startsWith(QByteArrayView(magic, magicSize));
+    return head.startsWith(QByteArrayView(plainMagic, magicSize))
+        || head.startsWith(QByteArrayView(protectedMagic, magicSize));
 }
 
 BackupSealer::BackupSealer(Output output, const RandomSource &random) :
-    m_output(std::move(output)), m_keys(FileKeys::builtIn()), m_tag(m_keys)
+    m_output(std::move(output)), m_keys(&FileKeys::builtIn())
 {
     random(m_nonce.data(), m_nonce.size());
-    char header[magicSize + nonceSize];
-    std::memcpy(header, magic, magicSize);
-    std::memcpy(header + magicSize, m_nonce.data(), nonceSize);
-    m_tag.add(QByteArrayView(header, sizeof header));
-    m_output(QByteArrayView(header, sizeof header));
+    start(plainHeader(m_nonce));
+}
+
+BackupSealer::BackupSealer(
+    Output output, const BackupPassword &password, const RandomSource &random, const KdfParameters &parameters) :
+    m_output(std::move(output))
+{
+    Q_ASSERT(!password.isEmpty() && parameters.isAcceptable());
+    unsigned char salt[saltSize];
+    random(salt, sizeof salt);
+    random(m_nonce.data(), m_nonce.size());
+    const QByteArrayView saltView(reinterpret_cast<const char *>(salt), sizeof salt);
+    m_derived = deriveKeys(password, saltView, parameters);
+    m_keys = m_derived.get();
+    start(protectedHeader(parameters, saltView, m_nonce));
+}
+
+void BackupSealer::start(const QByteArray &header)
+{
+    m_tag = std::make_unique<TagComputer>(*m_keys);
+    m_tag->add(header);
+    m_output(header);
     m_thread = std::thread([this] { seal(); });
 }
 
@@ -73,10 +122,10 @@ void BackupSealer::seal()
     try {
         qint64 offset = 0;
         while (std::optional<QByteArray> piece = m_queue.pop()) {
-            auto *bytes = reinterpret_cast<unsigned char *>(piece->data());
-            m_keys.keystream().applyAt(
-                m_nonce, bytes, bytes, std::size_t(piece->size()), std::uint64_t(offset), keystreamThreads());
-            m_tag.add(*piece);
+            auto *data = reinterpret_cast<unsigned char *>(piece->data());
+            m_keys->keystream().applyAt(
+                m_nonce, data, data, std::size_t(piece->size()), std::uint64_t(offset), keystreamThreads());
+            m_tag->add(*piece);
             m_output(*piece);
             offset += piece->size();
             piece->resize(0);
@@ -119,7 +168,7 @@ void BackupSealer::finish()
     m_thread.join();
     if (m_failure)
         std::rethrow_exception(m_failure);
-    const Digest tag = m_tag.result();
+    const Digest tag = m_tag->result();
     m_output(view(tag));
 }
 
@@ -127,12 +176,30 @@ BackupReader::BackupReader(std::unique_ptr<ByteSource> source) : m_source(std::m
 {
     if (m_source->size() < plainOverhead)
         throw invalidFile();
-    char head[magicSize + nonceSize];
-    m_source->read(0, head, sizeof head);
+    char magic[magicSize];
+    m_source->read(0, magic, magicSize);
     // Over all four bytes alike, as the tag is compared.
-    if (!constantTimeEquals(QByteArrayView(head, magicSize), QByteArrayView(magic, magicSize)))
+    const bool plain = constantTimeEquals(QByteArrayView(magic, magicSize), QByteArrayView(plainMagic, magicSize));
+    m_protected
+        = !plain && constantTimeEquals(QByteArrayView(magic, magicSize), QByteArrayView(protectedMagic, magicSize));
+    if (!plain && !m_protected)
         throw invalidFile();
-    std::memcpy(m_nonce.data(), head + magicSize, nonceSize);
+    m_headerSize = plain ? plainHeaderSize : protectedHeaderSize;
+    if (m_source->size() < m_headerSize + tagSize)
+        throw invalidFile();
+    m_header.resize(qsizetype(m_headerSize));
+    m_source->read(0, m_header.data(), m_headerSize);
+    const char *nonce = m_header.constData() + m_headerSize - nonceSize;
+    std::memcpy(m_nonce.data(), nonce, nonceSize);
+    if (!m_protected) {
+        m_keys = &FileKeys::builtIn();
+        return;
+    }
+    const char *costs = m_header.constData() + magicSize;
+    m_parameters = { qFromBigEndian<std::uint32_t>(costs + 1), qFromBigEndian<std::uint32_t>(costs + 5),
+        std::uint32_t(static_cast<unsigned char>(costs[9])) };
+    if (static_cast<unsigned char>(costs[0]) != argon2id || !m_parameters.isAcceptable())
+        throw invalidFile();
 }
 
 BackupReader BackupReader::open(const QString &path)
@@ -150,12 +217,29 @@ BackupReader &BackupReader::operator=(BackupReader &&) noexcept = default;
 
 qint64 BackupReader::plaintextSize() const
 {
-    return m_source->size() - plainOverhead;
+    return m_source->size() - m_headerSize - tagSize;
 }
 
 void BackupReader::unlock()
 {
-    const FileKeys &keys = FileKeys::builtIn();
+    if (m_protected)
+        throw PasswordRequired();
+    authenticate(*m_keys, damagedMessage());
+}
+
+void BackupReader::unlock(const BackupPassword &password)
+{
+    if (!m_protected)
+        return unlock();
+    const QByteArrayView salt = QByteArrayView(m_header).sliced(magicSize + 10, qsizetype(saltSize));
+    std::unique_ptr<FileKeys> keys = deriveKeys(password, salt, m_parameters);
+    authenticate(*keys, wrongPasswordMessage());
+    m_derived = std::move(keys);
+    m_keys = m_derived.get();
+}
+
+void BackupReader::authenticate(const FileKeys &keys, const QString &failure)
+{
     TagComputer computed(keys);
     const qint64 body = m_source->size() - tagSize;
     QByteArray buffer(qsizetype(std::min<qint64>(pieceSize, body)), Qt::Uninitialized);
@@ -169,7 +253,7 @@ void BackupReader::unlock()
     m_source->read(body, tag, tagSize);
     const Digest expected = computed.result();
     if (!constantTimeEquals(view(expected), QByteArrayView(tag, tagSize)))
-        throw damagedFile();
+        throw FormatError(failure);
     m_tag = expected;
     m_unlocked = true;
 }
@@ -194,15 +278,14 @@ BackupReader::Stream::~Stream()
 void BackupReader::Stream::produce()
 {
     try {
-        const FileKeys &keys = FileKeys::builtIn();
+        const FileKeys &keys = *m_reader.m_keys;
         TagComputer tag(keys);
         ByteSource &source = *m_reader.m_source;
-        const qint64 header = magicSize + nonceSize;
-        QByteArray cipher(qsizetype(std::min<qint64>(pieceSize, std::max<qint64>(header, m_reader.plaintextSize()))),
-            Qt::Uninitialized);
-        source.read(0, cipher.data(), header);
-        tag.add(QByteArrayView(cipher.constData(), header));
+        const qint64 header = m_reader.m_headerSize;
         const qint64 total = m_reader.plaintextSize();
+        QByteArray cipher(qsizetype(std::clamp<qint64>(total, header, pieceSize)), Qt::Uninitialized);
+        source.read(0, cipher.data(), header);
+        tag.add(QByteArrayView(cipher.constData(), qsizetype(header)));
         for (qint64 position = 0; position < total;) {
             const qint64 length = std::min<qint64>(cipher.size(), total - position);
             source.read(header + position, cipher.data(), length);
@@ -217,7 +300,7 @@ void BackupReader::Stream::produce()
         }
         // What was read is what was authenticated: else the file changed meanwhile.
         if (!constantTimeEquals(view(tag.result()), view(m_reader.m_tag)))
-            throw damagedFile();
+            throw FormatError(m_reader.m_protected ? wrongPasswordMessage() : damagedMessage());
         m_queue.finish();
     } catch (const PieceQueue::Cancelled &) {
         // The reader stopped reading.

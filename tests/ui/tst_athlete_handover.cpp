@@ -172,6 +172,7 @@ private Q_SLOTS:
             for (const QString &id : untick)
                 QTest::keyClick(widget<QCheckBox>(dialog, u"export-sheet-"_s + id), Qt::Key_Space);
             settle();
+            answerExportPassword();
             click(widget<QPushButton>(dialog, u"dialog-accept"_s));
         });
         click(widget<QToolButton>(app.window.pages().top(), u"export-athlete-button"_s));
@@ -207,6 +208,8 @@ private Q_SLOTS:
             menu->close();
             if (action == u"delete-athlete-action"_s)
                 onNextDialog([](QDialog *question) { click(widget<QPushButton>(question, u"dialog-accept"_s)); });
+            else
+                answerExportPassword();
             chosen->trigger();
         });
         const QModelIndex card = app.model().index(app.rowOf(u"2"_s));
@@ -238,6 +241,7 @@ private Q_SLOTS:
             QAction *action = menu->findChild<QAction *>(u"export-athlete-action"_s);
             item = action->text();
             menu->close();
+            answerExportPassword();
             action->trigger();
         });
         // What the window system sends for the menu key or Shift+F10.

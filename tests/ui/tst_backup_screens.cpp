@@ -233,7 +233,9 @@ private Q_SLOTS:
         }
         QCOMPARE(entries.size(), 3);
         app.platform.savePath = app.database.dir() + u"/copia.vlm"_s;
+        answerExportPassword();
         click(widget<QToolButton>(&app.window, u"export-database-button"_s));
+        QTRY_VERIFY(app.home().isBackupBusy());
         for (QAction *action : entries)
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         QTRY_COMPARE(app.message(), u"Database esportato"_s);

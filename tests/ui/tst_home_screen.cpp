@@ -684,6 +684,7 @@ private Q_SLOTS:
         App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s) });
         app.start();
         app.platform.savePath = app.database.dir() + u"/copia.vlm"_s;
+        answerExportPassword();
         click(widget<QToolButton>(&app.window, u"export-database-button"_s));
         QTRY_COMPARE(app.message(), u"Database esportato"_s);
         QCOMPARE(app.platform.saveCalls.first().proposedName, u"velmora_backup.vlm"_s);

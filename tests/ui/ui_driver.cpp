@@ -1,5 +1,8 @@
 #include "ui/ui_driver.h"
 
+#include "widgets/text_fields.h"
+
+#include <QPushButton>
 #include <QTimer>
 
 namespace velmora::testing {
@@ -67,6 +70,25 @@ void type(QWidget *widget, const QString &text)
 void settle(int milliseconds)
 {
     QTest::qWait(milliseconds);
+}
+
+} // namespace velmora::testing
+
+namespace velmora::testing {
+
+using namespace Qt::StringLiterals;
+
+void answerExportPassword(const QString &password)
+{
+    onNextDialog([password](QDialog *dialog) {
+        if (password.isEmpty()) {
+            click(widget<QPushButton>(dialog, u"export-without-password"_s));
+            return;
+        }
+        for (const QString &name : { u"export-password"_s, u"export-password-confirmation"_s })
+            widget<TextField>(dialog, name)->lineEdit()->setText(password);
+        click(widget<QPushButton>(dialog, u"dialog-accept"_s));
+    });
 }
 
 } // namespace velmora::testing

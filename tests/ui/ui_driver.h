@@ -25,6 +25,10 @@ template<typename T = QWidget> T *widget(const QObject *root, const QString &nam
 // dialog, so the test fails at once instead of hanging.
 void onNextDialog(std::function<void(QDialog *)> action);
 
+// Answers the question an export asks after its file is chosen: without a password, or with
+// `password` typed twice.
+void answerExportPassword(const QString &password = {});
+
 // Clicks a widget in its middle, as the mouse would.
 void click(QWidget *widget);
 

@@ -6,6 +6,7 @@
 #include "models/wording.h"
 #include "platform/machine_settings.h"
 #include "platform/platform.h"
+#include "screens/home/backup_opening.h"
 #include "services/background_work.h"
 #include "services/backup/backup_service.h"
 #include "widgets/buttons.h"
@@ -339,6 +340,7 @@ void HomeBackups::showDialog(QWidget *parent)
     if (answer != QDialog::Accepted)
         return;
     const BackupFile file = dialog.chosen();
+    m_dialogParent = parent;
     if (dialog.choice() == Choice::Merge)
         Q_EMIT mergeRequested(file.path);
     else if (dialog.choice() == Choice::Restore)
@@ -350,17 +352,15 @@ void HomeBackups::restore(const BackupFile &file)
     const std::optional<BackupService> service = serviceOf(m_clock);
     if (!service || m_work->isBusy())
         return;
-    m_work->run<RestoreResult>(
-        [service = *service, path = file.path] {
-            OpenedBackup backup(path);
-            return service.restore(backup);
-        },
-        [this](const RestoreResult &result) {
+    QWidget *parent = m_dialogParent;
+    openBackupAsking<RestoreResult>(
+        *m_work, parent, file.path, [service = *service](OpenedBackup &backup) { return service.restore(backup); },
+        [this](std::shared_ptr<OpenedBackup>, const RestoreResult &result) {
             Q_EMIT message(u"Database ripristinato: %1. Il database di prima è nel backup del %2."_s.arg(
                 wording::sheetCount(result.sheetCount), dateTimeText(result.previous.time)));
             Q_EMIT restored();
         },
-        [this](const QString &cause) { Q_EMIT message(operationFailed(cause)); });
+        [] {}, [this](const QString &cause) { Q_EMIT message(operationFailed(cause)); });
 }
 
 } // namespace velmora

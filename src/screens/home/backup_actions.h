@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -64,6 +65,8 @@ private:
     QTimer m_daily;
     QDate m_lastDay;
     bool m_failureShown = false;
+    // Where a question of the dialog's restore goes once the dialog has closed.
+    QPointer<QWidget> m_dialogParent;
 };
 
 } // namespace velmora

@@ -5,6 +5,8 @@
 #include "models/wording.h"
 #include "platform/platform.h"
 #include "screens/home/backup_dialogs.h"
+#include "screens/home/backup_opening.h"
+#include "screens/home/password_dialogs.h"
 #include "services/background_work.h"
 #include "services/backup/backup_service.h"
 
@@ -17,13 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList backupExtensions { u"vlm"_s };
-
-// What a worker hands back of an opened file: the file itself, for the import that follows,
-// and what importing it would do.
-struct ReadBackup {
-    std::shared_ptr<OpenedBackup> backup;
-    ImportPreview preview;
-};
 
 } // namespace
 
@@ -73,12 +68,24 @@ void HomeDatabaseActions::exportTo(
     }
     if (!path)
         return;
+    // Asked once the file is chosen, so that cancelling there asks nothing.
+    std::optional<passwordDialogs::ExportProtection> protection
+        = passwordDialogs::askForNewPassword(qobject_cast<QWidget *>(parent()));
+    if (!protection)
+        return;
     const auto backups = service();
     if (!backups)
         return;
+    std::shared_ptr<backup::BackupPassword> password;
+    if (protection->password)
+        password = std::make_shared<backup::BackupPassword>(std::move(*protection->password));
     Q_EMIT started(u"Esportazione in corso…"_s);
     m_work->run<ExportResult>(
-        [backups = *backups, path = *path, sheetIds] { return backups->exportTo(path, sheetIds); },
+        [backups = *backups, path = *path, sheetIds, password]() mutable {
+            const ExportResult result = backups->exportTo(path, sheetIds, password.get());
+            password.reset();
+            return result;
+        },
         [this, done, sheetIds](const ExportResult &result) {
             Q_EMIT finished();
             Q_EMIT message(sheetIds ? done + wording::sheetCount(result.sheetCount) : done);
@@ -125,19 +132,16 @@ void HomeDatabaseActions::importFile(const QString &path)
     if (!backups)
         return;
     Q_EMIT started(u"Importazione in corso…"_s);
-    m_work->run<ReadBackup>(
-        [backups = *backups, path] {
-            auto backup = std::make_shared<OpenedBackup>(path);
-            ImportPreview preview = backups->preview(*backup);
-            return ReadBackup { std::move(backup), std::move(preview) };
-        },
-        [this, backups = *backups](const ReadBackup &read) {
+    openBackupAsking<ImportPreview>(
+        *m_work, qobject_cast<QWidget *>(parent()), path,
+        [backups = *backups](OpenedBackup &backup) { return backups->preview(backup); },
+        [this, backups = *backups](std::shared_ptr<OpenedBackup> backup, const ImportPreview &preview) {
             Q_EMIT finished();
-            if (!backupDialogs::confirmImport(qobject_cast<QWidget *>(parent()), read.preview))
+            if (!backupDialogs::confirmImport(qobject_cast<QWidget *>(parent()), preview))
                 return;
             Q_EMIT started(u"Importazione in corso…"_s);
             // A copy of the database first; an import whose copy fails does not run.
-            m_work->run<MergeResult>([backups, backup = read.backup] { return backups->import(*backup); },
+            m_work->run<MergeResult>([backups, backup] { return backups->import(*backup); },
                 [this](const MergeResult &result) {
                     Q_EMIT finished();
                     Q_EMIT message(u"Database importato: "_s + wording::importCounts(result.added, result.present));
@@ -145,7 +149,7 @@ void HomeDatabaseActions::importFile(const QString &path)
                 },
                 [this](const QString &cause) { workFailed(cause); });
         },
-        [this](const QString &cause) { workFailed(cause); });
+        [this] { Q_EMIT finished(); }, [this](const QString &cause) { workFailed(cause); });
 }
 
 } // namespace velmora

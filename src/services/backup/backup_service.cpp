@@ -70,9 +70,12 @@ bool isWritableFolder(const QString &path)
     return info.isDir() && info.isWritable();
 }
 
-backup::BackupReader unlocked(backup::BackupReader reader)
+backup::BackupReader unlocked(backup::BackupReader reader, const backup::BackupPassword *password = nullptr)
 {
-    reader.unlock();
+    if (password)
+        reader.unlock(*password);
+    else
+        reader.unlock();
     return reader;
 }
 
@@ -84,16 +87,28 @@ backup::BackupContents contentsOf(backup::BackupReader &reader, bool keepStamps 
 
 } // namespace
 
-OpenedBackup::OpenedBackup(backup::BackupReader reader) :
-    m_reader(unlocked(std::move(reader))), m_contents(contentsOf(m_reader))
+OpenedBackup::OpenedBackup(backup::BackupReader reader, const backup::BackupPassword *password) :
+    m_reader(unlocked(std::move(reader), password)), m_contents(contentsOf(m_reader))
 {
 }
 
-OpenedBackup::OpenedBackup(const QString &path) : OpenedBackup(backup::BackupReader::open(path)) { }
-
-OpenedBackup::OpenedBackup(QByteArray file) :
-    OpenedBackup(backup::BackupReader(std::make_unique<backup::MemorySource>(std::move(file))))
+OpenedBackup::OpenedBackup(const QString &path, const backup::BackupPassword *password) :
+    OpenedBackup(backup::BackupReader::open(path), password)
 {
+}
+
+OpenedBackup::OpenedBackup(QByteArray file, const backup::BackupPassword *password) :
+    OpenedBackup(backup::BackupReader(std::make_unique<backup::MemorySource>(std::move(file))), password)
+{
+}
+
+bool OpenedBackup::isProtected(const QString &path)
+{
+    try {
+        return backup::BackupReader::open(path).isProtected();
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 BackupService::BackupService(QString databasePath, const Clock &clock, WriteHook hook) :
@@ -119,11 +134,17 @@ BackupService::Folder BackupService::folder() const
     return { defaultFolder(m_databasePath), chosen };
 }
 
-ExportResult BackupService::exportTo(const QString &path, const std::optional<QStringList> &sheetIds) const
+ExportResult BackupService::exportTo(
+    const QString &path, const std::optional<QStringList> &sheetIds, const backup::BackupPassword *password) const
 {
     const auto db = AppDatabase::openReadingConnection(m_databasePath);
     AtomicFile file(path);
-    backup::BackupSealer sealer([&file](QByteArrayView bytes) { file.write(bytes); });
+    const auto output = [&file](QByteArrayView bytes) {
+        file.write(bytes);
+    };
+    if (password && password->isEmpty())
+        throw Error(u"La password del backup non può essere vuota"_s);
+    backup::BackupSealer sealer = password ? backup::BackupSealer(output, *password) : backup::BackupSealer(output);
     backup::DocumentWriter writer([&sealer](QByteArray &piece) { sealer.write(piece); });
     const qsizetype sheets = backup::writeDocument(*db, writer, sheetIds);
     sealer.finish();

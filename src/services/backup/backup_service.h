@@ -46,17 +46,23 @@ struct RestoreResult {
 // there; each later reading checks again that the file is still the one authenticated.
 class VELMORA_EXPORT OpenedBackup final {
 public:
-    // Throws Error for a file that cannot be read, FormatError for one that is no backup.
-    explicit OpenedBackup(const QString &path);
+    // Throws Error for a file that cannot be read, FormatError for one that is no backup,
+    // backup::PasswordRequired for a protected one without `password`, FormatError "Password
+    // errata o file danneggiato" when it does not open with it. The password is not kept.
+    explicit OpenedBackup(const QString &path, const backup::BackupPassword *password = nullptr);
     // The same for a file held in memory.
-    explicit OpenedBackup(QByteArray file);
+    explicit OpenedBackup(QByteArray file, const backup::BackupPassword *password = nullptr);
+
+    // Whether the file at `path` is a protected backup, from its first bytes; false for anything
+    // else (which opening then refuses).
+    static bool isProtected(const QString &path);
 
     qsizetype sheetCount() const { return m_contents.sheetCount(); }
     backup::BackupReader &reader() { return m_reader; }
     const backup::BackupContents &contents() const { return m_contents; }
 
 private:
-    explicit OpenedBackup(backup::BackupReader reader);
+    OpenedBackup(backup::BackupReader reader, const backup::BackupPassword *password);
     backup::BackupReader m_reader;
     backup::BackupContents m_contents;
 };
@@ -96,8 +102,10 @@ public:
     Folder folder() const;
 
     // Writes the backup of the database (with `sheetIds`, of those sheets only) to `path`,
-    // atomically. Throws DatabaseError, or Error when the file cannot be written.
-    ExportResult exportTo(const QString &path, const std::optional<QStringList> &sheetIds = std::nullopt) const;
+    // atomically, protected by `password` when there is one (not empty). Throws DatabaseError,
+    // or Error when the file cannot be written.
+    ExportResult exportTo(const QString &path, const std::optional<QStringList> &sheetIds = std::nullopt,
+        const backup::BackupPassword *password = nullptr) const;
 
     // What importing `backup` would do, athlete by athlete; writes nothing.
     ImportPreview preview(const OpenedBackup &backup) const;
