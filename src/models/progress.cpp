@@ -1,5 +1,7 @@
 #include "models/progress.h"
 
+#include "models/athlete_groups.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -72,12 +74,8 @@ QString averageChangeText(std::optional<double> before, std::optional<double> no
 
 QList<SheetSummary> otherSheets(const QList<SheetSummary> &all, const SheetSummary &sheet)
 {
-    const QString athlete = sheet.athleteKey();
-    QList<SheetSummary> others;
-    for (const SheetSummary &candidate : all) {
-        if (candidate.id != sheet.id && candidate.athleteKey() == athlete)
-            others.append(candidate);
-    }
+    QList<SheetSummary> others = athletes::sheetsOfAthlete(all, sheet.id);
+    others.removeIf([&](const SheetSummary &candidate) { return candidate.id == sheet.id; });
     std::stable_sort(others.begin(), others.end(), newer);
     return others;
 }

@@ -28,8 +28,8 @@ VELMORA_EXPORT QString averageText(std::optional<double> average);
 // "3,4 → 3,9".
 VELMORA_EXPORT QString averageChangeText(std::optional<double> before, std::optional<double> now);
 
-// The other sheets of the athlete of `sheetId` (the same athlete key), newest first by sheet
-// date, the creation time breaking ties.
+// The other sheets of the athlete of `sheet` (athletes::sheetsOfAthlete), newest first by
+// sheet date, the creation time breaking ties.
 VELMORA_EXPORT QList<SheetSummary> otherSheets(const QList<SheetSummary> &all, const SheetSummary &sheet);
 // Among `others` (as otherSheets gives them), the latest dated before `sheet`; nothing when
 // there is none.

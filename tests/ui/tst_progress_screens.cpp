@@ -219,6 +219,78 @@ private Q_SLOTS:
         QVERIFY(!picker->findChild<QWidget *>(u"trend-panel"_s)->isVisibleTo(picker));
     }
 
+    // Two people of one name are two cards when their birth dates or card numbers differ: each
+    // card opens its own sheets, trend, comparisons and "Continua dall’ultima scheda".
+    void namesakes_standApart_data()
+    {
+        QTest::addColumn<QString>("birthOld");
+        QTest::addColumn<QString>("cardOld");
+        QTest::addColumn<QString>("birthNew");
+        QTest::addColumn<QString>("cardNew");
+        QTest::addColumn<int>("cards");
+        QTest::newRow("different birth dates") << u"1984-03-05"_s << QString() << u"2007-11-20"_s << QString() << 2;
+        QTest::newRow("equal birth dates") << u"1984-03-05"_s << QString() << u"1984-03-05"_s << QString() << 1;
+        QTest::newRow("a birth date missing") << u"1984-03-05"_s << QString() << QString() << QString() << 1;
+        QTest::newRow("nothing to tell them apart") << QString() << QString() << QString() << QString() << 1;
+        QTest::newRow("different card numbers") << QString() << u"FT-1"_s << QString() << u"FT-2"_s << 2;
+        QTest::newRow("equal card numbers") << QString() << u"FT-1"_s << QString() << u"ft-1"_s << 1;
+        QTest::newRow("a card number missing") << u"1984-03-05"_s << u"FT-1"_s << u"1984-03-05"_s << QString() << 1;
+    }
+    void namesakes_standApart()
+    {
+        QFETCH(QString, birthOld);
+        QFETCH(QString, cardOld);
+        QFETCH(QString, birthNew);
+        QFETCH(QString, cardNew);
+        QFETCH(int, cards);
+        // Two sheets each: "o1", "o2" of the elder, "n1", "n2" of the younger, all Rossi Anna.
+        const auto marked = [](AthleteSheet sheet, const QString &birth, const QString &card) {
+            edit(sheet, [&](AthleteSheet::Init &parts) {
+                parts.fields.insert(keys::dataNascita, birth);
+                parts.fields.insert(keys::idAtleta, card);
+            });
+            return sheet;
+        };
+        App app({ marked(scored(u"o1"_s, u"2022-02-01"_s, { 2 }, 1), birthOld, cardOld),
+            marked(scored(u"o2"_s, u"2022-06-01"_s, { 3 }, 2), birthOld, cardOld),
+            marked(scored(u"n1"_s, u"2024-02-01"_s, { 4 }, 3), birthNew, cardNew),
+            marked(scored(u"n2"_s, u"2024-06-01"_s, { 5 }, 4), birthNew, cardNew) });
+        app.start();
+        QCOMPARE(app.model().rowCount(), cards);
+        const QStringList own
+            = cards == 1 ? QStringList { u"o1"_s, u"o2"_s, u"n1"_s, u"n2"_s } : QStringList { u"o1"_s, u"o2"_s };
+        QCOMPARE(app.model().index(app.rowOf(u"o1"_s)).data(AthleteModel::SheetCountRole).toInt(), int(own.size()));
+        // Namesakes' cards say which is which.
+        const QString distinction
+            = app.model().index(app.rowOf(u"o1"_s)).data(AthleteModel::DistinctionRole).toString();
+        QCOMPARE(distinction, cards == 1 ? QString() : birthOld.isEmpty() ? u"tessera FT-1"_s : u"classe 1984"_s);
+
+        app.clickCard(u"o1"_s);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(picker);
+        QStringList listed = picker->sheetIds();
+        listed.sort();
+        QStringList expected = own;
+        expected.sort();
+        QCOMPARE(listed, expected);
+        QCOMPARE(picker->trend().points().size(), own.size());
+        QCOMPARE(picker->trend().points().last().sheetId, own.last());
+        QCOMPARE(picker->topBar().subtitle(), distinction);
+
+        // Compared with its own athlete's sheets only.
+        picker->findChild<SheetCard *>(u"sheet-card-o2"_s)->click();
+        auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        QVERIFY(editor);
+        QCOMPARE(editor->findChild<ChoiceField *>(u"compare-with"_s)->entries().size(), own.size());
+        QVERIFY(app.window.pages().pop());
+
+        // Carries on from the latest sheet of this athlete.
+        click(widget<QPushButton>(picker, u"continue-sheet-button"_s));
+        editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
+        QVERIFY(editor);
+        QCOMPARE(editor->session().sheet().field(keys::dataNascita), cards == 1 ? birthNew : birthOld);
+    }
+
     // "Continua dall’ultima scheda": a stored new sheet that carries on from the latest sheet,
     // opened; back leads home.
     void continueFromTheLast_opensACarriedOnSheet()

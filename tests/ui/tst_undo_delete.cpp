@@ -54,6 +54,9 @@ QList<AthleteSheet> athletes()
         edit(sheet, [&](AthleteSheet::Init &parts) {
             parts.fields.insert(keys::cognome, u"Rossi"_s);
             parts.fields.insert(keys::nome, u"Anna"_s);
+            // One athlete: the same birth date and card number on each.
+            parts.fields.insert(keys::dataNascita, u"1990-05-04"_s);
+            parts.fields.insert(keys::idAtleta, u"FT-7"_s);
             parts.fields.insert(keys::dataScheda, u"202%1-03-12"_s.arg(seed));
             parts.isImported = seed == 2;
         });

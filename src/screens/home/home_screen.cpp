@@ -366,6 +366,7 @@ void HomeScreen::openAthlete(int row)
         m_pages.pop();
         continueSheetFrom(latestId);
     });
+    picker->setDistinction(m_athletes->index(row).data(AthleteModel::DistinctionRole).toString());
     picker->setAverages(m_library->sectionAverages(picker->sheetIds()));
     m_pages.push(picker);
     // Left to the stack, focus would land on the back button and ring it; the page holds it

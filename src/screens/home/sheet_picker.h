@@ -72,6 +72,8 @@ public:
     // first of them, as the athlete's card does.
     void setSheets(const QList<SheetSummary> &sheets);
     QStringList sheetIds() const;
+    // What tells the athlete from a namesake, under the title ("classe 1984"); empty for none.
+    void setDistinction(const QString &distinction);
     TopBar &topBar() const { return *m_bar; }
     // The sections' averages of each sheet, for the trend; shown with two sheets or more.
     void setAverages(const QHash<QString, QList<std::optional<double>>> &averages);
@@ -96,10 +98,12 @@ protected:
 private:
     void rebuild();
     void showTrend();
+    void nameAthlete();
     // The sheet dated last (made last among those of one date).
     std::optional<SheetSummary> newestSheet() const;
 
     QList<SheetSummary> m_sheets;
+    QString m_distinction;
     QHash<QString, QList<std::optional<double>>> m_averages;
     QPushButton *m_new;
     QPushButton *m_continue;
