@@ -56,20 +56,20 @@ std::optional<QString> SheetLibrary::createSheetContinuing(const QString &latest
     return store(AthleteSheet::continuedFrom(m_clock, *latest), author);
 }
 
-QHash<QString, QList<std::optional<double>>> SheetLibrary::sectionAverages(const QStringList &ids) const
+QHash<QString, QList<progress::SectionScore>> SheetLibrary::sectionScores(const QStringList &ids) const
 {
-    QHash<QString, QList<std::optional<double>>> averages;
+    QHash<QString, QList<progress::SectionScore>> result;
     try {
         const QHash<QString, QHash<QString, int>> scores = AthleteRepository().scores(ids);
         for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
-            QList<std::optional<double>> &sections = averages[it.key()];
+            QList<progress::SectionScore> &sections = result[it.key()];
             for (const AssessedSection &section : assessedSections())
-                sections.append(progress::sectionAverage(it.value(), section));
+                sections.append(progress::sectionScore(it.value(), section));
         }
     } catch (const std::exception &) {
         // A chart without its points is no reason to interrupt.
     }
-    return averages;
+    return result;
 }
 
 std::optional<QString> SheetLibrary::store(AthleteSheet sheet, const Technician &author)

@@ -104,12 +104,12 @@ private Q_SLOTS:
         const QStringList changes { section.rows()[0]->score().note(), section.rows()[1]->score().note(),
             section.rows()[2]->score().note(), section.rows()[3]->score().note() };
         QCOMPARE(changes, (QStringList { u"+2"_s, u"="_s, QString(), QString() }));
-        QCOMPARE(section.header().note(), u"Media 2,5 → 4,0"_s);
+        QCOMPARE(section.header().note(), u"Media 2,5 · 2 di 12 → 4,0 · 3 di 12"_s);
 
         // A score chosen now moves the change and the average at once.
         editor->session().changeEntry(fundamentalsDefinitions().at(1).id, [](AssessmentEntry &e) { e.score = 1; });
         QCOMPARE(section.rows()[1]->score().note(), u"\u22122"_s);
-        QCOMPARE(section.header().note(), u"Media 2,5 → 3,3"_s);
+        QCOMPARE(section.header().note(), u"Media 2,5 · 2 di 12 → 3,3 · 3 di 12"_s);
 
         editor->compareWith(QString());
         QVERIFY(section.radar().earlierValues().isEmpty());
@@ -192,13 +192,13 @@ private Q_SLOTS:
         QCOMPARE(trend.points().size(), 3);
         QCOMPARE(trend.points().first().sheetId, u"c"_s);
         QCOMPARE(trend.points().last().sheetId, u"b"_s);
-        QCOMPARE(trend.points()[1].values.first(), std::optional(2.5));
-        QCOMPARE(trend.points().first().values.value(1), std::nullopt);
+        QCOMPARE(trend.points()[1].values.first().average, std::optional(2.5));
+        QCOMPARE(trend.points().first().values.value(1).average, std::nullopt);
 
         trend.setFocus(Qt::TabFocusReason);
         QCOMPARE(trend.current(), 2);
         QTest::keyClick(&trend, Qt::Key_Left);
-        QVERIFY(trend.accessibleDescription().startsWith(u"Scheda del 12/03/2024: Fondamentali 2,5"_s));
+        QVERIFY(trend.accessibleDescription().startsWith(u"Scheda del 12/03/2024: Fondamentali 2,5 · 2 di 12"_s));
         QTest::keyClick(&trend, Qt::Key_Return);
         auto *editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
         QVERIFY(editor);
@@ -289,6 +289,113 @@ private Q_SLOTS:
         editor = qobject_cast<AthleteFormPage *>(app.window.pages().top());
         QVERIFY(editor);
         QCOMPARE(editor->session().sheet().field(keys::dataNascita), cards == 1 ? birthNew : birthOld);
+    }
+
+    // Sheets stand at their dates on the trend's axis: a gap of 26 months is six and a half
+    // times one of 4. The dates under it never run into each other, the first and the last
+    // always written, and the legend stays whole in a narrow window.
+    void trend_placesSheetsByDate_data()
+    {
+        QTest::addColumn<QStringList>("dates");
+        QTest::addColumn<int>("width");
+        const QStringList uneven { u"2022-01-10"_s, u"2022-05-10"_s, u"2024-07-10"_s };
+        QStringList crowded;
+        for (int day = 1; day <= 24; day += 2)
+            crowded << u"2024-03-%1"_s.arg(day, 2, 10, QLatin1Char('0'));
+        crowded << u"2025-03-01"_s;
+        for (const int width : { 400, 560, 1280 }) {
+            QTest::addRow("4 then 26 months, %d", width) << uneven << width;
+            QTest::addRow("a dozen in a month, %d", width) << crowded << width;
+            QTest::addRow("two on one day, %d", width)
+                << QStringList { u"2023-01-01"_s, u"2023-06-01"_s, u"2023-06-01"_s, u"2024-01-01"_s } << width;
+        }
+    }
+    void trend_placesSheetsByDate()
+    {
+        QFETCH(QStringList, dates);
+        QFETCH(int, width);
+        QList<AthleteSheet> sheets;
+        for (int i = 0; i < dates.size(); ++i)
+            sheets << scored(u"t%1"_s.arg(i), dates[i], { 3, 4 }, i);
+        App app(sheets);
+        app.start();
+        app.window.resize(width, 800);
+        app.clickCard(u"t0"_s);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(picker);
+        QTest::qWait(20);
+        TrendChart &trend = picker->trend();
+        QCOMPARE(trend.points().size(), dates.size());
+        const QDate first = QDate::fromString(dates.first(), Qt::ISODate);
+        const double span = double(first.daysTo(QDate::fromString(dates.last(), Qt::ISODate)));
+        const double left = trend.xOf(0);
+        const double length = trend.xOf(int(dates.size()) - 1) - left;
+        QVERIFY2(length > width / 2.0, qPrintable(u"%1 of %2"_s.arg(length).arg(trend.width())));
+        for (int i = 0; i < trend.points().size(); ++i) {
+            const double days = double(first.daysTo(trend.points()[i].date));
+            QVERIFY2(std::abs(trend.xOf(i) - left - length * days / span) < 1.0,
+                qPrintable(trend.points()[i].date.toString()));
+        }
+
+        const QList<TrendChart::DateLabel> labels = trend.dateLabels();
+        QCOMPARE(labels.first().index, 0);
+        QCOMPARE(labels.last().index, int(dates.size()) - 1);
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            QVERIFY(trend.rect().contains(labels[i].box.toAlignedRect()));
+            for (qsizetype j = i + 1; j < labels.size(); ++j)
+                QVERIFY2(
+                    !labels[i].box.intersects(labels[j].box), qPrintable(labels[i].text + u" "_s + labels[j].text));
+        }
+        for (const QRectF &entry : trend.legendBoxes())
+            QVERIFY2(trend.rect().contains(entry.toAlignedRect()), qPrintable(u"legend at %1"_s.arg(entry.right())));
+    }
+
+    // An average says what it covers: a point of a section with fewer than half its items
+    // scored is hollow, and named with its count; a sheet without scores has no point.
+    void trend_pointsSayWhatTheyCover_data()
+    {
+        QTest::addColumn<QList<int>>("scores"); // the latest sheet's first items of Fondamentali
+        QTest::addColumn<bool>("dot");
+        QTest::addColumn<bool>("hollow");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("none") << QList<int> {} << false << false << u"nessuna valutazione"_s;
+        QTest::newRow("1 of 12") << QList<int> { 3 } << true << true << u"Fondamentali 3,0 · 1 di 12"_s;
+        QTest::newRow("half") << QList<int> { 2, 2, 2, 4, 4, 4 } << true << false << u"Fondamentali 3,0 · 6 di 12"_s;
+        QTest::newRow("all") << QList<int>(12, 4) << true << false << u"Fondamentali 4,0,"_s;
+    }
+    void trend_pointsSayWhatTheyCover()
+    {
+        QFETCH(QList<int>, scores);
+        QFETCH(bool, dot);
+        QFETCH(bool, hollow);
+        QFETCH(QString, said);
+        App app(
+            { scored(u"old"_s, u"2024-01-10"_s, QList<int>(12, 3), 1), scored(u"new"_s, u"2025-01-10"_s, scores, 2) });
+        app.start();
+        app.clickCard(u"old"_s);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        TrendChart &trend = picker->trend();
+        QCOMPARE(trend.dotAt(0, 1).has_value(), dot);
+        QCOMPARE(trend.isHollow(0, 1), hollow);
+        QVERIFY(!trend.isHollow(0, 0));
+        QVERIFY2(trend.describe(1).contains(said), qPrintable(trend.describe(1)));
+        // Focused, the keys reach it and a reader hears the same.
+        trend.setFocus(Qt::TabFocusReason);
+        QCOMPARE(trend.current(), 1);
+        QCOMPARE(trend.accessibleDescription(), trend.describe(1));
+    }
+
+    // Sheets without a single score: the trend says so instead of showing empty axes.
+    void trend_withoutScores_saysSo()
+    {
+        App app({ scored(u"a"_s, u"2024-01-10"_s, {}, 1), scored(u"b"_s, u"2025-01-10"_s, {}, 2) });
+        app.start();
+        app.clickCard(u"a"_s);
+        auto *picker = qobject_cast<AthleteSheetPicker *>(app.window.pages().top());
+        QVERIFY(picker->findChild<QWidget *>(u"trend-panel"_s)->isVisibleTo(picker));
+        QVERIFY(!picker->trend().hasValues());
+        QCOMPARE(picker->trend().accessibleDescription(), u"Nessuna valutazione"_s);
+        QCOMPARE(picker->trend().describe(0), u"Scheda del 10/01/2024: nessuna valutazione"_s);
     }
 
     // "Continua dall’ultima scheda": a stored new sheet that carries on from the latest sheet,

@@ -199,14 +199,14 @@ void AssessmentSection::setComparison(const AthleteSheet *earlier)
 {
     if (!earlier) {
         m_earlierScores.reset();
-        m_earlierAverage.reset();
+        m_earlierScore = {};
         m_earlierDate.clear();
     } else {
         QList<int> earlierScores;
         for (const AssessmentDefinition &item : *m_section.items)
             earlierScores.append(earlier->entry(item.id).score);
         m_earlierScores = earlierScores;
-        m_earlierAverage = progress::sectionAverage(*earlier, m_section);
+        m_earlierScore = progress::sectionScore(*earlier, m_section);
         m_earlierDate = dayMonthYearText(earlier->sheetDate().date());
     }
     for (int i = 0; i < m_rows.size(); ++i)
@@ -224,7 +224,7 @@ void AssessmentSection::showComparison()
     }
     const AthleteSheet &sheet = m_session.sheet();
     m_header->setNote(
-        u"Media "_s + progress::averageChangeText(m_earlierAverage, progress::sectionAverage(sheet, m_section)));
+        u"Media "_s + progress::scoreChangeText(m_earlierScore, progress::sectionScore(sheet, m_section)));
     m_legend->setDates(dayMonthYearText(sheet.sheetDate().date()), m_earlierDate);
 }
 

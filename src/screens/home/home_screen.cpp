@@ -367,7 +367,7 @@ void HomeScreen::openAthlete(int row)
         continueSheetFrom(latestId);
     });
     picker->setDistinction(m_athletes->index(row).data(AthleteModel::DistinctionRole).toString());
-    picker->setAverages(m_library->sectionAverages(picker->sheetIds()));
+    picker->setScores(m_library->sectionScores(picker->sheetIds()));
     m_pages.push(picker);
     // Left to the stack, focus would land on the back button and ring it; the page holds it
     // instead, and Tab walks on from there.
@@ -491,7 +491,7 @@ void HomeScreen::refreshPickers()
                 sheets.append(*sheet);
         }
         picker->setSheets(sheets);
-        picker->setAverages(m_library->sectionAverages(picker->sheetIds()));
+        picker->setScores(m_library->sectionScores(picker->sheetIds()));
     }
 }
 

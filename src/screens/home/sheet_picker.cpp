@@ -222,9 +222,9 @@ std::optional<SheetSummary> AthleteSheetPicker::newestSheet() const
     });
 }
 
-void AthleteSheetPicker::setAverages(const QHash<QString, QList<std::optional<double>>> &averages)
+void AthleteSheetPicker::setScores(const QHash<QString, QList<progress::SectionScore>> &scores)
 {
-    m_averages = averages;
+    m_scores = scores;
     showTrend();
 }
 
@@ -232,8 +232,8 @@ void AthleteSheetPicker::showTrend()
 {
     QList<TrendChart::Point> points;
     for (const SheetSummary &sheet : std::as_const(m_sheets)) {
-        const auto it = m_averages.constFind(sheet.id);
-        if (it != m_averages.cend())
+        const auto it = m_scores.constFind(sheet.id);
+        if (it != m_scores.cend())
             points.append({ sheet.id, sheet.sheetDate().date(), *it });
     }
     std::stable_sort(points.begin(), points.end(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/progress.h"
 #include "models/sheet_summary.h"
 #include "velmora_export.h"
 
@@ -76,7 +77,7 @@ public:
     void setDistinction(const QString &distinction);
     TopBar &topBar() const { return *m_bar; }
     // The sections' averages of each sheet, for the trend; shown with two sheets or more.
-    void setAverages(const QHash<QString, QList<std::optional<double>>> &averages);
+    void setScores(const QHash<QString, QList<progress::SectionScore>> &scores);
     TrendChart &trend() const { return *m_trend; }
     static int columnsFor(int width);
 
@@ -104,7 +105,7 @@ private:
 
     QList<SheetSummary> m_sheets;
     QString m_distinction;
-    QHash<QString, QList<std::optional<double>>> m_averages;
+    QHash<QString, QList<progress::SectionScore>> m_scores;
     QPushButton *m_new;
     QPushButton *m_continue;
     QWidget *m_trendPanel;
