@@ -18,10 +18,13 @@
 #include "widgets/radar_chart.h"
 #include "widgets/trend_chart.h"
 
+#include <QFontInfo>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -52,6 +55,11 @@ const QList<AthleteSheet> &athlete()
     return sheets;
 }
 
+void confirmNext()
+{
+    onNextDialog([](QDialog *dialog) { click(widget<QPushButton>(dialog, u"dialog-accept"_s)); });
+}
+
 AthleteFormPage *openEditor(App &app, const QString &id)
 {
     app.home().openSheet(id);
@@ -64,7 +72,7 @@ class TestProgressScreens : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init() { machineSettings().remove(u"editor/compareWithEarlier"_s); }
+    void init() { machineSettings().remove(u"editor"_s); }
 
     // "Confronta con" lists the athlete's other sheets only, newest first; none is chosen
     // until the coach chooses one.
@@ -101,20 +109,20 @@ private Q_SLOTS:
         QVERIFY(legend->isVisibleTo(&section));
         QVERIFY(
             legend->accessibleName().contains(u"12/03/2025"_s) && legend->accessibleName().contains(u"12/03/2024"_s));
-        const QStringList changes { section.rows()[0]->score().note(), section.rows()[1]->score().note(),
-            section.rows()[2]->score().note(), section.rows()[3]->score().note() };
-        QCOMPARE(changes, (QStringList { u"+2"_s, u"="_s, QString(), QString() }));
+        const QStringList changes { section.rows()[0]->earlierText(), section.rows()[1]->earlierText(),
+            section.rows()[2]->earlierText(), section.rows()[3]->earlierText() };
+        QCOMPARE(changes, (QStringList { u"prima 2 · +2"_s, u"prima 3 · ="_s, u"prima –"_s, u"prima –"_s }));
         QCOMPARE(section.header().note(), u"Media 2,5 · 2 di 12 → 4,0 · 3 di 12"_s);
 
         // A score chosen now moves the change and the average at once.
         editor->session().changeEntry(fundamentalsDefinitions().at(1).id, [](AssessmentEntry &e) { e.score = 1; });
-        QCOMPARE(section.rows()[1]->score().note(), u"\u22122"_s);
+        QCOMPARE(section.rows()[1]->earlierText(), u"prima 3 · \u22122"_s);
         QCOMPARE(section.header().note(), u"Media 2,5 · 2 di 12 → 3,3 · 3 di 12"_s);
 
         editor->compareWith(QString());
         QVERIFY(section.radar().earlierValues().isEmpty());
         QVERIFY(!legend->isVisibleTo(&section));
-        QVERIFY(section.rows()[0]->score().note().isEmpty());
+        QVERIFY(section.rows()[0]->earlierText().isEmpty());
         QVERIFY(section.header().note().isEmpty());
         QCOMPARE(AthleteRepository().find(u"a"_s)->updatedAt(), storedEarlier);
     }
@@ -176,6 +184,106 @@ private Q_SLOTS:
         QVERIFY(!editor->comparison());
         QVERIFY(app.window.pages().pop());
         QVERIFY(!openEditor(app, u"b"_s)->comparison());
+    }
+
+    // A sheet opens with the comparison last chosen for it on this machine, "Nessun confronto"
+    // included; a sheet never chosen for, or whose choice is gone, follows the habit.
+    void comparisonOfEachSheet_isRemembered()
+    {
+        App app(athlete());
+        app.start();
+        const auto choose = [&](const QString &sheet, int entry) {
+            AthleteFormPage *editor = openEditor(app, sheet);
+            auto *choice = editor->findChild<ChoiceField *>(u"compare-with"_s);
+            choice->setFocus();
+            QTest::keyClick(choice->selector(), Qt::Key_Home);
+            for (int i = 0; i < entry; ++i)
+                QTest::keyClick(choice->selector(), Qt::Key_Down);
+            QVERIFY(app.window.pages().pop());
+        };
+        const auto comparedWith = [&](const QString &sheet) {
+            const std::optional<AthleteSheet> &earlier = openEditor(app, sheet)->comparison();
+            const QString id = earlier ? earlier->id() : QString();
+            app.window.pages().pop();
+            return id;
+        };
+        // b with the oldest, c: not the latest earlier one the habit would give.
+        choose(u"b"_s, 2);
+        QCOMPARE(comparedWith(u"b"_s), u"c"_s);
+        // a, never chosen for: the habit, its latest earlier sheet.
+        QCOMPARE(comparedWith(u"a"_s), u"c"_s);
+        // "Nessun confronto" on a, while the habit still says compare.
+        choose(u"b"_s, 1);
+        choose(u"a"_s, 0);
+        QCOMPARE(comparedWith(u"a"_s), QString());
+        QCOMPARE(comparedWith(u"b"_s), u"a"_s);
+        // b's choice deleted: back to the habit, which "Nessun confronto" on a turned off.
+        confirmNext();
+        app.home().deleteSheets({ u"a"_s });
+        QCOMPARE(comparedWith(u"b"_s), QString());
+    }
+
+    // With a comparison, beside each score's selector and in its own room, the earlier score and
+    // the change at the body's size; at every width.
+    void comparisonRows_standBesideTheScore_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : { 400, 560, 900, 1280 })
+            QTest::addRow("%d", width) << width;
+    }
+    void comparisonRows_standBesideTheScore()
+    {
+        QFETCH(int, width);
+        App app(athlete());
+        app.start();
+        app.window.resize(width, 800);
+        AthleteFormPage *editor = openEditor(app, u"b"_s);
+        editor->compareWith(u"a"_s);
+        editor->setCurrentSection(1);
+        QTest::qWait(30);
+        auto &section = static_cast<AssessmentSection &>(editor->section(1));
+        for (AssessmentRow *row : section.rows()) {
+            const QRect earlier = row->earlierRect();
+            const QRect score = row->score().geometry();
+            const QRect priority = row->priority().geometry();
+            QVERIFY(row->contentsRect().contains(earlier));
+            QVERIFY2(earlier.left() >= score.right() && !earlier.intersects(priority),
+                qPrintable(row->itemId() + u" at "_s + QString::number(earlier.left())));
+            QVERIFY(earlier.top() >= score.top() && earlier.bottom() <= score.bottom());
+            QVERIFY(QFontMetrics(row->font()).horizontalAdvance(row->earlierText()) <= earlier.width());
+            QCOMPARE(QFontInfo(row->font()).pixelSize(), QFontInfo(editor->font()).pixelSize());
+        }
+        // Without a comparison the room goes back.
+        editor->compareWith(QString());
+        QTest::qWait(30);
+        QVERIFY(section.rows().first()->earlierRect().isNull());
+    }
+
+    // A choice of "Confronta con" cut short in a narrow window reads whole in its tooltip.
+    void comparisonChoice_cutShort_showsWhole()
+    {
+        QList<AthleteSheet> sheets = athlete();
+        edit(sheets[0], [](AthleteSheet::Init &parts) {
+            parts.fields.insert(keys::stagione, u"Stagione agonistica 2023/2024, preparazione invernale"_s);
+        });
+        App app(sheets);
+        app.start();
+        app.window.resize(560, 800);
+        AthleteFormPage *editor = openEditor(app, u"b"_s);
+        editor->compareWith(u"a"_s);
+        QTest::qWait(30);
+        auto *choice = editor->findChild<ChoiceField *>(u"compare-with"_s);
+        const QString whole = u"12/03/2024 · Stagione agonistica 2023/2024, preparazione invernale"_s;
+        QCOMPARE(choice->text(), whole);
+        QVERIFY(QFontMetrics(choice->selector()->font()).horizontalAdvance(whole) > choice->selector()->width());
+        for (QWidget *over : { static_cast<QWidget *>(choice), static_cast<QWidget *>(choice->selector()) }) {
+            QToolTip::hideText();
+            const QPoint at(over->width() / 2, over->height() / 2);
+            QHelpEvent help(QEvent::ToolTip, at, over->mapToGlobal(at));
+            QApplication::sendEvent(over, &help);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), whole);
+        }
     }
 
     // The trend of an athlete with two sheets or more: one point a sheet, oldest first; a
