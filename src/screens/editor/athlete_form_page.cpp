@@ -513,7 +513,8 @@ void AthleteFormPage::placeNavigation()
     const bool texts = width() >= textButtonsFrom;
     m_printButton->setText(texts ? u"Stampa"_s : QString());
     m_savePdfButton->setText(texts ? u"Salva PDF"_s : QString());
-    m_saveState->setVisible(texts);
+    // Narrow, the save state keeps its icon: whether the edits are stored shows at every width.
+    m_saveState->setCompact(!texts);
 }
 
 } // namespace velmora
