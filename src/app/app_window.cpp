@@ -32,6 +32,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString undoDeleteText = QStringLiteral("&Annulla eliminazione");
+
 // The old look laid over the new one, fading away: the theme change animates.
 class FadeOverlay final : public QWidget {
 public:
@@ -93,17 +95,14 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
         m_home, &HomeScreen::transientMessage, m_messages, qOverload<const QString &>(&TransientMessage::showMessage));
     connect(m_home, &HomeScreen::deletedMessage, this, [this](const QString &text) {
         QPointer<HomeScreen> home(m_home);
+        // The message goes after a while; the delete can still be undone from the menu or with
+        // Ctrl+Z until the next one.
         m_messages->showMessage(text,
             { .label = u"Annulla"_s,
                 .run =
                     [home] {
                         if (home)
                             home->undoDelete();
-                    },
-                .gone =
-                    [home] {
-                        if (home)
-                            home->forgetDeleted();
                     } },
             10'000);
     });
@@ -118,6 +117,7 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
     });
     connect(m_pages, &PageStack::topChanged, this, [this] { updateActions(); });
     connect(m_home, &HomeScreen::readyChanged, this, [this] { updateActions(); });
+    connect(m_home, &HomeScreen::undoChanged, this, [this] { updateActions(); });
 
     // Ending the desktop session may end the process without closing this window, and a
     // quit may come from elsewhere than the window: the open sheet is stored first.
@@ -162,6 +162,10 @@ void AppWindow::buildMenus()
     quit->setMenuRole(QAction::QuitRole);
 
     QMenu *edit = menuBar()->addMenu(u"&Modifica"_s);
+    m_undoDelete
+        = edit->addAction(icons::icon(u"undo"_s), undoDeleteText, QKeySequence::Undo, m_home, &HomeScreen::undoDelete);
+    m_undoDelete->setObjectName(u"undo-delete-action"_s);
+    edit->addSeparator();
     m_search = edit->addAction(
         icons::icon(u"search"_s), u"&Cerca atleta"_s, QKeySequence::Find, m_home, &HomeScreen::focusSearch);
 
@@ -186,6 +190,12 @@ void AppWindow::updateActions()
     for (QAction *action : { m_newSheet, m_search, m_import, m_export, m_backups, m_technician }) {
         if (action)
             action->setEnabled(ready);
+    }
+    if (m_undoDelete) {
+        const QString undo = m_home->undoText();
+        // A name's "&" is no mnemonic.
+        m_undoDelete->setText(undo.isEmpty() ? undoDeleteText : QString(undo).replace(u'&', u"&&"_s));
+        m_undoDelete->setEnabled(ready && !undo.isEmpty());
     }
     if (m_darkTheme)
         m_darkTheme->setChecked(m_root->themeMode() == ThemeMode::Dark);

@@ -62,6 +62,7 @@ private:
     TransientMessage *m_messages;
     QAction *m_newSheet = nullptr;
     QAction *m_search = nullptr;
+    QAction *m_undoDelete = nullptr;
     QAction *m_import = nullptr;
     QAction *m_export = nullptr;
     QAction *m_technician = nullptr;

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -150,6 +149,8 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     connect(m_database, &HomeDatabaseActions::finished, m_grid, &HomeAthleteGrid::setIdle);
     connect(m_database, &HomeDatabaseActions::message, this, &HomeScreen::transientMessage);
     connect(m_database, &HomeDatabaseActions::imported, this, [this] {
+        // What was deleted before may have come back with the import.
+        forgetDeleted();
         m_thumbnails->clear();
         load();
     });
@@ -158,19 +159,13 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
         [this](const QString &, const QByteArray &bytes) { m_database->importFile(bytes); });
     connect(m_backups, &HomeBackups::restored, this, [this] {
         // What was deleted before may be in the restored sheets already.
-        m_library->forgetRemoved();
+        forgetDeleted();
         m_thumbnails->clear();
         load();
     });
     connect(&m_pages, &PageStack::leaving, this, &HomeScreen::editorLeaving);
     // Active while the home screen shows; the search field lets it through (eventFilter).
     m_grid->searchField().installEventFilter(this);
-    auto *undo = new QShortcut(QKeySequence::Undo, this);
-    undo->setContext(Qt::WindowShortcut);
-    connect(undo, &QShortcut::activated, this, [this] {
-        if (m_library->hasRemoved())
-            undoDelete();
-    });
     m_body->setCurrentWidget(m_loading);
 }
 
@@ -453,11 +448,23 @@ void HomeScreen::deleteSheets(const QStringList &sheetIds)
     // Deleting one sheet from the picker closes the picker.
     if (deleted.size() == 1 && one && m_pages.top() != this)
         m_pages.pop();
-    if (!m_library->hasRemoved())
+    if (!m_library->hasRemoved()) {
+        setUndoText(QString());
         return;
-    Q_EMIT deletedMessage(deleted.size() == 1 && deleted.first() == sheetIds.first()
-            ? u"Eliminata "_s + sheet
-            : u"Eliminate %1 schede di %2"_s.arg(deleted.size()).arg(athlete));
+    }
+    const bool oneSheet = deleted.size() == 1 && deleted.first() == sheetIds.first();
+    // "del" and "la scheda di …": "della scheda di …".
+    setUndoText(oneSheet ? u"Annulla eliminazione del"_s + sheet : u"Annulla eliminazione di "_s + athlete);
+    Q_EMIT deletedMessage(
+        oneSheet ? u"Eliminata "_s + sheet : u"Eliminate %1 schede di %2"_s.arg(deleted.size()).arg(athlete));
+}
+
+void HomeScreen::setUndoText(const QString &text)
+{
+    if (text == m_undoText)
+        return;
+    m_undoText = text;
+    Q_EMIT undoChanged();
 }
 
 void HomeScreen::undoDelete()
@@ -465,6 +472,7 @@ void HomeScreen::undoDelete()
     const QStringList restored = m_library->restoreRemoved();
     if (restored.isEmpty())
         return;
+    setUndoText(QString());
     refreshPickers();
     const SheetSummary *first = m_library->find(restored.first());
     if (!first)
@@ -477,6 +485,7 @@ void HomeScreen::undoDelete()
 void HomeScreen::forgetDeleted()
 {
     m_library->forgetRemoved();
+    setUndoText(QString());
 }
 
 void HomeScreen::refreshPickers()

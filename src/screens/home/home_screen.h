@@ -45,6 +45,8 @@ public:
     void start();
     // Whether the technician is known and the list was loaded: sheets may be created.
     bool isReady() const;
+    // "Annulla eliminazione di Rossi Mario": what undoDelete() brings back; empty when nothing.
+    QString undoText() const { return m_undoText; }
 
     void setThemeMode(ThemeMode mode);
     void setBranding(const BrandingSettings &branding);
@@ -81,7 +83,8 @@ public Q_SLOTS:
     void newSheetFor(const QString &sourceId);
     // A new sheet of the athlete carrying on from their latest sheet `latestId`.
     void continueSheetFrom(const QString &latestId);
-    // Asks, then deletes; what was deleted can come back until forgetDeleted().
+    // Asks, then deletes; what was deleted last can come back until the next delete, an
+    // import or a restore, or until the window closes (it is held in memory only).
     void deleteSheets(const QStringList &sheetIds);
     void undoDelete();
     void forgetDeleted();
@@ -93,8 +96,10 @@ Q_SIGNALS:
     void organizationChangeRequested(const QString &organization);
     void logoChangeRequested(const std::optional<QByteArray> &logo);
     void transientMessage(const QString &text);
-    // A message whose "Annulla" calls undoDelete(); forgetDeleted() once it is gone.
+    // A message whose "Annulla" calls undoDelete().
     void deletedMessage(const QString &text);
+    // What undoDelete() would bring back changed (undoText()).
+    void undoChanged();
     void readyChanged();
     // "Riprova" after a failed start: what the start loaded before the home screen (the theme,
     // the branding) must be read again first.
@@ -114,6 +119,7 @@ private:
     void fail(const QString &cause);
     void editorLeaving(QWidget *page);
     void refreshPickers();
+    void setUndoText(const QString &text);
     void pickLogo();
     void editOrganization();
 
@@ -141,6 +147,7 @@ private:
     std::optional<Technician> m_technician;
     QPointer<TechnicianDialog> m_technicianDialog;
     bool m_loaded = false;
+    QString m_undoText;
     void (HomeScreen::*m_retryAction)() = nullptr;
 };
 
