@@ -33,6 +33,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString undoDeleteText = QStringLiteral("&Annulla eliminazione");
+const QString lastThemeSetting = QStringLiteral("window/theme");
 
 // The old look laid over the new one, fading away: the theme change animates.
 class FadeOverlay final : public QWidget {
@@ -107,6 +108,19 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
             10'000);
     });
     connect(m_root, &VelmoraApp::failed, m_messages, qOverload<const QString &>(&TransientMessage::showMessage));
+    connect(m_root, &VelmoraApp::opened, this, [this] {
+        // The stored theme, whichever the first frame had.
+        m_home->setThemeMode(m_root->themeMode());
+        applyTheme(isVisible() && lastShownTheme() != m_root->themeMode());
+        m_home->start();
+    });
+    connect(m_root, &VelmoraApp::openFailed, m_home, &HomeScreen::showOpeningFailure);
+    connect(m_root, &VelmoraApp::readChanged, this, [this] {
+        m_home->setBrandingAvailable(m_root->isBrandingRead());
+        m_home->setThemeAvailable(m_root->isThemeRead());
+        updateActions();
+    });
+    connect(m_home, &HomeScreen::reopenRequested, m_root, &VelmoraApp::open);
     connect(m_root, &VelmoraApp::themeModeChanged, this, [this](ThemeMode mode) {
         m_home->setThemeMode(mode);
         applyTheme(isVisible());
@@ -134,14 +148,18 @@ AppWindow::~AppWindow() = default;
 
 void AppWindow::start()
 {
-    // A stored theme other than the light one is applied as the load announces it; the
-    // light one here. Either way once, before the window first paints.
-    const ThemeMode before = m_root->themeMode();
-    m_root->load();
-    if (m_root->themeMode() == before)
-        applyTheme(false);
+    // The window paints at once, in the theme this machine showed last, while the database
+    // opens on a worker; the stored theme and branding follow as soon as it is open.
+    appTheme::apply(*qApp, appTheme::schemeFor(lastShownTheme()));
+    m_home->setThemeMode(lastShownTheme());
     restoreGeometryFromLastRun();
-    m_home->start();
+    m_home->showOpening();
+    m_root->open();
+}
+
+ThemeMode AppWindow::lastShownTheme()
+{
+    return machineSettings().value(lastThemeSetting).toString() == u"dark"_s ? ThemeMode::Dark : ThemeMode::Light;
 }
 
 void AppWindow::buildMenus()
@@ -197,8 +215,10 @@ void AppWindow::updateActions()
         m_undoDelete->setText(undo.isEmpty() ? undoDeleteText : QString(undo).replace(u'&', u"&&"_s));
         m_undoDelete->setEnabled(ready && !undo.isEmpty());
     }
-    if (m_darkTheme)
+    if (m_darkTheme) {
         m_darkTheme->setChecked(m_root->themeMode() == ThemeMode::Dark);
+        m_darkTheme->setEnabled(m_root->isThemeRead());
+    }
 }
 
 void AppWindow::applyTheme(bool animated)
@@ -207,6 +227,8 @@ void AppWindow::applyTheme(bool animated)
     if (animated && centralWidget())
         before = centralWidget()->grab();
     appTheme::apply(*qApp, appTheme::schemeFor(m_root->themeMode()));
+    // The next start paints its first frame in it, before the stored theme can be read.
+    machineSettings().setValue(lastThemeSetting, m_root->themeMode() == ThemeMode::Dark ? u"dark"_s : u"light"_s);
     updateActions();
     if (!before.isNull())
         fadeFrom(before);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/theme_mode.h"
 #include "velmora_export.h"
 
 #include <QMainWindow>
@@ -26,8 +27,9 @@ public:
     AppWindow(Platform &platform, const Clock &clock, QWidget *parent = nullptr);
     ~AppWindow() override;
 
-    // Loads and applies the stored theme and branding and restores the window's geometry; once the
-    // window shows, the home screen starts (the technician check, then the list of sheets).
+    // Restores the window's geometry and opens the database off the window's thread, the window
+    // showing "Apertura del database…"; once it is open, applies the stored theme and branding
+    // and starts the home screen (the technician check, then the list of sheets).
     void start();
 
     // Stores every pending edit. False when something could not be stored.
@@ -50,6 +52,7 @@ protected:
 private:
     void buildMenus();
     void applyTheme(bool animated);
+    static ThemeMode lastShownTheme();
     void fadeFrom(const QPixmap &before);
     void updateActions();
     void showAbout();

@@ -51,6 +51,7 @@
 using namespace velmora;
 using namespace velmora::testing;
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -199,6 +200,7 @@ private Q_SLOTS:
         {
             SQLite::Database other(app.database.path().toStdString(), SQLite::OPEN_READWRITE);
             other.exec("BEGIN EXCLUSIVE");
+            app.window.root().setOpeningPatience(300ms);
             app.window.show();
             app.window.start();
             QTRY_VERIFY_WITH_TIMEOUT(widget<QWidget>(&app.window, u"retry-button"_s)->isVisible(), 15000);
@@ -222,13 +224,27 @@ private Q_SLOTS:
         QCOMPARE(BrandingStore().load(), BrandingSettings(u"Arcieri del Monte"_s, logo));
     }
 
-    // Even when the branding could not be read at all, changing the name leaves the stored
-    // logo as it is.
-    void organizationChange_neverWritesTheLogoFromItsDefault()
+    // Nothing is changed before it has been read, so a default is never written over what is
+    // stored; once read, changing the name leaves the stored logo as it is.
+    void organizationChange_neverWritesADefault()
     {
         App app;
         const QByteArray logo = encodedImage(filledImage(QSize(40, 40), Qt::darkGreen), "png");
         BrandingStore().save(BrandingSettings(u"Arcieri"_s, logo));
+        ThemeStore().save(ThemeMode::Dark);
+        // Not started: nothing read yet.
+        QVERIFY(!widget<QPushButton>(&app.window, u"organization-button"_s)->isEnabled());
+        QVERIFY(!widget<QPushButton>(&app.window, u"logo-button"_s)->isEnabled());
+        QVERIFY(!widget<ThemeToggle>(&app.window, u"theme-toggle"_s)->isEnabled());
+        app.window.root().changeOrganization(u"Arcieri del Lago"_s);
+        app.window.root().changeLogo(std::nullopt);
+        app.window.root().changeTheme(ThemeMode::Light);
+        QCOMPARE(BrandingStore().load(), BrandingSettings(u"Arcieri"_s, logo));
+        QCOMPARE(ThemeStore().load(), ThemeMode::Dark);
+
+        app.start();
+        QVERIFY(widget<QPushButton>(&app.window, u"organization-button"_s)->isEnabled());
+        QVERIFY(widget<ThemeToggle>(&app.window, u"theme-toggle"_s)->isEnabled());
         app.window.root().changeOrganization(u"Arcieri del Lago"_s);
         QCOMPARE(BrandingStore().load(), BrandingSettings(u"Arcieri del Lago"_s, logo));
     }

@@ -37,6 +37,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int logoHeight = 38;
+const QString logoTip = QStringLiteral("Il logo dell’organizzazione, stampato nei report: vedilo, cambialo o toglilo");
+const QString organizationTip = QStringLiteral("Nome dell’organizzazione, nel titolo della finestra");
 // Cards show photos 48 px across; twice that keeps them sharp on high-density screens.
 constexpr int thumbnailSide = 96;
 
@@ -59,6 +61,7 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     m_themeToggle(new ThemeToggle(ThemeMode::Light)),
     m_body(new QStackedWidget),
     m_loading(new QWidget),
+    m_loadingText(new QLabel),
     m_failure(new QWidget),
     m_failureText(new QLabel),
     m_retry(buttons::filled(u"Riprova"_s, u"refresh"_s)),
@@ -79,11 +82,11 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     m_title = m_bar->titleLabel();
     m_logoButton = buttons::text(u"Logo"_s, u"image"_s);
     m_logoButton->setObjectName(u"logo-button"_s);
-    m_logoButton->setToolTip(u"Il logo dell’organizzazione, stampato nei report: vedilo, cambialo o toglilo"_s);
+    m_logoButton->setToolTip(logoTip);
     m_logoButton->setAccessibleName(u"Logo"_s);
     m_organizationButton = buttons::text(u"Organizzazione"_s, u"business"_s);
     m_organizationButton->setObjectName(u"organization-button"_s);
-    m_organizationButton->setToolTip(u"Nome dell’organizzazione, nel titolo della finestra"_s);
+    m_organizationButton->setToolTip(organizationTip);
     m_organizationButton->setAccessibleName(u"Organizzazione"_s);
     m_bar->addAction(m_themeToggle);
     m_bar->addAction(m_logoButton);
@@ -96,8 +99,13 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     auto *loadingLayout = new QVBoxLayout(m_loading);
     auto *ring = new BusyIndicator(48);
     ring->setObjectName(u"loading-indicator"_s);
+    m_loadingText->setObjectName(u"loading-text"_s);
+    m_loadingText->setAlignment(Qt::AlignCenter);
+    ring->setAccessibleName(u"Caricamento"_s);
     loadingLayout->addStretch();
     loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
+    loadingLayout->addSpacing(12);
+    loadingLayout->addWidget(m_loadingText, 0, Qt::AlignCenter);
     loadingLayout->addStretch();
     auto *failureLayout = new QVBoxLayout(m_failure);
     m_failureText->setObjectName(u"home-failure"_s);
@@ -118,9 +126,14 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     failureLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
     failureLayout->addStretch();
     connect(m_retry, &QPushButton::clicked, this, [this] {
+        // The database never opened: it is asked for again, and the rest follows once it is.
+        if (!m_retryAction) {
+            showOpening();
+            Q_EMIT reopenRequested();
+            return;
+        }
         Q_EMIT reloadRequested();
-        if (m_retryAction)
-            (this->*m_retryAction)();
+        (this->*m_retryAction)();
     });
     m_body->addWidget(m_loading);
     m_body->addWidget(m_failure);
@@ -167,6 +180,8 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     // Active while the home screen shows; the search field lets it through (eventFilter).
     m_grid->searchField().installEventFilter(this);
     m_body->setCurrentWidget(m_loading);
+    setBrandingAvailable(false);
+    setThemeAvailable(false);
 }
 
 HomeScreen::~HomeScreen() = default;
@@ -190,10 +205,38 @@ void HomeScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+void HomeScreen::showOpening()
+{
+    m_loadingText->setText(u"Apertura del database…"_s);
+    m_body->setCurrentWidget(m_loading);
+}
+
+void HomeScreen::showOpeningFailure(const QString &text)
+{
+    showFailure(text, nullptr);
+}
+
 void HomeScreen::start()
 {
-    // After the window shows, so the loading ring is seen while the database opens.
+    m_loadingText->setText(u"Lettura delle schede…"_s);
+    m_body->setCurrentWidget(m_loading);
+    // After the window has painted what it shows now.
     QTimer::singleShot(0, this, &HomeScreen::initialize);
+}
+
+void HomeScreen::setBrandingAvailable(bool available)
+{
+    const QString unavailable
+        = u"Disponibile quando il database è aperto e i dati dell’organizzazione sono stati letti"_s;
+    m_logoButton->setEnabled(available);
+    m_logoButton->setToolTip(available ? logoTip : unavailable);
+    m_organizationButton->setEnabled(available);
+    m_organizationButton->setToolTip(available ? organizationTip : unavailable);
+}
+
+void HomeScreen::setThemeAvailable(bool available)
+{
+    m_themeToggle->setEnabled(available);
 }
 
 bool HomeScreen::isReady() const
@@ -534,6 +577,8 @@ void HomeScreen::waitForBackgroundWork()
 
 void HomeScreen::pickLogo()
 {
+    if (!m_logoButton->isEnabled())
+        return;
     switch (brandingActions::chooseLogoAction(window(), m_branding)) {
     case brandingActions::LogoAction::Keep:
         return;
@@ -560,6 +605,8 @@ void HomeScreen::pickLogo()
 
 void HomeScreen::editOrganization()
 {
+    if (!m_organizationButton->isEnabled())
+        return;
     if (const std::optional<QString> organization = brandingActions::editOrganization(window(), m_branding))
         Q_EMIT organizationChangeRequested(*organization);
 }

@@ -41,8 +41,16 @@ public:
     HomeScreen(Platform &platform, const Clock &clock, PageStack &pages, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
+    // While the database opens: "Apertura del database…" and the busy ring.
+    void showOpening();
+    // The database did not open: why, and "Riprova", which asks for it again (reopenRequested).
+    void showOpeningFailure(const QString &text);
     // The technician check, then the first load.
     void start();
+    // "Logo" and "Organizzazione" are offered once the branding has been read, the theme switch
+    // once the theme has: never a default written over a stored value.
+    void setBrandingAvailable(bool available);
+    void setThemeAvailable(bool available);
     // Whether the technician is known and the list was loaded: sheets may be created.
     bool isReady() const;
     // "Annulla eliminazione di Rossi Mario": what undoDelete() brings back; empty when nothing.
@@ -104,6 +112,8 @@ Q_SIGNALS:
     // "Riprova" after a failed start: what the start loaded before the home screen (the theme,
     // the branding) must be read again first.
     void reloadRequested();
+    // "Riprova" after the database did not open.
+    void reopenRequested();
     // The first-start question was asked to end the application.
     void quitRequested();
 
@@ -139,6 +149,7 @@ private:
     ThemeToggle *m_themeToggle;
     QStackedWidget *m_body;
     QWidget *m_loading;
+    QLabel *m_loadingText;
     QWidget *m_failure;
     QLabel *m_failureText;
     QPushButton *m_retry;
