@@ -108,10 +108,11 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
             10'000);
     });
     connect(m_root, &VelmoraApp::failed, m_messages, qOverload<const QString &>(&TransientMessage::showMessage));
+    connect(m_root, &VelmoraApp::message, m_messages, qOverload<const QString &>(&TransientMessage::showMessage));
     connect(m_root, &VelmoraApp::opened, this, [this] {
         // The stored theme, whichever the first frame had.
         m_home->setThemeMode(m_root->themeMode());
-        applyTheme(isVisible() && lastShownTheme() != m_root->themeMode());
+        applyTheme(isVisible());
         m_home->start();
     });
     connect(m_root, &VelmoraApp::openFailed, m_home, &HomeScreen::showOpeningFailure);
@@ -150,8 +151,9 @@ void AppWindow::start()
 {
     // The window paints at once, in the theme this machine showed last, while the database
     // opens on a worker; the stored theme and branding follow as soon as it is open.
-    appTheme::apply(*qApp, appTheme::schemeFor(lastShownTheme()));
-    m_home->setThemeMode(lastShownTheme());
+    m_appliedTheme = lastShownTheme();
+    appTheme::apply(*qApp, appTheme::schemeFor(*m_appliedTheme));
+    m_home->setThemeMode(*m_appliedTheme);
     restoreGeometryFromLastRun();
     m_home->showOpening();
     m_root->open();
@@ -223,6 +225,12 @@ void AppWindow::updateActions()
 
 void AppWindow::applyTheme(bool animated)
 {
+    // Most starts find the theme the first frame had: nothing to restyle then.
+    if (m_appliedTheme == m_root->themeMode()) {
+        updateActions();
+        return;
+    }
+    m_appliedTheme = m_root->themeMode();
     QPixmap before;
     if (animated && centralWidget())
         before = centralWidget()->grab();

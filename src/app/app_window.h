@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <optional>
+
 class QAction;
 
 namespace velmora {
@@ -72,6 +74,8 @@ private:
     QAction *m_backups = nullptr;
     QAction *m_darkTheme = nullptr;
     bool m_closing = false;
+    // The theme the application's palette is in; none before the first is applied.
+    std::optional<ThemeMode> m_appliedTheme;
 };
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "models/error.h"
+#include "screens/home/branding_actions.h"
 #include "services/background_work.h"
 
 namespace velmora {
@@ -82,6 +83,27 @@ void VelmoraApp::load()
         // The default branding stays.
     }
     Q_EMIT readChanged();
+    shrinkStoredLogo();
+}
+
+void VelmoraApp::shrinkStoredLogo()
+{
+    const std::optional<QByteArray> stored = m_branding.logoBytes();
+    // A logo chosen before logos were kept at the size they are used at: every editor and every
+    // report would decode it whole.
+    if (!stored || !brandingActions::isOversizedLogo(*stored))
+        return;
+    m_work->run<brandingActions::LogoChoice>(
+        [logo = *stored] { return brandingActions::prepareLogo(u"salvato"_s, logo); },
+        [this, stored](const brandingActions::LogoChoice &choice) {
+            if (m_branding.logoBytes() != stored)
+                return;
+            if (choice.bytes)
+                changeLogo(choice.bytes);
+            if (!choice.message.isEmpty())
+                Q_EMIT message(choice.message);
+        },
+        [](const QString &) {});
 }
 
 void VelmoraApp::changeTheme(ThemeMode mode)

@@ -20,7 +20,8 @@ class BackgroundWork;
 // are loaded from the settings (and again when the coach retries a failed start), applied at
 // once when they change, then stored; a value that cannot be stored stays in use for this run,
 // and failed() says so. Each change stores only the value changed, and a value is changed only
-// once it has been read: a default is never written over what is stored.
+// once it has been read: a default is never written over what is stored. A stored logo larger
+// than it is ever shown is scaled once, on a worker, and stored so.
 class VELMORA_EXPORT VelmoraApp final : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +63,8 @@ Q_SIGNALS:
     void openFailed(const QString &message);
     // What has been read changed: isThemeRead(), isBrandingRead().
     void readChanged();
+    // Something the coach should know that went right (a stored logo made smaller).
+    void message(const QString &text);
 
 private:
     ThemeStore m_themeStore;
@@ -74,6 +77,8 @@ private:
     bool m_opening = false;
     bool m_themeRead = false;
     bool m_brandingRead = false;
+
+    void shrinkStoredLogo();
 };
 
 } // namespace velmora

@@ -19,4 +19,13 @@ QString operationFailed(const QString &cause)
     return QStringLiteral("Operazione non riuscita: ") + cause;
 }
 
+QString describeFailure(const QString &what, const QString &cause)
+{
+    if (cause.isEmpty())
+        return what;
+    if (cause.startsWith(what) || cause.front().isUpper())
+        return cause;
+    return what + QStringLiteral(": ") + cause;
+}
+
 } // namespace velmora

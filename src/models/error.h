@@ -28,4 +28,8 @@ VELMORA_EXPORT QString errorMessage(const std::exception &error);
 // What the screens show when an operation fails: "Operazione non riuscita: " and the cause.
 VELMORA_EXPORT QString operationFailed(const QString &cause);
 
+// "What failed: why", saying the cause once: a cause that is a message of its own (it says what
+// failed itself, and starts as a sentence does: "Impossibile leggere …") stands alone.
+VELMORA_EXPORT QString describeFailure(const QString &what, const QString &cause);
+
 } // namespace velmora

@@ -46,6 +46,20 @@ void BackgroundWork::delivered()
         Q_EMIT busyChanged(false);
 }
 
+void BackgroundWork::release()
+{
+    dropQueued();
+    setParent(QCoreApplication::instance());
+    if (!isBusy()) {
+        deleteLater();
+        return;
+    }
+    connect(this, &BackgroundWork::busyChanged, this, [this](bool busy) {
+        if (!busy)
+            deleteLater();
+    });
+}
+
 void BackgroundWork::waitForAll()
 {
     while (isBusy()) {

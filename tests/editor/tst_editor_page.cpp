@@ -642,7 +642,7 @@ private Q_SLOTS:
         const QByteArray png = imageFile(QSize(300, 200), "png");
         m_platform->fileToOpen = OpenedFile { u"atleta.png"_s, png };
         QTest::mouseClick(tile, Qt::LeftButton);
-        QCOMPARE(session().sheet().photoBytes(), std::optional(png));
+        QTRY_COMPARE(session().sheet().photoBytes(), std::optional(png));
         auto *remove = m_page->findChild<QAbstractButton *>(u"photo-remove"_s);
         QVERIFY(remove->isVisibleTo(tile));
         m_clock.advance(450ms);

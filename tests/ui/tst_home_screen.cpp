@@ -800,7 +800,7 @@ private Q_SLOTS:
         QTest::newRow("a picture") << testing::encodedImage(testing::filledImage(QSize(4, 4), Qt::red), "PNG")
                                    << QString();
         QTest::newRow("not a picture") << QByteArray("solo testo") << u"non è un’immagine leggibile"_s;
-        QTest::newRow("too large") << QByteArray(6 * 1024 * 1024, 'x') << u"troppo grande"_s;
+        QTest::newRow("six megabytes of text") << QByteArray(6 * 1024 * 1024, 'x') << u"non è un’immagine leggibile"_s;
     }
     void logo_isCheckedWhenPicked()
     {
@@ -813,6 +813,7 @@ private Q_SLOTS:
         click(widget<QPushButton>(&app.window, u"logo-button"_s));
         QCOMPARE(app.platform.openCalls.first(),
             (QStringList { u"bmp"_s, u"gif"_s, u"jpeg"_s, u"jpg"_s, u"png"_s, u"webp"_s }));
+        QTRY_VERIFY(!widget<QWidget>(&app.window, u"logo-busy"_s)->isVisible());
         if (refusal.isEmpty()) {
             QCOMPARE(app.window.root().branding().logoBytes(), bytes);
             QCOMPARE(SettingsRepository().read(u"branding_logo"_s), QString::fromLatin1(bytes.toBase64()));

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 
 #include <chrono>
 
@@ -76,31 +75,15 @@ private:
     qint64 m_at = -1;
 };
 
-// The longest the event loop went without a turn while it lives.
-class StallMeter final : public QObject {
-public:
-    StallMeter()
-    {
-        m_clock.start();
-        connect(&m_tick, &QTimer::timeout, this, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_tick.start(5);
-    }
-    qint64 longest() const { return m_longest; }
-
-private:
-    QTimer m_tick;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
-
 } // namespace
 
 class TestStart : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    // The first frame in the light theme, whichever an earlier run showed last.
-    void init() { machineSettings().setValue(u"window/theme"_s, u"light"_s); }
+    // The dark theme showed last: the first frame is dark before anything is read, and what is
+    // measured is the waiting, not a change of theme.
+    void init() { machineSettings().setValue(u"window/theme"_s, u"dark"_s); }
 
     void heldDatabase_windowPaintsAtOnce_data()
     {
@@ -125,7 +108,7 @@ private Q_SLOTS:
         QElapsedTimer since;
         since.start();
         const FirstPaint painted(*loading, since);
-        const StallMeter stalls;
+        auto stalls = std::make_unique<EventLoopStalls>();
         app.window.resize(1000, 700);
         app.window.show();
         app.window.start();
@@ -133,9 +116,12 @@ private Q_SLOTS:
         QVERIFY2(painted.at() <= 100, qPrintable(u"first painted after %1 ms"_s.arg(painted.at())));
         QCOMPARE(loading->text(), u"Apertura del database…"_s);
         QVERIFY(widget<BusyIndicator>(&app.window, u"loading-indicator"_s)->isVisible());
-        // Painted in its theme's colours, not black.
+        QVERIFY2(stalls->longest() <= 100, qPrintable(u"the window stalled %1 ms"_s.arg(stalls->longest())));
+        // Painted in the theme it showed last, not black.
+        QVERIFY(ColorScheme::current().dark);
         const QImage frame = app.window.grab().toImage();
-        QCOMPARE(frame.pixelColor(frame.width() / 2, frame.height() - 20), ColorScheme::current().background);
+        QCOMPARE(frame.pixel(frame.width() / 2, frame.height() - 20), ColorScheme::current().background.rgb());
+        stalls = std::make_unique<EventLoopStalls>();
         // Nothing that writes a setting while none has been read.
         for (const char *name : { "organization-button", "logo-button" })
             QVERIFY(!widget<QPushButton>(&app.window, QString::fromLatin1(name))->isEnabled());
@@ -155,7 +141,7 @@ private Q_SLOTS:
             click(widget<QPushButton>(&app.window, u"retry-button"_s));
             QTRY_VERIFY_WITH_TIMEOUT(app.home().isReady(), 15000);
         }
-        QVERIFY2(stalls.longest() <= 100, qPrintable(u"the window stalled %1 ms"_s.arg(stalls.longest())));
+        QVERIFY2(stalls->longest() <= 100, qPrintable(u"the window stalled %1 ms"_s.arg(stalls->longest())));
         // The stored theme and branding, now that they could be read.
         QCOMPARE(app.window.root().themeMode(), ThemeMode::Dark);
         QVERIFY(ColorScheme::current().dark);

@@ -4,6 +4,7 @@
 #include "images/image_reader.h"
 #include "screens/editor/date_field.h"
 #include "screens/editor/field_controls.h"
+#include "services/background_work.h"
 #include "widgets/choice_field.h"
 #include "widgets/color_scheme.h"
 #include "widgets/text_fields.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 
 namespace velmora {
 
@@ -34,7 +36,8 @@ HeaderBand::HeaderBand(
     m_date(new DateField(session, keys::dataScheda, clock)),
     m_season(fields::line(session, keys::stagione, u"Stagione"_s)),
     m_compare(new ChoiceField(u"Confronta con"_s)),
-    m_group(new QWidget)
+    m_group(new QWidget),
+    m_work(new BackgroundWork(this, 1))
 {
     setObjectName(u"header-band"_s);
     auto *layout = new QHBoxLayout(this);
@@ -47,15 +50,23 @@ HeaderBand::HeaderBand(
     logoBox->setFixedSize(logoSide, logoSide);
     logoBox->setAlignment(Qt::AlignCenter);
     if (logo) {
+        // Decoded on a worker: the page opens at once, the logo follows.
         const qreal ratio = devicePixelRatioF();
-        const QImage image = images::read(*logo, int(logoSide * ratio));
-        if (!image.isNull()) {
-            QPixmap pixmap = QPixmap::fromImage(
-                image.scaled(QSize(logoSide, logoSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-            pixmap.setDevicePixelRatio(ratio);
-            logoBox->setPixmap(pixmap);
-            logoBox->setAccessibleName(u"Logo dell’organizzazione"_s);
-        }
+        QPointer<QLabel> box(logoBox);
+        m_work->run<QImage>(
+            [bytes = *logo, side = QSize(logoSide, logoSide) * ratio] {
+                const QImage image = images::read(bytes, std::max(side.width(), side.height()));
+                return image.isNull() ? image : image.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            },
+            [box, ratio](const QImage &image) {
+                if (!box || image.isNull())
+                    return;
+                QPixmap pixmap = QPixmap::fromImage(image);
+                pixmap.setDevicePixelRatio(ratio);
+                box->setPixmap(pixmap);
+                box->setAccessibleName(u"Logo dell’organizzazione"_s);
+            },
+            [](const QString &) {});
     }
     layout->addWidget(logoBox, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -75,6 +86,11 @@ HeaderBand::HeaderBand(
     layout->addWidget(m_group, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     arrangeFields();
+}
+
+HeaderBand::~HeaderBand()
+{
+    m_work->release();
 }
 
 void HeaderBand::showComparisonField(bool shown)

@@ -8,6 +8,7 @@
 
 namespace velmora {
 
+class BackgroundWork;
 class ChoiceField;
 class Clock;
 class DateField;
@@ -29,6 +30,7 @@ public:
 
     HeaderBand(
         SheetSession &session, const std::optional<QByteArray> &logo, const Clock &clock, QWidget *parent = nullptr);
+    ~HeaderBand() override;
 
     DateField &dateField() const { return *m_date; }
     TextField &seasonField() const { return *m_season; }
@@ -52,6 +54,7 @@ private:
     TextField *m_season;
     ChoiceField *m_compare;
     QWidget *m_group;
+    BackgroundWork *m_work;
     bool m_narrow = false;
     int m_inset = 0;
 };

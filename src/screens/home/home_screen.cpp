@@ -1,7 +1,9 @@
 #include "screens/home/home_screen.h"
 
+#include "images/image_reader.h"
 #include "models/error.h"
 #include "models/progress.h"
+#include "platform/platform.h"
 #include "screens/editor/athlete_form_page.h"
 #include "screens/editor/report_jobs.h"
 #include "screens/home/athlete_grid.h"
@@ -12,6 +14,7 @@
 #include "screens/home/sheet_picker.h"
 #include "screens/home/technician_dialog.h"
 #include "screens/home/thumbnail_cache.h"
+#include "services/background_work.h"
 #include "services/sheet_library.h"
 #include "services/sheet_session.h"
 #include "services/technician_store.h"
@@ -65,7 +68,9 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     m_failure(new QWidget),
     m_failureText(new QLabel),
     m_retry(buttons::filled(u"Riprova"_s, u"refresh"_s)),
-    m_grid(new HomeAthleteGrid(*m_athletes, *m_thumbnails))
+    m_grid(new HomeAthleteGrid(*m_athletes, *m_thumbnails)),
+    m_pictures(new BackgroundWork(this, 1)),
+    m_logoBusy(new BusyIndicator(20))
 {
     setObjectName(u"home-screen"_s);
 
@@ -88,7 +93,12 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     m_organizationButton->setObjectName(u"organization-button"_s);
     m_organizationButton->setToolTip(organizationTip);
     m_organizationButton->setAccessibleName(u"Organizzazione"_s);
+    m_logoBusy->setObjectName(u"logo-busy"_s);
+    m_logoBusy->setAccessibleName(u"Lettura del logo"_s);
+    m_logoBusy->setToolTip(u"Lettura del logo…"_s);
+    m_logoBusy->hide();
     m_bar->addAction(m_themeToggle);
+    m_bar->addAction(m_logoBusy);
     m_bar->addAction(m_logoButton);
     m_bar->addAction(m_organizationButton);
     connect(m_themeToggle, &ThemeToggle::changeRequested, this, &HomeScreen::themeChangeRequested);
@@ -226,10 +236,12 @@ void HomeScreen::start()
 
 void HomeScreen::setBrandingAvailable(bool available)
 {
+    m_brandingAvailable = available;
     const QString unavailable
         = u"Disponibile quando il database è aperto e i dati dell’organizzazione sono stati letti"_s;
-    m_logoButton->setEnabled(available);
-    m_logoButton->setToolTip(available ? logoTip : unavailable);
+    const bool reading = m_logoBusy->isVisibleTo(this);
+    m_logoButton->setEnabled(available && !reading);
+    m_logoButton->setToolTip(reading ? u"Lettura del logo…"_s : available ? logoTip : unavailable);
     m_organizationButton->setEnabled(available);
     m_organizationButton->setToolTip(available ? organizationTip : unavailable);
 }
@@ -573,6 +585,8 @@ void HomeScreen::waitForBackgroundWork()
     m_database->waitForAll();
     m_backups->waitForAll();
     m_thumbnails->waitForDecoding();
+    // A logo being read is still applied.
+    m_pictures->waitForAll();
 }
 
 void HomeScreen::pickLogo()
@@ -589,18 +603,36 @@ void HomeScreen::pickLogo()
     case brandingActions::LogoAction::Pick:
         break;
     }
-    QString refusal;
-    std::optional<QByteArray> logo;
+    std::optional<OpenedFile> file;
     try {
-        logo = brandingActions::pickLogo(m_platform, refusal);
+        file = m_platform.openFile(images::fileExtensions());
     } catch (const std::exception &error) {
         fail(errorMessage(error));
         return;
     }
-    if (!refusal.isEmpty())
-        Q_EMIT transientMessage(refusal);
-    if (logo)
-        Q_EMIT logoChangeRequested(*logo);
+    if (!file || file->bytes.isEmpty())
+        return;
+    // Decoded on a worker: a picture of a billion pixels takes seconds, the window none.
+    setLogoBusy(true);
+    m_pictures->run<brandingActions::LogoChoice>(
+        [file = std::move(*file)] { return brandingActions::prepareLogo(file.name, file.bytes); },
+        [this](const brandingActions::LogoChoice &choice) {
+            setLogoBusy(false);
+            if (choice.bytes)
+                Q_EMIT logoChangeRequested(*choice.bytes);
+            if (!choice.message.isEmpty())
+                Q_EMIT transientMessage(choice.message);
+        },
+        [this](const QString &cause) {
+            setLogoBusy(false);
+            fail(cause);
+        });
+}
+
+void HomeScreen::setLogoBusy(bool busy)
+{
+    m_logoBusy->setVisible(busy);
+    setBrandingAvailable(m_brandingAvailable);
 }
 
 void HomeScreen::editOrganization()

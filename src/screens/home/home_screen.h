@@ -17,6 +17,8 @@ class QStackedWidget;
 namespace velmora {
 
 class AthleteModel;
+class BackgroundWork;
+class BusyIndicator;
 class AthleteSheetPicker;
 class Clock;
 class HomeAthleteGrid;
@@ -131,6 +133,7 @@ private:
     void refreshPickers();
     void setUndoText(const QString &text);
     void pickLogo();
+    void setLogoBusy(bool busy);
     void editOrganization();
 
     Platform &m_platform;
@@ -154,10 +157,14 @@ private:
     QLabel *m_failureText;
     QPushButton *m_retry;
     HomeAthleteGrid *m_grid;
+    // Pictures the coach chose, decoded off the window's thread.
+    BackgroundWork *m_pictures;
+    BusyIndicator *m_logoBusy;
     BrandingSettings m_branding;
     std::optional<Technician> m_technician;
     QPointer<TechnicianDialog> m_technicianDialog;
     bool m_loaded = false;
+    bool m_brandingAvailable = false;
     QString m_undoText;
     void (HomeScreen::*m_retryAction)() = nullptr;
 };
