@@ -17,6 +17,9 @@ std::optional<OpenedFile> FakePlatform::openFile(const QStringList &extensions)
 std::optional<QString> FakePlatform::saveFile(
     const QString &title, const QString &proposedName, const QStringList &extensions, const QByteArray &bytes)
 {
+    dialogs.append(QStringLiteral("save"));
+    if (whileDialogOpen)
+        whileDialogOpen(QStringLiteral("save"));
     saveCalls.append({ title, proposedName, extensions, bytes });
     if (!savePath)
         return std::nullopt;
@@ -26,6 +29,9 @@ std::optional<QString> FakePlatform::saveFile(
 
 bool FakePlatform::print(const QString &documentName, const PrintSource &source)
 {
+    dialogs.append(QStringLiteral("print"));
+    if (whileDialogOpen)
+        whileDialogOpen(QStringLiteral("print"));
     // A printer of 600 dpi that writes what it receives to a file.
     QByteArray printed;
     if (printAccepted && !printFailure) {
