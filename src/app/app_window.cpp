@@ -5,6 +5,7 @@
 #include "platform/machine_settings.h"
 #include "screens/home/backup_actions.h"
 #include "screens/home/home_screen.h"
+#include "services/sheet_library.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/page_stack.h"
@@ -277,8 +278,9 @@ void AppWindow::closeEvent(QCloseEvent *event)
         return;
     }
     saveGeometryForNextRun();
-    // Written on a worker while the window goes; the process ends only once it is done.
-    if (m_home->isReady())
+    // Written on a worker while the window goes; the process ends only once it is done. A
+    // database without sheets holds nothing worth a copy.
+    if (m_home->isReady() && !m_home->library().sheets().isEmpty())
         m_home->backups().backUp();
     // A question still open, the first-start one, goes with the window.
     for (QDialog *dialog : findChildren<QDialog *>(Qt::FindDirectChildrenOnly))

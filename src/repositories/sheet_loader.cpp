@@ -1,8 +1,10 @@
 #include "repositories/sheet_loader.h"
 
+#include "data/assessment_definitions.h"
 #include "database/database_error.h"
 #include "database/raw_query.h"
 #include "database/schema.h"
+#include "models/sheet_identity.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -19,9 +21,47 @@ namespace fields = schema::fields;
 namespace checks = schema::checks;
 namespace assessments = schema::assessments;
 
+// A sheet as the coach knows it: its athlete and its date, never its id or the file it is in.
+QString sheetNamed(SQLite::Database &db, const QString &id)
+{
+    try {
+        QString surname;
+        QString name;
+        QString date;
+        SQLite::Statement field(db,
+            schema::sql({ "SELECT ", schema::columnList({ fields::key, fields::value }), " FROM ", fields::table,
+                " WHERE ", fields::athleteId, " = ?" }));
+        field.bind(1, id.toStdString());
+        while (field.executeStep()) {
+            const QString key = QString::fromStdString(field.getColumn(0).getString());
+            const QString value = QString::fromStdString(field.getColumn(1).getString());
+            if (key == keys::cognome)
+                surname = value;
+            else if (key == keys::nome)
+                name = value;
+            else if (key == keys::dataScheda)
+                date = value;
+        }
+        SQLite::Statement sheet(
+            db, schema::sql({ "SELECT ", sheets::createdAt, " FROM ", sheets::table, " WHERE ", sheets::id, " = ?" }));
+        sheet.bind(1, id.toStdString());
+        const std::optional<Timestamp> created = sheet.executeStep()
+            ? Timestamp::parse(QString::fromStdString(sheet.getColumn(0).getString()))
+            : std::nullopt;
+        if (created || Timestamp::parse(date))
+            return identity::sheetDescription(surname, name, date, created.value_or(Timestamp()));
+        const QString who = (surname.trimmed() + u' ' + name.trimmed()).trimmed();
+        return who.isEmpty() ? u"una scheda del database"_s : u"la scheda di "_s + who;
+    } catch (const std::exception &) {
+        return u"una scheda del database"_s;
+    }
+}
+
 QString sheetError(SQLite::Database &db, const QString &id, const QString &problem)
 {
-    return u"Scheda %1 non valida nel database %2: %3"_s.arg(id, QString::fromStdString(db.getFilename()), problem);
+    QString named = sheetNamed(db, id);
+    named[0] = named[0].toUpper();
+    return u"%1 non è valida: %2"_s.arg(named, problem);
 }
 
 QString text(QByteArrayView utf8)
@@ -69,8 +109,7 @@ QString readOptionalText(SQLite::Database &db, const RawQuery &row, int column, 
 SheetRow readSheetRow(SQLite::Database &db, const RawQuery &row)
 {
     if (row.type(0) != Type::Text) {
-        throw DatabaseError(
-            u"Scheda senza identificativo valido nel database %1"_s.arg(QString::fromStdString(db.getFilename())));
+        throw DatabaseError(u"Una scheda del database non ha un identificativo valido"_s);
     }
     SheetRow sheet;
     sheet.rawId = row.text(0).toByteArray();
@@ -167,8 +206,7 @@ QStringList loadSheetIds(SQLite::Database &db)
         db, schema::sql({ "SELECT ", sheets::id, " FROM ", sheets::table, " ORDER BY ", sheets::updatedAt, " DESC" }));
     while (row.next()) {
         if (row.type(0) != Type::Text) {
-            throw DatabaseError(
-                u"Scheda senza identificativo valido nel database %1"_s.arg(QString::fromStdString(db.getFilename())));
+            throw DatabaseError(u"Una scheda del database non ha un identificativo valido"_s);
         }
         ids.append(text(row.text(0)));
     }

@@ -131,9 +131,11 @@ private Q_SLOTS:
         app.window.show();
         app.window.start();
         QTRY_VERIFY(widget<QWidget>(&app.window, u"retry-button"_s)->isVisible());
-        QVERIFY(widget<QLabel>(&app.window, u"home-failure"_s)
-                    ->text()
-                    .startsWith(u"Impossibile leggere i dati del tecnico"_s));
+        // What failed, said once, then why.
+        const QString failure = widget<QLabel>(&app.window, u"home-failure"_s)->text();
+        QVERIFY2(failure.startsWith(u"Impossibile leggere i dati del tecnico: "_s), qPrintable(failure));
+        QCOMPARE(failure.count(u"Impossibile"_s), 1);
+        QVERIFY(!failure.contains(app.database.path()));
         QVERIFY(!app.home().isReady());
         exec("ALTER TABLE settings_away RENAME TO settings");
         click(widget<QPushButton>(&app.window, u"retry-button"_s));

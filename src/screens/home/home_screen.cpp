@@ -286,7 +286,8 @@ void HomeScreen::initialize()
     try {
         technician = TechnicianStore().load();
     } catch (const std::exception &error) {
-        showFailure(u"Impossibile leggere i dati del tecnico: %1"_s.arg(errorMessage(error)), &HomeScreen::initialize);
+        showFailure(
+            describeFailure(u"Impossibile leggere i dati del tecnico"_s, errorMessage(error)), &HomeScreen::initialize);
         return;
     }
     if (technician)
