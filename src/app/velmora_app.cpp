@@ -117,7 +117,7 @@ void VelmoraApp::changeTheme(ThemeMode mode)
     try {
         m_themeStore.save(mode);
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
     }
 }
 
@@ -130,7 +130,7 @@ void VelmoraApp::changeOrganization(const QString &organization)
     try {
         m_brandingStore.saveOrganization(organization);
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
     }
 }
 
@@ -143,7 +143,7 @@ void VelmoraApp::changeLogo(const std::optional<QByteArray> &logo)
     try {
         m_brandingStore.saveLogo(logo);
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
     }
 }
 

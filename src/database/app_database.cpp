@@ -169,13 +169,15 @@ QString AppDatabase::location() const
 
 std::unique_ptr<SQLite::Database> AppDatabase::openWorkerConnection(const QString &path)
 {
-    return withDatabaseContext(u"Impossibile aprire il database %1"_s.arg(path), [&] {
+    try {
         // A worker may queue behind a save of the shared connection.
         auto db = std::make_unique<SQLite::Database>(
             nativePath(path), SQLite::OPEN_READWRITE | connectionFlags, workerBusyTimeoutMs);
         db->exec("PRAGMA foreign_keys = ON");
         return db;
-    });
+    } catch (...) {
+        openingContext(path).rethrow();
+    }
 }
 
 void AppDatabase::releaseMappedPages()

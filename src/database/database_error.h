@@ -6,16 +6,16 @@
 
 namespace velmora {
 
-// A failure of the database file or of a statement on it. Its message names the files
-// involved, as the command line shows it; the window says the same without them, as a coach
-// needs no path of the application's own files.
+// A failure of the database file or of a statement on it. Its message names the files and
+// the sheets involved, as the command line shows it; the window says the same without them
+// (withoutPaths), as a coach needs no path of the application's own files nor a sheet's id.
 class VELMORA_EXPORT DatabaseError : public Error {
 public:
     using Error::Error;
     DatabaseError(const QString &message, QString withoutPaths);
 
-    // The message without file paths; the message itself when it names none.
-    QString withoutPaths() const { return m_withoutPaths.isEmpty() ? message() : m_withoutPaths; }
+    // The message without file paths or sheet ids; the message itself when it names none.
+    QString withoutPaths() const override { return m_withoutPaths.isEmpty() ? message() : m_withoutPaths; }
     // Another program holds the database.
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy) { m_busy = busy; }

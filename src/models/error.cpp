@@ -14,6 +14,13 @@ QString errorMessage(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+QString windowMessage(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Error *>(&error))
+        return own->withoutPaths();
+    return errorMessage(error);
+}
+
 QString operationFailed(const QString &cause)
 {
     return QStringLiteral("Operazione non riuscita: ") + cause;

@@ -57,11 +57,22 @@ QString sheetNamed(SQLite::Database &db, const QString &id)
     }
 }
 
-QString sheetError(SQLite::Database &db, const QString &id, const QString &problem)
+// The sheet by its id and the database by its path, for the command line; by its athlete and
+// date for the window.
+DatabaseError sheetError(SQLite::Database &db, const QString &id, const QString &problem)
 {
     QString named = sheetNamed(db, id);
     named[0] = named[0].toUpper();
-    return u"%1 non è valida: %2"_s.arg(named, problem);
+    return DatabaseError(
+        u"Scheda %1 non valida nel database %2: %3"_s.arg(id, QString::fromStdString(db.getFilename()), problem),
+        u"%1 non è valida: %2"_s.arg(named, problem));
+}
+
+DatabaseError missingId(SQLite::Database &db)
+{
+    return DatabaseError(
+        u"Scheda senza identificativo valido nel database %1"_s.arg(QString::fromStdString(db.getFilename())),
+        u"Una scheda del database non ha un identificativo valido"_s);
 }
 
 QString text(QByteArrayView utf8)
@@ -87,11 +98,11 @@ struct SheetRow {
 Timestamp readTimestamp(SQLite::Database &db, const RawQuery &row, int column, const QString &id, const QString &name)
 {
     if (row.type(column) != Type::Text)
-        throw DatabaseError(sheetError(db, id, u"%1 mancante"_s.arg(name)));
+        throw sheetError(db, id, u"%1 mancante"_s.arg(name));
     const QString stored = text(row.text(column));
     const auto parsed = Timestamp::parse(stored);
     if (!parsed)
-        throw DatabaseError(sheetError(db, id, u"%1 non valida (%2)"_s.arg(name, stored)));
+        throw sheetError(db, id, u"%1 non valida (%2)"_s.arg(name, stored));
     return *parsed;
 }
 
@@ -101,7 +112,7 @@ QString readOptionalText(SQLite::Database &db, const RawQuery &row, int column, 
     if (type == Type::Null)
         return QString();
     if (type != Type::Text)
-        throw DatabaseError(sheetError(db, id, u"%1 non è un testo"_s.arg(name)));
+        throw sheetError(db, id, u"%1 non è un testo"_s.arg(name));
     return text(row.text(column));
 }
 
@@ -109,7 +120,7 @@ QString readOptionalText(SQLite::Database &db, const RawQuery &row, int column, 
 SheetRow readSheetRow(SQLite::Database &db, const RawQuery &row)
 {
     if (row.type(0) != Type::Text) {
-        throw DatabaseError(u"Una scheda del database non ha un identificativo valido"_s);
+        throw missingId(db);
     }
     SheetRow sheet;
     sheet.rawId = row.text(0).toByteArray();
@@ -134,16 +145,16 @@ void readPhoto(const RawQuery &row, int column, AthleteSheet::Init &init)
 QString readFieldValue(SQLite::Database &db, const RawQuery &row, int column, const QString &id, const QString &key)
 {
     if (row.type(column) != Type::Text)
-        throw DatabaseError(sheetError(db, id, u"il campo %1 non è un testo"_s.arg(key)));
+        throw sheetError(db, id, u"il campo %1 non è un testo"_s.arg(key));
     return text(row.text(column));
 }
 
 AssessmentEntry readEntry(SQLite::Database &db, const RawQuery &row, int column, const QString &id, const QString &item)
 {
     if (row.type(column) != Type::Integer)
-        throw DatabaseError(sheetError(db, id, u"il punteggio di %1 non è un numero intero"_s.arg(item)));
+        throw sheetError(db, id, u"il punteggio di %1 non è un numero intero"_s.arg(item));
     if (row.type(column + 1) != Type::Text || row.type(column + 2) != Type::Text)
-        throw DatabaseError(sheetError(db, id, u"la valutazione %1 non è valida"_s.arg(item)));
+        throw sheetError(db, id, u"la valutazione %1 non è valida"_s.arg(item));
     return AssessmentEntry { int(row.integer(column)), text(row.text(column + 1)), text(row.text(column + 2)) };
 }
 
@@ -206,7 +217,7 @@ QStringList loadSheetIds(SQLite::Database &db)
         db, schema::sql({ "SELECT ", sheets::id, " FROM ", sheets::table, " ORDER BY ", sheets::updatedAt, " DESC" }));
     while (row.next()) {
         if (row.type(0) != Type::Text) {
-            throw DatabaseError(u"Una scheda del database non ha un identificativo valido"_s);
+            throw missingId(db);
         }
         ids.append(text(row.text(0)));
     }

@@ -76,7 +76,7 @@ void BackgroundWork::dropQueued()
 
 QString BackgroundWork::messageOf(const std::exception &error)
 {
-    return errorMessage(error);
+    return windowMessage(error);
 }
 
 QString BackgroundWork::unknownFailure()

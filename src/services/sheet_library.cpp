@@ -25,7 +25,7 @@ bool SheetLibrary::reload()
     try {
         m_sheets = AthleteRepository().summaries();
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
         return false;
     }
     // The list touched most of the file; the coach's work from here on touches little.
@@ -83,7 +83,7 @@ std::optional<QString> SheetLibrary::store(AthleteSheet sheet, const Technician 
             sheet.setId(QString::number(++micros));
         AthleteRepository().create(sheet);
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
         return std::nullopt;
     }
     m_positions.insert(sheet.id(), m_sheets.size());
@@ -100,7 +100,7 @@ std::optional<AthleteSheet> SheetLibrary::open(const QString &id)
         const SheetSummary *listed = find(id);
         Q_EMIT failed(u"%1 non è più nel database"_s.arg(listed ? listed->description() : u"la scheda"_s));
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
     }
     return std::nullopt;
 }
@@ -120,7 +120,7 @@ QStringList SheetLibrary::remove(const QStringList &ids)
     try {
         kept = AthleteRepository().stored(ids);
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
         return {};
     }
     QStringList deleted;
@@ -131,7 +131,7 @@ QStringList SheetLibrary::remove(const QStringList &ids)
             deleted.append(id);
         } catch (const std::exception &error) {
             if (failure.isEmpty())
-                failure = errorMessage(error);
+                failure = windowMessage(error);
         }
     }
     kept.keepOnly(deleted);
@@ -153,7 +153,7 @@ QStringList SheetLibrary::restoreRemoved()
     try {
         AthleteRepository().restore(*m_removed);
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
         return {};
     }
     QStringList ids = m_removed->ids();
@@ -182,7 +182,7 @@ void SheetLibrary::refresh(const QString &id)
         if (const std::optional<AthleteSheet> stored = AthleteRepository().find(id))
             update(stored->summary());
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
     }
 }
 

@@ -82,8 +82,8 @@ private Q_SLOTS:
         QCOMPARE(message, expected);
     }
 
-    // A sheet the database holds damaged is named as the coach knows it: never by its id nor by
-    // the database's path.
+    // A sheet the database holds damaged is named in the window as the coach knows it: never by
+    // its id nor by the database's path.
     void damagedSheet_isNamedByItsAthlete_data()
     {
         QTest::addColumn<QString>("damage");
@@ -109,13 +109,17 @@ private Q_SLOTS:
         AthleteRepository().save(sheet);
         exec(damage.toUtf8().constData());
         QString message;
+        QString full;
         try {
             AthleteRepository().find(sheet.id());
         } catch (const std::exception &error) {
-            message = errorMessage(error);
+            message = windowMessage(error);
+            full = errorMessage(error);
         }
         QCOMPARE(message, expected);
         QVERIFY(!message.contains(sheet.id()) && !message.contains(database.path()));
+        // The command line says which row of which file, for whoever mends it.
+        QVERIFY(full.contains(sheet.id()) && full.contains(database.path()));
     }
 
     void sheetDescription_data()

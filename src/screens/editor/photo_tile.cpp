@@ -136,7 +136,7 @@ void PhotoTile::pickPhoto()
     try {
         file = m_platform.openFile(images::fileExtensions());
     } catch (const std::exception &error) {
-        Q_EMIT message(describeFailure(u"Impossibile aprire la foto"_s, errorMessage(error)));
+        Q_EMIT message(describeFailure(u"Impossibile aprire la foto"_s, windowMessage(error)));
         return;
     }
     if (!file || file->bytes.isEmpty())

@@ -54,7 +54,7 @@ void ReportJobs::run(Operation operation, const AthleteSheet &sheet, const std::
                     try {
                         PdfOutputService(m_platform).saveReport(*snapshot, bytes);
                     } catch (const std::exception &error) {
-                        report(Operation::Save, errorMessage(error));
+                        report(Operation::Save, windowMessage(error));
                     }
                 };
                 openNextDialog();
@@ -76,7 +76,7 @@ void ReportJobs::run(Operation operation, const AthleteSheet &sheet, const std::
             if (const std::optional<QString> printed = PdfOutputService(m_platform).printReport(*snapshot, pages))
                 Q_EMIT message(u"Stampa inviata: %1"_s.arg(*printed));
         } catch (const std::exception &error) {
-            report(Operation::Print, errorMessage(error));
+            report(Operation::Print, windowMessage(error));
         }
     };
     openNextDialog();

@@ -286,8 +286,8 @@ void HomeScreen::initialize()
     try {
         technician = TechnicianStore().load();
     } catch (const std::exception &error) {
-        showFailure(
-            describeFailure(u"Impossibile leggere i dati del tecnico"_s, errorMessage(error)), &HomeScreen::initialize);
+        showFailure(describeFailure(u"Impossibile leggere i dati del tecnico"_s, windowMessage(error)),
+            &HomeScreen::initialize);
         return;
     }
     if (technician)
@@ -304,7 +304,7 @@ QString storeTechnician(const Technician &technician)
         TechnicianStore().save(technician);
         return QString();
     } catch (const std::exception &error) {
-        return errorMessage(error);
+        return windowMessage(error);
     }
 }
 
@@ -350,7 +350,7 @@ void HomeScreen::technicianKnown(const Technician &technician)
     try {
         TechnicianStore().attributeUnattributedSheets(technician);
     } catch (const std::exception &error) {
-        fail(errorMessage(error));
+        fail(windowMessage(error));
     }
     Q_EMIT readyChanged();
     load();
@@ -608,7 +608,7 @@ void HomeScreen::pickLogo()
     try {
         file = m_platform.openFile(images::fileExtensions());
     } catch (const std::exception &error) {
-        fail(errorMessage(error));
+        fail(windowMessage(error));
         return;
     }
     if (!file || file->bytes.isEmpty())
