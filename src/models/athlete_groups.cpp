@@ -141,10 +141,20 @@ QList<QList<qsizetype>> group(const QList<Marks> &sheets)
 
 QList<QList<qsizetype>> group(const QList<SheetSummary> &sheets)
 {
+    // Birth dates and card numbers matter only where a key has more than one sheet: most keys
+    // have one, and are not read for them.
     QList<Marks> marks;
     marks.reserve(sheets.size());
-    for (const SheetSummary &sheet : sheets)
-        marks.append(Marks::of(sheet));
+    QHash<QString, int> perKey;
+    for (const SheetSummary &sheet : sheets) {
+        marks.append({ sheet.athleteKey(), {}, {}, sheet.updatedAt });
+        ++perKey[marks.last().key];
+    }
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        if (perKey.value(marks[i].key) > 1)
+            marks[i] = Marks::of(
+                marks[i].key, sheets[i].field(keys::dataNascita), sheets[i].field(keys::idAtleta), sheets[i].updatedAt);
+    }
     return group(marks);
 }
 
