@@ -5,6 +5,7 @@
 #include "cli_platform.h"
 
 #include "images/image_reader.h"
+#include "models/athlete_groups.h"
 #include "platform/file_access.h"
 #include "repositories/athlete_repository.h"
 #include "services/branding_store.h"
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -96,7 +98,8 @@ void reportOne(const Invocation &invocation, const std::optional<QByteArray> &lo
         earlier = AthleteRepository().find(otherId);
         if (!earlier)
             throw Failure(u"La scheda %1 non esiste"_s.arg(otherId));
-        if (earlier->athleteKey() != sheet->athleteKey())
+        const QList<SheetSummary> same = athletes::sheetsOfAthlete(AthleteRepository().summaries(), id);
+        if (std::none_of(same.cbegin(), same.cend(), [&](const SheetSummary &s) { return s.id == otherId; }))
             throw Failure(u"La scheda %1 è di un altro atleta"_s.arg(otherId));
     }
     const QString path

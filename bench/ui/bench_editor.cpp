@@ -286,7 +286,8 @@ void BM_PaintTrendOf30Sheets(benchmark::State &state)
     QList<TrendChart::Point> points;
     for (int i = 0; i < 30; ++i) {
         points.append({ QString::number(i), QDate(2020, 1, 1).addDays(i * 40),
-            { 1 + (i % 5) * 0.8, 2 + (i % 3) * 0.9, std::optional<double>() } });
+            { progress::SectionScore { 1 + (i % 5) * 0.8, 12, 12 }, progress::SectionScore { 2 + (i % 3) * 0.9, 5, 12 },
+                progress::SectionScore { std::nullopt, 0, 16 } } });
     }
     TrendChart chart;
     chart.setSeries({ u"Fondamentali"_s, u"Esecuzione"_s, u"Mentale"_s }, points);

@@ -5,6 +5,7 @@
 #include "platform/machine_settings.h"
 #include "screens/home/backup_actions.h"
 #include "screens/home/home_screen.h"
+#include "services/sheet_library.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/page_stack.h"
@@ -31,6 +32,9 @@ namespace velmora {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString undoDeleteText = QStringLiteral("&Annulla eliminazione");
+const QString lastThemeSetting = QStringLiteral("window/theme");
 
 // The old look laid over the new one, fading away: the theme change animates.
 class FadeOverlay final : public QWidget {
@@ -93,21 +97,32 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
         m_home, &HomeScreen::transientMessage, m_messages, qOverload<const QString &>(&TransientMessage::showMessage));
     connect(m_home, &HomeScreen::deletedMessage, this, [this](const QString &text) {
         QPointer<HomeScreen> home(m_home);
+        // The message goes after a while; the delete can still be undone from the menu or with
+        // Ctrl+Z until the next one.
         m_messages->showMessage(text,
             { .label = u"Annulla"_s,
                 .run =
                     [home] {
                         if (home)
                             home->undoDelete();
-                    },
-                .gone =
-                    [home] {
-                        if (home)
-                            home->forgetDeleted();
                     } },
             10'000);
     });
     connect(m_root, &VelmoraApp::failed, m_messages, qOverload<const QString &>(&TransientMessage::showMessage));
+    connect(m_root, &VelmoraApp::message, m_messages, qOverload<const QString &>(&TransientMessage::showMessage));
+    connect(m_root, &VelmoraApp::opened, this, [this] {
+        // The stored theme, whichever the first frame had.
+        m_home->setThemeMode(m_root->themeMode());
+        applyTheme(isVisible());
+        m_home->start();
+    });
+    connect(m_root, &VelmoraApp::openFailed, m_home, &HomeScreen::showOpeningFailure);
+    connect(m_root, &VelmoraApp::readChanged, this, [this] {
+        m_home->setBrandingAvailable(m_root->isBrandingRead());
+        m_home->setThemeAvailable(m_root->isThemeRead());
+        updateActions();
+    });
+    connect(m_home, &HomeScreen::reopenRequested, m_root, &VelmoraApp::open);
     connect(m_root, &VelmoraApp::themeModeChanged, this, [this](ThemeMode mode) {
         m_home->setThemeMode(mode);
         applyTheme(isVisible());
@@ -123,6 +138,7 @@ AppWindow::AppWindow(Platform &platform, const Clock &clock, QWidget *parent) :
         if (!busy)
             Q_EMIT workFinished();
     });
+    connect(m_home, &HomeScreen::undoChanged, this, [this] { updateActions(); });
 
     // Ending the desktop session may end the process without closing this window, and a
     // quit may come from elsewhere than the window: the open sheet is stored first.
@@ -139,14 +155,19 @@ AppWindow::~AppWindow() = default;
 
 void AppWindow::start()
 {
-    // A stored theme other than the light one is applied as the load announces it; the
-    // light one here. Either way once, before the window first paints.
-    const ThemeMode before = m_root->themeMode();
-    m_root->load();
-    if (m_root->themeMode() == before)
-        applyTheme(false);
+    // The window paints at once, in the theme this machine showed last, while the database
+    // opens on a worker; the stored theme and branding follow as soon as it is open.
+    m_appliedTheme = lastShownTheme();
+    appTheme::apply(*qApp, appTheme::schemeFor(*m_appliedTheme));
+    m_home->setThemeMode(*m_appliedTheme);
     restoreGeometryFromLastRun();
-    m_home->start();
+    m_home->showOpening();
+    m_root->open();
+}
+
+ThemeMode AppWindow::lastShownTheme()
+{
+    return machineSettings().value(lastThemeSetting).toString() == u"dark"_s ? ThemeMode::Dark : ThemeMode::Light;
 }
 
 void AppWindow::buildMenus()
@@ -167,6 +188,10 @@ void AppWindow::buildMenus()
     quit->setMenuRole(QAction::QuitRole);
 
     QMenu *edit = menuBar()->addMenu(u"&Modifica"_s);
+    m_undoDelete
+        = edit->addAction(icons::icon(u"undo"_s), undoDeleteText, QKeySequence::Undo, m_home, &HomeScreen::undoDelete);
+    m_undoDelete->setObjectName(u"undo-delete-action"_s);
+    edit->addSeparator();
     m_search = edit->addAction(
         icons::icon(u"search"_s), u"&Cerca atleta"_s, QKeySequence::Find, m_home, &HomeScreen::focusSearch);
 
@@ -197,16 +222,32 @@ void AppWindow::updateActions()
         if (action)
             action->setEnabled(ready && !m_home->isBackupBusy());
     }
-    if (m_darkTheme)
+    if (m_undoDelete) {
+        const QString undo = m_home->undoText();
+        // A name's "&" is no mnemonic.
+        m_undoDelete->setText(undo.isEmpty() ? undoDeleteText : QString(undo).replace(u'&', u"&&"_s));
+        m_undoDelete->setEnabled(ready && !undo.isEmpty());
+    }
+    if (m_darkTheme) {
         m_darkTheme->setChecked(m_root->themeMode() == ThemeMode::Dark);
+        m_darkTheme->setEnabled(m_root->isThemeRead());
+    }
 }
 
 void AppWindow::applyTheme(bool animated)
 {
+    // Most starts find the theme the first frame had: nothing to restyle then.
+    if (m_appliedTheme == m_root->themeMode()) {
+        updateActions();
+        return;
+    }
+    m_appliedTheme = m_root->themeMode();
     QPixmap before;
     if (animated && centralWidget())
         before = centralWidget()->grab();
     appTheme::apply(*qApp, appTheme::schemeFor(m_root->themeMode()));
+    // The next start paints its first frame in it, before the stored theme can be read.
+    machineSettings().setValue(lastThemeSetting, m_root->themeMode() == ThemeMode::Dark ? u"dark"_s : u"light"_s);
     updateActions();
     if (!before.isNull())
         fadeFrom(before);
@@ -252,8 +293,9 @@ void AppWindow::closeEvent(QCloseEvent *event)
         return;
     }
     saveGeometryForNextRun();
-    // Written on a worker while the window goes; the process ends only once it is done.
-    if (m_home->isReady())
+    // Written on a worker while the window goes; the process ends only once it is done. A
+    // database without sheets holds nothing worth a copy.
+    if (m_home->isReady() && !m_home->library().sheets().isEmpty())
         m_home->backups().backUp(HomeBackups::When::Closing);
     // A question still open, the first-start one, goes with the window.
     for (QDialog *dialog : findChildren<QDialog *>(Qt::FindDirectChildrenOnly))

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "models/theme_mode.h"
 #include "velmora_export.h"
 
 #include <QMainWindow>
 #include <QPointer>
+
+#include <optional>
 
 class QAction;
 
@@ -26,8 +29,9 @@ public:
     AppWindow(Platform &platform, const Clock &clock, QWidget *parent = nullptr);
     ~AppWindow() override;
 
-    // Loads and applies the stored theme and branding and restores the window's geometry; once the
-    // window shows, the home screen starts (the technician check, then the list of sheets).
+    // Restores the window's geometry and opens the database off the window's thread, the window
+    // showing "Apertura del database…"; once it is open, applies the stored theme and branding
+    // and starts the home screen (the technician check, then the list of sheets).
     void start();
 
     // Stores every pending edit. False when something could not be stored.
@@ -61,6 +65,7 @@ protected:
 private:
     void buildMenus();
     void applyTheme(bool animated);
+    static ThemeMode lastShownTheme();
     void fadeFrom(const QPixmap &before);
     void updateActions();
     void showAbout();
@@ -73,12 +78,15 @@ private:
     TransientMessage *m_messages;
     QAction *m_newSheet = nullptr;
     QAction *m_search = nullptr;
+    QAction *m_undoDelete = nullptr;
     QAction *m_import = nullptr;
     QAction *m_export = nullptr;
     QAction *m_technician = nullptr;
     QAction *m_backups = nullptr;
     QAction *m_darkTheme = nullptr;
     bool m_closing = false;
+    // The theme the application's palette is in; none before the first is applied.
+    std::optional<ThemeMode> m_appliedTheme;
 };
 
 } // namespace velmora

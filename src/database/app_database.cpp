@@ -5,8 +5,10 @@
 #include "platform/database_files.h"
 #include "platform/file_access.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QUrl>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -20,7 +22,41 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
+namespace detail {
+
+// What failed, with and without the file's path.
+struct OpeningContext {
+    QString what;
+    QString withoutPaths;
+
+    DatabaseError failure(const QString &cause) const
+    {
+        return DatabaseError(what + u": "_s + cause, withoutPaths + u": "_s + cause);
+    }
+    [[noreturn]] void rethrow() const { rethrowWithContext(what, withoutPaths); }
+};
+
+// Waits for a program that holds the database until the deadline, or until told to give up.
+struct OpeningWait {
+    QDeadlineTimer deadline;
+    const std::atomic<bool> *cancelled = nullptr;
+
+    static int onBusy(void *self, int)
+    {
+        const auto *waiting = static_cast<const OpeningWait *>(self);
+        if (waiting->deadline.hasExpired() || (waiting->cancelled && waiting->cancelled->load()))
+            return 0;
+        QThread::msleep(20);
+        return 1;
+    }
+};
+
+} // namespace detail
+
 namespace {
+
+using Context = detail::OpeningContext;
+using Waiting = detail::OpeningWait;
 
 constexpr int busyTimeoutMs = 2000;
 constexpr int workerBusyTimeoutMs = 10000;
@@ -49,14 +85,10 @@ std::optional<QString> fileProblem(const QString &path)
     return std::nullopt;
 }
 
-// The schema version of `db`; throws when a later release wrote it, whose tables this one
-// can neither keep intact nor read with certainty.
-int refuseNewerVersion(SQLite::Database &db, const QString &context)
+Context openingContext(const QString &path)
 {
-    const int version = db.execAndGet("PRAGMA user_version").getInt();
-    if (version > schema::version)
-        throw DatabaseError(context + u": Il database è stato creato da una versione più recente di Velmora"_s);
-    return version;
+    return { u"Impossibile aprire il database %1"_s.arg(QDir::toNativeSeparators(path)),
+        u"Impossibile aprire il database"_s };
 }
 
 // Why the database cannot be written: the file itself, or its folder, where SQLite keeps the
@@ -74,6 +106,17 @@ std::optional<QString> writeProblem(const QString &path)
     return std::nullopt;
 }
 
+// The schema version of `db`; throws when a later release wrote it, whose tables this one
+// can neither keep intact nor read with certainty.
+int refuseNewerVersion(SQLite::Database &db, const Context &context)
+{
+    const int version = db.execAndGet("PRAGMA user_version").getInt();
+    if (version > schema::version)
+        throw context.failure(u"Il database è stato creato da una versione più recente di Velmora. Per aprirlo "
+                              u"installa la versione di Velmora che l’ha creato, o una più recente."_s);
+    return version;
+}
+
 } // namespace
 
 AppDatabase &AppDatabase::instance()
@@ -88,10 +131,22 @@ AppDatabase::~AppDatabase() = default;
 
 SQLite::Database &AppDatabase::connection()
 {
+    return open(std::chrono::milliseconds(busyTimeoutMs));
+}
+
+SQLite::Database &AppDatabase::open(std::chrono::milliseconds patience, const std::atomic<bool> *cancelled)
+{
     if (m_connection)
         return *m_connection;
-    const QString path = location();
-    m_connection = open(path);
+    QString path;
+    try {
+        path = location();
+    } catch (const DatabaseError &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw DatabaseError(errorMessage(error));
+    }
+    m_connection = open(path, Waiting { QDeadlineTimer(patience), cancelled });
     m_path = path;
     protectDatabaseFile(path);
     return *m_connection;
@@ -114,7 +169,7 @@ QString AppDatabase::location() const
 
 std::unique_ptr<SQLite::Database> AppDatabase::openWorkerConnection(const QString &path)
 {
-    return withDatabaseContext(u"Impossibile aprire il database %1"_s.arg(path), [&] {
+    try {
         // A worker may queue behind a save of the shared connection.
         auto db = std::make_unique<SQLite::Database>(
             nativePath(path), SQLite::OPEN_READWRITE | connectionFlags, workerBusyTimeoutMs);
@@ -122,14 +177,15 @@ std::unique_ptr<SQLite::Database> AppDatabase::openWorkerConnection(const QStrin
         // As the shared connection: a crash never tears a commit, the checkpoint makes it durable.
         db->exec("PRAGMA synchronous = NORMAL");
         return db;
-    });
+    } catch (...) {
+        openingContext(path).rethrow();
+    }
 }
 
 std::unique_ptr<SQLite::Database> AppDatabase::openReadingConnection(const QString &path)
 {
     // Read once from end to end, not mapped: every page read would stay resident until it closes.
-    return openForReading(
-        path, u"Impossibile aprire il database %1"_s.arg(QDir::toNativeSeparators(path)), workerBusyTimeoutMs, false);
+    return openForReading(path, openingContext(path), workerBusyTimeoutMs, false);
 }
 
 void AppDatabase::releaseMappedPages()
@@ -170,15 +226,16 @@ void AppDatabase::close()
     m_path.clear();
 }
 
-std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
+std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path, const Waiting &waiting)
 {
     if (m_readingOnly && !QFileInfo::exists(path))
-        throw DatabaseError(u"Il database %1 non esiste"_s.arg(QDir::toNativeSeparators(path)));
-    const QString context = u"Impossibile aprire il database %1"_s.arg(QDir::toNativeSeparators(path));
+        throw DatabaseError(
+            u"Il database %1 non esiste"_s.arg(QDir::toNativeSeparators(path)), u"Il database non esiste"_s);
+    const Context context = openingContext(path);
     if (const auto problem = fileProblem(path))
-        throw DatabaseError(context + u": "_s + *problem);
+        throw context.failure(*problem);
     try {
-        return openForWriting(path, context);
+        return openForWriting(path, context, waiting);
     } catch (const DatabaseError &) {
         if (!m_readingOnly || !writeProblem(path))
             throw;
@@ -186,16 +243,20 @@ std::unique_ptr<SQLite::Database> AppDatabase::open(const QString &path)
     return openForReading(path, context, busyTimeoutMs, true);
 }
 
-std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &path, const QString &context)
+std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(
+    const QString &path, const Context &context, const Waiting &waiting)
 {
     try {
         const int create = m_readingOnly ? 0 : SQLite::OPEN_CREATE;
         auto db = std::make_unique<SQLite::Database>(
             nativePath(path), SQLite::OPEN_READWRITE | create | connectionFlags, busyTimeoutMs);
+        // Until the schema is ready, another program that holds the file is waited for as
+        // long as the caller can wait, and no longer than it wants.
+        sqlite3_busy_handler(db->getHandle(), &detail::OpeningWait::onBusy, const_cast<Waiting *>(&waiting));
         // SQLite quietly falls back to reading only when the file is write-protected;
         // every save would then fail later, so say it now.
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
-            throw DatabaseError(context + u": "_s + writeProblem(path).value_or(sqliteFailureCause(SQLITE_READONLY)));
+            throw context.failure(writeProblem(path).value_or(sqliteFailureCause(SQLITE_READONLY)));
         // Before anything that writes: switching the journal mode alone rewrites the header.
         refuseNewerVersion(*db, context);
         db->exec("PRAGMA foreign_keys = ON");
@@ -214,19 +275,20 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(const QString &pat
         if (version != schema::version)
             db->exec("PRAGMA user_version = " + std::to_string(schema::version));
         transaction.commit();
+        db->setBusyTimeout(busyTimeoutMs);
         return db;
     } catch (const SQLite::Exception &) {
         // A folder that takes no write-ahead log fails as "cannot open"; name the real cause.
         if (const auto problem = writeProblem(path))
-            throw DatabaseError(context + u": "_s + *problem);
-        rethrowWithContext(context);
+            throw context.failure(*problem);
+        context.rethrow();
     }
 }
 
 std::unique_ptr<SQLite::Database> AppDatabase::openForReading(
-    const QString &path, const QString &context, int busyTimeout, bool mapped)
+    const QString &path, const Context &context, int busyTimeout, bool mapped)
 {
-    return withDatabaseContext(context, [&] {
+    return withDatabaseContext(context.what, [&] {
         auto db = std::make_unique<SQLite::Database>(
             nativePath(path), SQLite::OPEN_READONLY | connectionFlags, busyTimeout);
         int version = 0;
@@ -241,19 +303,19 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForReading(
             if (code != SQLITE_CANTOPEN && code != SQLITE_READONLY)
                 throw;
             if (QFileInfo(path + u"-wal"_s).size() > 0)
-                throw DatabaseError(context
-                    + u": il database è di sola lettura e le sue ultime modifiche, nel file -wal, non si possono "
-                      "leggere senza scrivere"_s);
+                throw context.failure(
+                    u"il database è di sola lettura e le sue ultime modifiche, nel file -wal, non si possono "
+                    "leggere senza scrivere"_s);
             const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
             db = std::make_unique<SQLite::Database>(
                 uri.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI | connectionFlags, busyTimeout);
             version = refuseNewerVersion(*db, context);
         }
         if (version == 0)
-            throw DatabaseError(context + u": il database è di sola lettura e non è un database di Velmora"_s);
+            throw context.failure(u"il database è di sola lettura e non è un database di Velmora"_s);
         if (version < schema::version)
-            throw DatabaseError(context
-                + u": il database è di una versione precedente e, essendo di sola lettura, non si può aggiornare"_s);
+            throw context.failure(
+                u"il database è di una versione precedente e, essendo di sola lettura, non si può aggiornare"_s);
         db->exec("PRAGMA foreign_keys = ON");
         if (mapped)
             db->exec(mmapPragma);

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <atomic>
+#include <chrono>
+
 #include <memory>
 #include <optional>
 
@@ -14,6 +17,11 @@ class Database;
 
 namespace velmora {
 
+namespace detail {
+struct OpeningContext;
+struct OpeningWait;
+} // namespace detail
+
 // Holds the one SQLite connection of the process. It is opened on first use (located,
 // migrated, schema created or upgraded) and stays open; a failed opening caches nothing.
 class VELMORA_EXPORT AppDatabase final {
@@ -22,6 +30,10 @@ public:
 
     // The open connection; opens it on the first call. Throws DatabaseError.
     SQLite::Database &connection();
+    // The same, waiting at most `patience` for another program that holds the database, or
+    // until `cancelled` turns true. Safe on a worker thread while nothing else uses this
+    // object; the connection is then the calling threads' one after the other, never at once.
+    SQLite::Database &open(std::chrono::milliseconds patience, const std::atomic<bool> *cancelled = nullptr);
 
     // The file of the connection; opens it on the first call. Throws DatabaseError.
     QString path();
@@ -61,10 +73,13 @@ private:
     ~AppDatabase();
     Q_DISABLE_COPY_MOVE(AppDatabase)
 
-    std::unique_ptr<SQLite::Database> open(const QString &path);
-    std::unique_ptr<SQLite::Database> openForWriting(const QString &path, const QString &context);
+    using Context = detail::OpeningContext;
+    using Waiting = detail::OpeningWait;
+    std::unique_ptr<SQLite::Database> open(const QString &path, const Waiting &waiting);
+    std::unique_ptr<SQLite::Database> openForWriting(
+        const QString &path, const Context &context, const Waiting &waiting);
     static std::unique_ptr<SQLite::Database> openForReading(
-        const QString &path, const QString &context, int busyTimeout, bool mapped);
+        const QString &path, const Context &context, int busyTimeout, bool mapped);
     void close();
 
     DatabaseFactory m_factory;

@@ -77,8 +77,17 @@ QString constraintCause(int resultCode, const char *message)
 
 } // namespace
 
-void rethrowWithContext(const QString &what)
+DatabaseError::DatabaseError(const QString &message, QString withoutPaths) :
+    Error(message), m_withoutPaths(std::move(withoutPaths))
 {
+}
+
+void rethrowWithContext(const QString &what, const QString &whatWithoutPaths)
+{
+    const auto failure = [&](const QString &cause) {
+        return DatabaseError(
+            what + u": "_s + cause, whatWithoutPaths.isEmpty() ? QString() : whatWithoutPaths + u": "_s + cause);
+    };
     try {
         throw;
     } catch (const Error &) {
@@ -87,11 +96,13 @@ void rethrowWithContext(const QString &what)
         const int code = e.getExtendedErrorCode() > 0 ? e.getExtendedErrorCode() : e.getErrorCode();
         const QString cause
             = (code & 0xff) == SQLITE_CONSTRAINT ? constraintCause(code, e.what()) : sqliteFailureCause(code);
-        throw DatabaseError(what + u": "_s + cause);
+        DatabaseError error = failure(cause);
+        error.setBusy((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED);
+        throw error;
     } catch (const std::bad_alloc &) {
-        throw DatabaseError(what + u": "_s + sqliteFailureCause(SQLITE_NOMEM));
+        throw failure(sqliteFailureCause(SQLITE_NOMEM));
     } catch (const std::exception &) {
-        throw DatabaseError(what + u": errore imprevisto"_s);
+        throw failure(u"errore imprevisto"_s);
     }
 }
 

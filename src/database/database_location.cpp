@@ -36,19 +36,22 @@ QString databaseDirectory(const DatabaseFactory &factory)
 void makeDirectory(const QString &path)
 {
     if (!QDir().mkpath(path))
-        throw DatabaseError(u"Impossibile creare la cartella del database %1"_s.arg(path));
+        throw DatabaseError(u"Impossibile creare la cartella del database %1"_s.arg(path),
+            u"Impossibile creare la cartella del database"_s);
 }
 
 // Copies into a temporary name beside the target; the caller renames it into place.
 QString copyToTemporary(const QString &source, const QString &target)
 {
     if (const auto cause = databaseInUseCause(target))
-        throw DatabaseError(u"Impossibile copiare il database in %1: %2"_s.arg(target, *cause));
+        throw DatabaseError(u"Impossibile copiare il database in %1: %2"_s.arg(target, *cause),
+            u"Impossibile copiare il database dalla cartella precedente: %1"_s.arg(*cause));
     QString temporary = target + u".migrating"_s;
     QFile::remove(temporary);
     if (!QFile::copy(source, temporary)) {
         QFile::remove(temporary);
-        throw DatabaseError(u"Impossibile copiare il database %1 in %2"_s.arg(source, target));
+        throw DatabaseError(u"Impossibile copiare il database %1 in %2"_s.arg(source, target),
+            u"Impossibile copiare il database dalla cartella precedente"_s);
     }
     return temporary;
 }
@@ -56,9 +59,11 @@ QString copyToTemporary(const QString &source, const QString &target)
 void moveIntoPlace(const QString &temporary, const QString &target)
 {
     if (QFile::exists(target) && !QFile::remove(target))
-        throw DatabaseError(u"Impossibile sostituire il file %1"_s.arg(target));
+        throw DatabaseError(u"Impossibile sostituire il file %1"_s.arg(target),
+            u"Impossibile sostituire il database con la sua copia dalla cartella precedente"_s);
     if (!QFile::rename(temporary, target))
-        throw DatabaseError(u"Impossibile copiare il database in %1"_s.arg(target));
+        throw DatabaseError(u"Impossibile copiare il database in %1"_s.arg(target),
+            u"Impossibile copiare il database dalla cartella precedente"_s);
 }
 
 // The copy is complete or absent: companions go into place first and the main file

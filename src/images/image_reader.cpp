@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QLocale>
 
 #include <functional>
 
@@ -85,6 +87,50 @@ QImage coverSquare(const QByteArray &bytes, int side)
         return {};
     image = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+}
+
+Kept keep(const QByteArray &bytes, qsizetype maxBytes, int maxSide, int scaledSide, const char *opaqueFormat)
+{
+    Kept result;
+    result.chosen = size(bytes);
+    if (!result.chosen.isValid())
+        return result;
+    // Decoding refuses what would take more memory than the reader allows (a decompression bomb
+    // among them): such a file is a picture all the same, only one that cannot be used.
+    const auto refused = [&] {
+        const qint64 pixels = qint64(result.chosen.width()) * result.chosen.height();
+        result.tooLarge = pixels * 4 > qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        return result;
+    };
+    if (bytes.size() <= maxBytes && std::max(result.chosen.width(), result.chosen.height()) <= maxSide) {
+        if (isReadable(bytes)) {
+            result.bytes = bytes;
+            result.kept = result.chosen;
+            result.asChosen = true;
+        }
+        return result;
+    }
+    // Decoded at the kept size: a picture of 100 million pixels needs no more memory than that.
+    const QImage image = read(bytes, scaledSide);
+    if (image.isNull())
+        return refused();
+    QBuffer out(&result.bytes);
+    out.open(QIODevice::WriteOnly);
+    // Written upright: the copy has no EXIF orientation of its own.
+    QImageWriter writer(&out, image.hasAlphaChannel() ? "png" : opaqueFormat);
+    writer.setQuality(90);
+    if (!writer.write(image)) {
+        result.bytes.clear();
+        result.failure = writer.errorString();
+        return result;
+    }
+    result.kept = image.size();
+    return result;
+}
+
+QString megabytes(qsizetype bytes)
+{
+    return QLocale(QLocale::Italian).toString(double(bytes) / (1024 * 1024), 'f', 1);
 }
 
 QStringList fileExtensions()

@@ -14,6 +14,9 @@ class VELMORA_EXPORT Error : public std::runtime_error {
 public:
     explicit Error(const QString &message);
     QString message() const;
+    // The message as the window shows it: without the paths of the application's own files or
+    // the ids of sheets, which the command line names and a coach has no use for.
+    virtual QString withoutPaths() const { return message(); }
 };
 
 // A file or document that is not what it claims to be (backup, image).
@@ -24,8 +27,14 @@ public:
 
 // The text of any exception, as the user will read it.
 VELMORA_EXPORT QString errorMessage(const std::exception &error);
+// The same as the window shows it (Error::withoutPaths).
+VELMORA_EXPORT QString windowMessage(const std::exception &error);
 
 // What the screens show when an operation fails: "Operazione non riuscita: " and the cause.
 VELMORA_EXPORT QString operationFailed(const QString &cause);
+
+// "What failed: why", saying the cause once: a cause that is a message of its own (it says what
+// failed itself, and starts as a sentence does: "Impossibile leggere …") stands alone.
+VELMORA_EXPORT QString describeFailure(const QString &what, const QString &cause);
 
 } // namespace velmora

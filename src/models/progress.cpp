@@ -1,5 +1,7 @@
 #include "models/progress.h"
 
+#include "models/athlete_groups.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -32,32 +34,33 @@ QString changeText(int before, int now)
 
 namespace {
 
-template<typename ScoreOf> std::optional<double> averageOf(const AssessedSection &section, ScoreOf scoreOf)
+template<typename ScoreOf> SectionScore scoreOf(const AssessedSection &section, ScoreOf scoreOf)
 {
     int sum = 0;
-    int scored = 0;
+    SectionScore result;
     for (const AssessmentDefinition &item : *section.items) {
+        ++result.items;
         const int score = scoreOf(item.id);
         if (score >= 1 && score <= 5) {
             sum += score;
-            ++scored;
+            ++result.scored;
         }
     }
-    if (scored == 0)
-        return std::nullopt;
-    return double(sum) / scored;
+    if (result.scored > 0)
+        result.average = double(sum) / result.scored;
+    return result;
 }
 
 } // namespace
 
-std::optional<double> sectionAverage(const AthleteSheet &sheet, const AssessedSection &section)
+SectionScore sectionScore(const AthleteSheet &sheet, const AssessedSection &section)
 {
-    return averageOf(section, [&](const QString &id) { return sheet.entry(id).score; });
+    return scoreOf(section, [&](const QString &id) { return sheet.entry(id).score; });
 }
 
-std::optional<double> sectionAverage(const QHash<QString, int> &scores, const AssessedSection &section)
+SectionScore sectionScore(const QHash<QString, int> &scores, const AssessedSection &section)
 {
-    return averageOf(section, [&](const QString &id) { return scores.value(id, 0); });
+    return scoreOf(section, [&](const QString &id) { return scores.value(id, 0); });
 }
 
 QString averageText(std::optional<double> average)
@@ -65,19 +68,27 @@ QString averageText(std::optional<double> average)
     return average ? QLocale(QLocale::Italian).toString(*average, 'f', 1) : u"–"_s;
 }
 
-QString averageChangeText(std::optional<double> before, std::optional<double> now)
+QString coverageText(const SectionScore &score)
 {
-    return u"%1 → %2"_s.arg(averageText(before), averageText(now));
+    return u"%1 di %2"_s.arg(score.scored).arg(score.items);
+}
+
+QString scoreText(const SectionScore &score)
+{
+    if (!score.average || score.isComplete())
+        return averageText(score.average);
+    return u"%1 · %2"_s.arg(averageText(score.average), coverageText(score));
+}
+
+QString scoreChangeText(const SectionScore &before, const SectionScore &now)
+{
+    return u"%1 → %2"_s.arg(scoreText(before), scoreText(now));
 }
 
 QList<SheetSummary> otherSheets(const QList<SheetSummary> &all, const SheetSummary &sheet)
 {
-    const QString athlete = sheet.athleteKey();
-    QList<SheetSummary> others;
-    for (const SheetSummary &candidate : all) {
-        if (candidate.id != sheet.id && candidate.athleteKey() == athlete)
-            others.append(candidate);
-    }
+    QList<SheetSummary> others = athletes::sheetsOfAthlete(all, sheet.id);
+    others.removeIf([&](const SheetSummary &candidate) { return candidate.id == sheet.id; });
     std::stable_sort(others.begin(), others.end(), newer);
     return others;
 }

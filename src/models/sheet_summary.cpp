@@ -8,8 +8,8 @@ namespace velmora {
 const QStringList &SheetSummary::summaryFieldKeys()
 {
     // In the order the map keeps them, so that filling it appends.
-    static const QStringList keys { keys::cognome, keys::dataScheda, keys::idAtleta, keys::nome, keys::societa,
-        keys::stagione };
+    static const QStringList keys { keys::cognome, keys::dataNascita, keys::dataScheda, keys::idAtleta, keys::nome,
+        keys::societa, keys::stagione };
     return keys;
 }
 

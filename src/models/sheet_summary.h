@@ -11,7 +11,8 @@
 namespace velmora {
 
 // What the home screen needs of a sheet to list, group, order and search it: the sheet
-// row without its photo, and the few fields its cards and its search read.
+// row without its photo, and the few fields its cards, its search and the telling apart of
+// namesakes read.
 struct VELMORA_EXPORT SheetSummary {
     QString id;
     Timestamp createdAt;

@@ -1,8 +1,10 @@
 #include "repositories/sheet_loader.h"
 
+#include "data/assessment_definitions.h"
 #include "database/database_error.h"
 #include "database/raw_query.h"
 #include "database/schema.h"
+#include "models/sheet_identity.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -19,9 +21,58 @@ namespace fields = schema::fields;
 namespace checks = schema::checks;
 namespace assessments = schema::assessments;
 
-QString sheetError(SQLite::Database &db, const QString &id, const QString &problem)
+// A sheet as the coach knows it: its athlete and its date, never its id or the file it is in.
+QString sheetNamed(SQLite::Database &db, const QString &id)
 {
-    return u"Scheda %1 non valida nel database %2: %3"_s.arg(id, QString::fromStdString(db.getFilename()), problem);
+    try {
+        QString surname;
+        QString name;
+        QString date;
+        SQLite::Statement field(db,
+            schema::sql({ "SELECT ", schema::columnList({ fields::key, fields::value }), " FROM ", fields::table,
+                " WHERE ", fields::athleteId, " = ?" }));
+        field.bind(1, id.toStdString());
+        while (field.executeStep()) {
+            const QString key = QString::fromStdString(field.getColumn(0).getString());
+            const QString value = QString::fromStdString(field.getColumn(1).getString());
+            if (key == keys::cognome)
+                surname = value;
+            else if (key == keys::nome)
+                name = value;
+            else if (key == keys::dataScheda)
+                date = value;
+        }
+        SQLite::Statement sheet(
+            db, schema::sql({ "SELECT ", sheets::createdAt, " FROM ", sheets::table, " WHERE ", sheets::id, " = ?" }));
+        sheet.bind(1, id.toStdString());
+        const std::optional<Timestamp> created = sheet.executeStep()
+            ? Timestamp::parse(QString::fromStdString(sheet.getColumn(0).getString()))
+            : std::nullopt;
+        if (created || Timestamp::parse(date))
+            return identity::sheetDescription(surname, name, date, created.value_or(Timestamp()));
+        const QString who = (surname.trimmed() + u' ' + name.trimmed()).trimmed();
+        return who.isEmpty() ? u"una scheda del database"_s : u"la scheda di "_s + who;
+    } catch (const std::exception &) {
+        return u"una scheda del database"_s;
+    }
+}
+
+// The sheet by its id and the database by its path, for the command line; by its athlete and
+// date for the window.
+DatabaseError sheetError(SQLite::Database &db, const QString &id, const QString &problem)
+{
+    QString named = sheetNamed(db, id);
+    named[0] = named[0].toUpper();
+    return DatabaseError(
+        u"Scheda %1 non valida nel database %2: %3"_s.arg(id, QString::fromStdString(db.getFilename()), problem),
+        u"%1 non è valida: %2"_s.arg(named, problem));
+}
+
+DatabaseError missingId(SQLite::Database &db)
+{
+    return DatabaseError(
+        u"Scheda senza identificativo valido nel database %1"_s.arg(QString::fromStdString(db.getFilename())),
+        u"Una scheda del database non ha un identificativo valido"_s);
 }
 
 QString text(QByteArrayView utf8)
@@ -47,11 +98,11 @@ struct SheetRow {
 Timestamp readTimestamp(SQLite::Database &db, const RawQuery &row, int column, const QString &id, const QString &name)
 {
     if (row.type(column) != Type::Text)
-        throw DatabaseError(sheetError(db, id, u"%1 mancante"_s.arg(name)));
+        throw sheetError(db, id, u"%1 mancante"_s.arg(name));
     const QString stored = text(row.text(column));
     const auto parsed = Timestamp::parse(stored);
     if (!parsed)
-        throw DatabaseError(sheetError(db, id, u"%1 non valida (%2)"_s.arg(name, stored)));
+        throw sheetError(db, id, u"%1 non valida (%2)"_s.arg(name, stored));
     return *parsed;
 }
 
@@ -61,7 +112,7 @@ QString readOptionalText(SQLite::Database &db, const RawQuery &row, int column, 
     if (type == Type::Null)
         return QString();
     if (type != Type::Text)
-        throw DatabaseError(sheetError(db, id, u"%1 non è un testo"_s.arg(name)));
+        throw sheetError(db, id, u"%1 non è un testo"_s.arg(name));
     return text(row.text(column));
 }
 
@@ -69,8 +120,7 @@ QString readOptionalText(SQLite::Database &db, const RawQuery &row, int column, 
 SheetRow readSheetRow(SQLite::Database &db, const RawQuery &row)
 {
     if (row.type(0) != Type::Text) {
-        throw DatabaseError(
-            u"Scheda senza identificativo valido nel database %1"_s.arg(QString::fromStdString(db.getFilename())));
+        throw missingId(db);
     }
     SheetRow sheet;
     sheet.rawId = row.text(0).toByteArray();
@@ -95,16 +145,16 @@ void readPhoto(const RawQuery &row, int column, AthleteSheet::Init &init)
 QString readFieldValue(SQLite::Database &db, const RawQuery &row, int column, const QString &id, const QString &key)
 {
     if (row.type(column) != Type::Text)
-        throw DatabaseError(sheetError(db, id, u"il campo %1 non è un testo"_s.arg(key)));
+        throw sheetError(db, id, u"il campo %1 non è un testo"_s.arg(key));
     return text(row.text(column));
 }
 
 AssessmentEntry readEntry(SQLite::Database &db, const RawQuery &row, int column, const QString &id, const QString &item)
 {
     if (row.type(column) != Type::Integer)
-        throw DatabaseError(sheetError(db, id, u"il punteggio di %1 non è un numero intero"_s.arg(item)));
+        throw sheetError(db, id, u"il punteggio di %1 non è un numero intero"_s.arg(item));
     if (row.type(column + 1) != Type::Text || row.type(column + 2) != Type::Text)
-        throw DatabaseError(sheetError(db, id, u"la valutazione %1 non è valida"_s.arg(item)));
+        throw sheetError(db, id, u"la valutazione %1 non è valida"_s.arg(item));
     return AssessmentEntry { int(row.integer(column)), text(row.text(column + 1)), text(row.text(column + 2)) };
 }
 
@@ -167,8 +217,7 @@ QStringList loadSheetIds(SQLite::Database &db)
         db, schema::sql({ "SELECT ", sheets::id, " FROM ", sheets::table, " ORDER BY ", sheets::updatedAt, " DESC" }));
     while (row.next()) {
         if (row.type(0) != Type::Text) {
-            throw DatabaseError(
-                u"Scheda senza identificativo valido nel database %1"_s.arg(QString::fromStdString(db.getFilename())));
+            throw missingId(db);
         }
         ids.append(text(row.text(0)));
     }

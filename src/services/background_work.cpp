@@ -46,6 +46,20 @@ void BackgroundWork::delivered()
         Q_EMIT busyChanged(false);
 }
 
+void BackgroundWork::release()
+{
+    dropQueued();
+    setParent(QCoreApplication::instance());
+    if (!isBusy()) {
+        deleteLater();
+        return;
+    }
+    connect(this, &BackgroundWork::busyChanged, this, [this](bool busy) {
+        if (!busy)
+            deleteLater();
+    });
+}
+
 void BackgroundWork::waitForAll()
 {
     while (isBusy()) {
@@ -62,7 +76,7 @@ void BackgroundWork::dropQueued()
 
 QString BackgroundWork::messageOf(const std::exception &error)
 {
-    return errorMessage(error);
+    return windowMessage(error);
 }
 
 QString BackgroundWork::unknownFailure()

@@ -48,6 +48,11 @@ public:
     }
 
     bool isBusy() const { return m_pending > 0; }
+    // For an owner that goes while jobs it no longer needs still run (a picture being decoded
+    // for an editor that closes): the jobs finish on their own without keeping the owner's
+    // thread waiting, and this object then deletes itself. The application waits for them as
+    // it ends. What they hand back goes to receivers the caller checks are still there.
+    void release();
     // Blocks until every job has ended and its result was handed back.
     void waitForAll();
     // Jobs that have not started yet are skipped, and hand nothing back; running ones go on.

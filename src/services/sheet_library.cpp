@@ -25,7 +25,7 @@ bool SheetLibrary::reload()
     try {
         m_sheets = AthleteRepository().summaries();
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
         return false;
     }
     // The list touched most of the file; the coach's work from here on touches little.
@@ -56,20 +56,20 @@ std::optional<QString> SheetLibrary::createSheetContinuing(const QString &latest
     return store(AthleteSheet::continuedFrom(m_clock, *latest), author);
 }
 
-QHash<QString, QList<std::optional<double>>> SheetLibrary::sectionAverages(const QStringList &ids) const
+QHash<QString, QList<progress::SectionScore>> SheetLibrary::sectionScores(const QStringList &ids) const
 {
-    QHash<QString, QList<std::optional<double>>> averages;
+    QHash<QString, QList<progress::SectionScore>> result;
     try {
         const QHash<QString, QHash<QString, int>> scores = AthleteRepository().scores(ids);
         for (auto it = scores.cbegin(); it != scores.cend(); ++it) {
-            QList<std::optional<double>> &sections = averages[it.key()];
+            QList<progress::SectionScore> &sections = result[it.key()];
             for (const AssessedSection &section : assessedSections())
-                sections.append(progress::sectionAverage(it.value(), section));
+                sections.append(progress::sectionScore(it.value(), section));
         }
     } catch (const std::exception &) {
         // A chart without its points is no reason to interrupt.
     }
-    return averages;
+    return result;
 }
 
 std::optional<QString> SheetLibrary::store(AthleteSheet sheet, const Technician &author)
@@ -83,7 +83,7 @@ std::optional<QString> SheetLibrary::store(AthleteSheet sheet, const Technician 
             sheet.setId(QString::number(++micros));
         AthleteRepository().create(sheet);
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
         return std::nullopt;
     }
     m_positions.insert(sheet.id(), m_sheets.size());
@@ -100,7 +100,7 @@ std::optional<AthleteSheet> SheetLibrary::open(const QString &id)
         const SheetSummary *listed = find(id);
         Q_EMIT failed(u"%1 non è più nel database"_s.arg(listed ? listed->description() : u"la scheda"_s));
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
     }
     return std::nullopt;
 }
@@ -120,7 +120,7 @@ QStringList SheetLibrary::remove(const QStringList &ids)
     try {
         kept = AthleteRepository().stored(ids);
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
         return {};
     }
     QStringList deleted;
@@ -131,7 +131,7 @@ QStringList SheetLibrary::remove(const QStringList &ids)
             deleted.append(id);
         } catch (const std::exception &error) {
             if (failure.isEmpty())
-                failure = errorMessage(error);
+                failure = windowMessage(error);
         }
     }
     kept.keepOnly(deleted);
@@ -153,7 +153,7 @@ QStringList SheetLibrary::restoreRemoved()
     try {
         AthleteRepository().restore(*m_removed);
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
         return {};
     }
     QStringList ids = m_removed->ids();
@@ -182,7 +182,7 @@ void SheetLibrary::refresh(const QString &id)
         if (const std::optional<AthleteSheet> stored = AthleteRepository().find(id))
             update(stored->summary());
     } catch (const std::exception &error) {
-        Q_EMIT failed(errorMessage(error));
+        Q_EMIT failed(windowMessage(error));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/athlete_sheet.h"
+#include "models/progress.h"
 #include "models/sheet_summary.h"
 #include "models/technician.h"
 #include "velmora_export.h"
@@ -42,9 +43,9 @@ public:
     // ticks.
     std::optional<QString> createSheetContinuing(const QString &latestId, const Technician &author);
 
-    // The averages of each assessed section (in their order) on each of the sheets `ids`;
-    // sheets that cannot be read are left out, without a message.
-    QHash<QString, QList<std::optional<double>>> sectionAverages(const QStringList &ids) const;
+    // The average and coverage of each assessed section (in their order) on each of the sheets
+    // `ids`; sheets that cannot be read are left out, without a message.
+    QHash<QString, QList<progress::SectionScore>> sectionScores(const QStringList &ids) const;
 
     // The whole sheet, for the editor; nothing when it cannot be read or no longer exists.
     std::optional<AthleteSheet> open(const QString &id);

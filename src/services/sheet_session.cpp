@@ -62,7 +62,7 @@ bool SheetSession::save()
     } catch (const std::exception &error) {
         ++m_failedSaves;
         if (!m_saveFailure) {
-            m_saveFailure = errorMessage(error);
+            m_saveFailure = windowMessage(error);
             Q_EMIT saveFailed(*m_saveFailure);
         }
         retryLater();

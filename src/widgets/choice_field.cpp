@@ -50,7 +50,6 @@ public:
 
     QList<Entry> entries;
     int current = -1;
-    QString note;
 
     void show(int index)
     {
@@ -64,6 +63,8 @@ public:
     }
 
     QString valueText() const { return current >= 0 ? entries[current].text : QString(); }
+    // The room the value is written in.
+    int valueWidth() const { return width() - arrowSize - 2; }
 
     QSize sizeHint() const override
     {
@@ -77,7 +78,7 @@ public:
 protected:
     bool event(QEvent *event) override
     {
-        if (current >= 0 && showWholeWhenElided(*this, event, entries[current].text, font(), width() - arrowSize - 2))
+        if (current >= 0 && showWholeWhenElided(*this, event, entries[current].text, font(), valueWidth()))
             return true;
         return QAbstractButton::event(event);
     }
@@ -91,16 +92,6 @@ protected:
         if (current >= 0) {
             const QString value = fontMetrics().elidedText(entries[current].text, Qt::ElideRight, text.width());
             painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, value);
-            if (!note.isEmpty()) {
-                // Small and close, so that "3 −2" fits the 72 of a score's box.
-                QFont small = font();
-                small.setPixelSize(std::max(9, font().pixelSize() - 4));
-                small.setWeight(QFont::DemiBold);
-                painter.setFont(small);
-                painter.setPen(ColorScheme::current().onSurfaceVariant);
-                const QRect after = text.adjusted(fontMetrics().horizontalAdvance(value) + 3, 0, 0, 0);
-                painter.drawText(after, Qt::AlignLeft | Qt::AlignVCenter, note);
-            }
         }
         icons::icon(u"arrow_drop_down"_s)
             .paint(&painter, arrow, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
@@ -263,6 +254,15 @@ ChoiceField::ChoiceField(const QString &label, QWidget *parent) :
     setEditor(m_selector, [] { return false; });
 }
 
+bool ChoiceField::event(QEvent *event)
+{
+    // Anywhere over the field, a value cut short shows whole (a long "Confronta con" choice).
+    if (event->type() == QEvent::ToolTip && m_selector->current >= 0
+        && showWholeWhenElided(*this, event, m_selector->valueText(), m_selector->font(), m_selector->valueWidth()))
+        return true;
+    return OutlinedField::event(event);
+}
+
 void ChoiceField::addEntry(const QString &text, const QVariant &value)
 {
     m_selector->entries.append({ text, value });
@@ -309,19 +309,6 @@ QStringList ChoiceField::entries() const
 QAbstractButton *ChoiceField::selector() const
 {
     return m_selector;
-}
-
-void ChoiceField::setNote(const QString &note)
-{
-    if (note == m_selector->note)
-        return;
-    m_selector->note = note;
-    m_selector->update();
-}
-
-QString ChoiceField::note() const
-{
-    return m_selector->note;
 }
 
 } // namespace velmora

@@ -10,8 +10,8 @@ class QAbstractButton;
 namespace velmora {
 
 // A drop-down list in an outlined box, its label always on the frame. It offers only its
-// entries: while no entry is
-// chosen it shows nothing, and once one is chosen it can be changed but not cleared. The
+// entries: while no entry is chosen it shows nothing, and once one is chosen it can be changed
+// but not cleared. A value cut short shows whole in a tooltip anywhere over the field. The
 // mouse wheel scrolls the page around it unless the list has the keyboard focus, so that
 // scrolling never changes a value. With the focus, Up and Down step through the entries,
 // typing an entry's first character picks it, and Space, Return or Alt+Down open the list.
@@ -34,13 +34,13 @@ public:
     QStringList entries() const;
     // The part that takes the focus and the keys.
     QAbstractButton *selector() const;
-    // A short muted text after the value (the change since an earlier sheet); empty for none.
-    void setNote(const QString &note);
-    QString note() const;
 
 Q_SIGNALS:
     // The user chose an entry.
     void chosen(const QVariant &value);
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     class Selector;

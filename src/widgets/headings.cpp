@@ -59,7 +59,8 @@ SectionHeader::Layout SectionHeader::layoutFor(int width) const
     const int subtitleWidth = m_subtitle.isEmpty() ? 0 : std::min(natural, available * 45 / 100);
     const int titleWidth = std::max(1, available - subtitleWidth - (subtitleWidth > 0 ? titleGap : 0));
     const int titleHeight = wrappedHeight(titleFont(), titleWidth, m_title);
-    const int noteHeight = m_note.isEmpty() ? 0 : QFontMetrics(subtitleFont()).height() + 2;
+    // The note (an average and what it covers) wraps in a narrow header rather than lose its end.
+    const int noteHeight = m_note.isEmpty() ? 0 : wrappedHeight(subtitleFont(), titleWidth, m_note) + 2;
     const int leftHeight = titleHeight + noteHeight;
     const int subtitleHeight = subtitleWidth > 0 ? wrappedHeight(subtitleFont(), subtitleWidth, m_subtitle) : 0;
     const int content = std::max(leftHeight, subtitleHeight);
@@ -112,7 +113,7 @@ void SectionHeader::paintEvent(QPaintEvent *)
     painter.setFont(subtitleFont());
     painter.drawText(layout.subtitle, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, m_subtitle);
     if (!m_note.isEmpty())
-        painter.drawText(layout.note, Qt::AlignLeft | Qt::AlignVCenter, m_note);
+        painter.drawText(layout.note, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_note);
 }
 
 SubHeading::SubHeading(const QString &title, QWidget *parent) : QWidget(parent), m_title(title)

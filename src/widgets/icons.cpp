@@ -32,6 +32,23 @@ QString outlinedTwin(const QString &name)
     return {};
 }
 
+// A glyph made of thin rings, the target: the edge of each ring drawn around it would run into
+// the next and read as filled, so its outline is drawn as the rings themselves.
+bool paintDrawnOutline(QPainter &painter, const QRectF &rect, const QString &name, const QColor &colour)
+{
+    if (name != u"track_changes")
+        return false;
+    const double side = std::min(rect.width(), rect.height());
+    const QPointF centre = rect.center();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, std::max(1.0, side / 14.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const double radius : { 0.40, 0.24, 0.08 })
+        painter.drawEllipse(centre, side * radius, side * radius);
+    // The sweep from the centre out past the rings, up to the right, as the glyph has it.
+    painter.drawLine(centre, centre + QPointF(side * 0.36, -side * 0.36));
+    return true;
+}
+
 class GlyphEngine final : public QIconEngine {
 public:
     GlyphEngine(QString name, Tint tint, Style style) : m_name(std::move(name)), m_tint(tint), m_style(style) { }
@@ -99,7 +116,9 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, const QCo
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (style == Style::Filled || !twin.isEmpty()) {
+    if (style == Style::Outlined && paintDrawnOutline(painter, rect, name, colour)) {
+        // Drawn.
+    } else if (style == Style::Filled || !twin.isEmpty()) {
         painter.setPen(colour);
         painter.setFont(font(side));
         painter.drawText(rect, Qt::AlignCenter, twin.isEmpty() ? name : twin);

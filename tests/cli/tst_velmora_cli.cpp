@@ -271,7 +271,8 @@ private Q_SLOTS:
         QCOMPARE(result.err,
             prefix
                 + u"Impossibile aprire il database %1: Il database è stato creato da una versione più recente di "
-                  u"Velmora\n"_s.arg(database));
+                  u"Velmora. Per aprirlo installa la versione di Velmora che l’ha creato, o una più recente.\n"_s.arg(
+                      database));
         QCOMPARE(result.out, QString());
         QCOMPARE(readFile(database), before);
         QVERIFY(!QFile::exists(database + u"-wal"_s));

@@ -252,6 +252,7 @@ private Q_SLOTS:
         PhotoTile tile(session, platform);
         QSignalSpy messages(&tile, &PhotoTile::message);
         tile.pickPhoto();
+        QTRY_VERIFY(!tile.isBusy());
         const std::optional<QByteArray> &stored = session.sheet().photoBytes();
         if (kept)
             QCOMPARE(stored, std::optional(file));

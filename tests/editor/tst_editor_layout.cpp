@@ -4,17 +4,21 @@
 #include "screens/editor/assessment_row.h"
 #include "screens/editor/assessment_section.h"
 #include "screens/editor/athlete_form_page.h"
+#include "screens/editor/date_field.h"
 #include "screens/editor/field_controls.h"
+#include "screens/editor/header_band.h"
 #include "screens/editor/identity_section.h"
 #include "screens/editor/photo_tile.h"
 #include "screens/editor/plan_section.h"
 #include "screens/editor/report_jobs.h"
+#include "screens/editor/save_indicator.h"
 #include "services/sheet_session.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/sheet_fixture.h"
 #include "support/test_database.h"
 #include "widgets/choice_field.h"
+#include "widgets/icons.h"
 #include "widgets/outlined_field.h"
 #include "widgets/radar_chart.h"
 #include "widgets/text_fields.h"
@@ -23,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -322,6 +327,94 @@ private Q_SLOTS:
             QCOMPARE(accessible->text(QAccessible::Name), label);
             QVERIFY(!button->toolTip().isEmpty());
         }
+    }
+
+    // The save state shows at every width: narrow, as its icon, named all the same.
+    void saveState_showsAtEveryWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : { 400, 560, 639, 640, 1280 })
+            QTest::addRow("%d", width) << width;
+    }
+    void saveState_showsAtEveryWidth()
+    {
+        QFETCH(int, width);
+        ShownPage shown(testing::emptySheet(), width, m_clock);
+        auto *state = shown.page.findChild<SaveIndicator *>(u"save-state"_s);
+        QVERIFY(state->isVisible());
+        QCOMPARE(state->isCompact(), width < 640);
+        QVERIFY(state->width() > 0 && state->height() > 0);
+        QVERIFY(!state->toolTip().isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(state)->text(QAccessible::Name), u"Salvato"_s);
+        const QRect shownAt(state->mapTo(&shown.page, QPoint(0, 0)), state->size());
+        QVERIFY(shown.page.rect().contains(shownAt));
+    }
+
+    // The band over the sections stays one line: date, season and comparison side by side, at
+    // most 72 high in a narrow window, the logo stepping aside there.
+    void headerBand_staysOneLine_data()
+    {
+        QTest::addColumn<int>("width");
+        for (const int width : { 400, 480, 560, 720, 1280 })
+            QTest::addRow("%d", width) << width;
+    }
+    void headerBand_staysOneLine()
+    {
+        QFETCH(int, width);
+        ShownPage shown(testing::emptySheet(), width, m_clock);
+        AthleteSheet earlier = testing::emptySheet(u"1600000000000000"_s);
+        shown.page.offerComparisons({ earlier.summary() }, [&](const QString &) { return earlier; });
+        QApplication::processEvents();
+        auto *band = shown.page.findChild<HeaderBand *>(u"header-band"_s);
+        if (width <= 560)
+            QVERIFY2(band->height() <= 72, qPrintable(QString::number(band->height())));
+        QWidget *fields[] { &band->dateField(), &band->seasonField(), &band->comparisonField() };
+        for (QWidget *field : fields) {
+            QVERIFY(field->isVisible());
+            QCOMPARE(field->mapTo(band, QPoint(0, 0)).y(), fields[0]->mapTo(band, QPoint(0, 0)).y());
+            QVERIFY(band->rect().contains(QRect(field->mapTo(band, QPoint(0, 0)), field->size())));
+        }
+        QVERIFY(fields[0]->geometry().right() < fields[1]->geometry().left());
+        QVERIFY(fields[1]->geometry().right() < fields[2]->geometry().left());
+        // The date and the season read whole.
+        const auto whole = [](OutlinedField &field, const QString &text) {
+            return field.editor()->fontMetrics().horizontalAdvance(text) <= field.editor()->width();
+        };
+        QVERIFY(whole(band->dateField(), band->dateField().text()));
+        QVERIFY(whole(band->seasonField(), u"S 2024/2025"_s));
+        QCOMPARE(shown.page.findChild<QWidget *>(u"header-logo"_s)->isVisible(), width >= 720);
+    }
+
+    // A destination not chosen shows its glyph as lines, none as a solid shape: lines cover
+    // under half of the box around the glyph, a solid shape most of it (the target's rings with
+    // their edges drawn round them ran together and covered 70 %).
+    void navigationGlyphs_unchosenAreOutlined_data()
+    {
+        QTest::addColumn<QString>("glyph");
+        for (const char *glyph : { "person", "architecture", "track_changes", "psychology", "flag" })
+            QTest::newRow(glyph) << QString::fromLatin1(glyph);
+    }
+    void navigationGlyphs_unchosenAreOutlined()
+    {
+        QFETCH(QString, glyph);
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        icons::paint(painter, QRectF(0, 0, 48, 48), glyph, Qt::black, icons::Style::Outlined);
+        painter.end();
+        int ink = 0;
+        QRect box;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 128) {
+                    ++ink;
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QVERIFY(box.isValid());
+        const double covered = double(ink) / (box.width() * box.height());
+        QVERIFY2(covered < 0.55, qPrintable(u"%1 of the box"_s.arg(covered)));
     }
 
     void assessmentRows_standUnderHeadingsFrom760_data()

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -585,6 +586,46 @@ private Q_SLOTS:
         QVERIFY(file.read(5) == "%PDF-");
     }
 
+    // "Salva PDF" then "Stampa" at once: one dialog at a time, in the order of the clicks; the
+    // second says it waits. While a question is open, a dialog waits for it to close.
+    void twoReports_openTheirDialogsOneAfterTheOther()
+    {
+        open(testing::emptySheet());
+        QTemporaryDir dir;
+        m_platform->savePath = dir.filePath(u"scheda.pdf"_s);
+        QSignalSpy messages(m_reports.get(), &ReportJobs::message);
+        QStringList openWhileSaving;
+        m_platform->whileDialogOpen = [&](const QString &dialog) {
+            if (dialog != u"save"_s)
+                return;
+            // The coach takes a while over where to save: the report to print is ready by then.
+            QTest::qWait(400);
+            openWhileSaving = m_platform->dialogs;
+        };
+        QTest::mouseClick(m_page->findChild<QPushButton *>(u"save-pdf-button"_s), Qt::LeftButton);
+        QTest::mouseClick(m_page->findChild<QPushButton *>(u"print-button"_s), Qt::LeftButton);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.first().first().toString().startsWith(u"Un PDF è già in preparazione"_s));
+        QVERIFY(m_platform->dialogs.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform->dialogs.size(), 2, 30000);
+        QCOMPARE(openWhileSaving, QStringList { u"save"_s });
+        QCOMPARE(m_platform->dialogs, (QStringList { u"save"_s, u"print"_s }));
+        QTRY_VERIFY(!m_reports->isBusy());
+
+        // A question the window asks meanwhile: the dialog comes after it, never behind it.
+        m_platform->whileDialogOpen = nullptr;
+        m_platform->dialogs.clear();
+        QMessageBox question(QMessageBox::Question, u"Domanda"_s, u"Continuare?"_s, QMessageBox::Yes, m_page.get());
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &question);
+        QTest::mouseClick(m_page->findChild<QPushButton *>(u"print-button"_s), Qt::LeftButton);
+        QTest::qWait(300);
+        QVERIFY(m_platform->dialogs.isEmpty());
+        question.accept();
+        QTRY_COMPARE(m_platform->dialogs, QStringList { u"print"_s });
+    }
+
     void pdfFailure_isShownWithTheOperationsName_data()
     {
         QTest::addColumn<QString>("button");
@@ -642,7 +683,7 @@ private Q_SLOTS:
         const QByteArray png = imageFile(QSize(300, 200), "png");
         m_platform->fileToOpen = OpenedFile { u"atleta.png"_s, png };
         QTest::mouseClick(tile, Qt::LeftButton);
-        QCOMPARE(session().sheet().photoBytes(), std::optional(png));
+        QTRY_COMPARE(session().sheet().photoBytes(), std::optional(png));
         auto *remove = m_page->findChild<QAbstractButton *>(u"photo-remove"_s);
         QVERIFY(remove->isVisibleTo(tile));
         m_clock.advance(450ms);

@@ -58,33 +58,53 @@ private Q_SLOTS:
         QCOMPARE(progress::changeText(before, now), expected);
     }
 
-    // The mean of the scored items only; an unscored item neither counts nor drags it down.
-    void sectionAverage_data()
+    // The mean of the scored items only; an unscored item neither counts nor drags it down, and
+    // the average says how many items it covers unless it covers them all.
+    void sectionScore_data()
     {
         QTest::addColumn<QList<int>>("scores"); // the first items of Fondamentali; the rest unscored
         QTest::addColumn<QString>("expected");
-        QTest::newRow("none scored") << QList<int> {} << u"–"_s;
-        QTest::newRow("one") << QList<int> { 4 } << u"4,0"_s;
-        QTest::newRow("some unscored between") << QList<int> { 3, 0, 4, 0, 3 } << u"3,3"_s;
-        QTest::newRow("all twelve") << QList<int> { 5, 5, 5, 5, 4, 4, 4, 4, 3, 3, 3, 3 } << u"4,0"_s;
+        QTest::addColumn<int>("scored");
+        QTest::addColumn<bool>("sparse");
+        QTest::newRow("none scored") << QList<int> {} << u"–"_s << 0 << true;
+        QTest::newRow("1 of 12") << QList<int> { 3 } << u"3,0 · 1 di 12"_s << 1 << true;
+        QTest::newRow("some unscored between") << QList<int> { 3, 0, 4, 0, 3 } << u"3,3 · 3 di 12"_s << 3 << true;
+        QTest::newRow("5 of 12") << QList<int> { 3, 3, 3, 3, 3 } << u"3,0 · 5 di 12"_s << 5 << true;
+        QTest::newRow("half") << QList<int> { 2, 2, 2, 3, 3, 3 } << u"2,5 · 6 di 12"_s << 6 << false;
+        QTest::newRow("all twelve") << QList<int> { 5, 5, 5, 5, 4, 4, 4, 4, 3, 3, 3, 3 } << u"4,0"_s << 12 << false;
     }
-    void sectionAverage()
+    void sectionScore()
     {
         QFETCH(QList<int>, scores);
         QFETCH(QString, expected);
+        QFETCH(int, scored);
+        QFETCH(bool, sparse);
         const AssessedSection &fundamentals = assessedSections().first();
         AthleteSheet sheet = testing::emptySheet();
+        QHash<QString, int> byId;
         testing::edit(sheet, [&](AthleteSheet::Init &parts) {
-            for (qsizetype i = 0; i < scores.size(); ++i)
+            for (qsizetype i = 0; i < scores.size(); ++i) {
                 parts.assessments[fundamentals.items->at(i).id].score = scores[i];
+                byId.insert(fundamentals.items->at(i).id, scores[i]);
+            }
         });
-        QCOMPARE(progress::averageText(progress::sectionAverage(sheet, fundamentals)), expected);
+        const progress::SectionScore score = progress::sectionScore(sheet, fundamentals);
+        QCOMPARE(progress::scoreText(score), expected);
+        QCOMPARE(score.scored, scored);
+        QCOMPARE(score.items, 12);
+        QCOMPARE(score.isSparse(), sparse);
+        // Read from the stored scores alike.
+        QCOMPARE(progress::sectionScore(byId, fundamentals), score);
     }
 
-    void averageChangeText()
+    void scoreChangeText()
     {
-        QCOMPARE(progress::averageChangeText(3.4, 3.9), u"3,4 → 3,9"_s);
-        QCOMPARE(progress::averageChangeText(std::nullopt, 3.94), u"– → 3,9"_s);
+        const auto score = [](std::optional<double> average, int scored) {
+            return progress::SectionScore { average, scored, 12 };
+        };
+        QCOMPARE(progress::scoreChangeText(score(3.4, 12), score(3.94, 12)), u"3,4 → 3,9"_s);
+        QCOMPARE(progress::scoreChangeText(score(2.8, 12), score(3.0, 1)), u"2,8 → 3,0 · 1 di 12"_s);
+        QCOMPARE(progress::scoreChangeText(score(std::nullopt, 0), score(3.94, 12)), u"– → 3,9"_s);
     }
 
     // Only the same athlete's sheets, newest first; the sheet itself never.

@@ -221,6 +221,14 @@ private Q_SLOTS:
                 { u"AREA / ELEMENTO VAL. 1-5 PREC. PRIOR. OSSERVAZIONI / CORREZIONI"_s, u"12/03/2025"_s, shownDate })
                 QVERIFY2(page.contains(heading), qPrintable(section.title + u": "_s + heading));
         }
+        // Each section's average now and then, beside the earlier scores, with what it covers.
+        const QStringList averages { u"Media della sezione 4,0 2,0 prima 2,0 · 1 di 12 → ora 4,0 · 1 di 12"_s,
+            u"Media della sezione – – prima – → ora –"_s,
+            u"Media della sezione 3,0 5,0 prima 5,0 · 1 di 16 → ora 3,0 · 1 di 16"_s };
+        for (int i = 0; i < 3; ++i) {
+            const QString page = folded(pdf.page(pageWith(pdf, assessedSections().at(i).title)));
+            QVERIFY2(page.contains(averages[i]), qPrintable(page));
+        }
         // Now, then, the priority now: the earlier priority and notes are not shown.
         QVERIFY(folded(pdf.page(1)).contains(u" 4 2 A Piede avanti di poco"_s));
         QVERIFY(!all.contains(u"Piede indietro"_s));

@@ -198,7 +198,9 @@ private Q_SLOTS:
         QSignalSpy failures(&library, &SheetLibrary::failed);
         QVERIFY(!library.reload());
         QCOMPARE(failures.size(), 1);
-        QVERIFY(failures.first().first().toString().contains(u"rotta"_s));
+        // Named as the coach could know it, neither by its id nor by the database's path.
+        QCOMPARE(failures.first().first().toString(),
+            u"Una scheda del database non è valida: data di creazione non valida (ieri)"_s);
         QCOMPARE(library.sheets().size(), 1);
     }
 

@@ -149,7 +149,8 @@ private Q_SLOTS:
         } catch (const DatabaseError &e) {
             QCOMPARE(e.message(),
                 u"Impossibile aprire il database %1: Il database è stato creato da una versione più recente di "
-                u"Velmora"_s.arg(file.path()));
+                u"Velmora. Per aprirlo installa la versione di Velmora che l’ha creato, o una più recente."_s.arg(
+                    file.path()));
         }
         QCOMPARE(testing::readFile(file.path()), before);
         QVERIFY(!QFile::exists(file.path() + u"-wal"_s));

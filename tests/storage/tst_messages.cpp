@@ -82,6 +82,46 @@ private Q_SLOTS:
         QCOMPARE(message, expected);
     }
 
+    // A sheet the database holds damaged is named in the window as the coach knows it: never by
+    // its id nor by the database's path.
+    void damagedSheet_isNamedByItsAthlete_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("update time")
+            << u"UPDATE athlete_sheets SET updated_at = 'ieri'"_s
+            << u"La scheda di Rossi Anna del 12/03/2025 non è valida: data di modifica non valida (ieri)"_s;
+        QTest::newRow("a field")
+            << u"UPDATE athlete_fields SET value = x'41' WHERE field_key = 'societa'"_s
+            << u"La scheda di Rossi Anna del 12/03/2025 non è valida: il campo societa non è un testo"_s;
+        QTest::newRow("creation time and sheet date")
+            << u"UPDATE athlete_sheets SET created_at = 'mai'; UPDATE athlete_fields SET value = '' WHERE "
+               "field_key = 'dataScheda'"_s
+            << u"La scheda di Rossi Anna non è valida: data di creazione non valida (mai)"_s;
+    }
+    void damagedSheet_isNamedByItsAthlete()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, expected);
+        testing::TestDatabase database;
+        AthleteSheet sheet = rossi();
+        testing::putField(sheet, keys::societa, u"Arcieri"_s);
+        AthleteRepository().save(sheet);
+        exec(damage.toUtf8().constData());
+        QString message;
+        QString full;
+        try {
+            AthleteRepository().find(sheet.id());
+        } catch (const std::exception &error) {
+            message = windowMessage(error);
+            full = errorMessage(error);
+        }
+        QCOMPARE(message, expected);
+        QVERIFY(!message.contains(sheet.id()) && !message.contains(database.path()));
+        // The command line says which row of which file, for whoever mends it.
+        QVERIFY(full.contains(sheet.id()) && full.contains(database.path()));
+    }
+
     void sheetDescription_data()
     {
         QTest::addColumn<QString>("surname");

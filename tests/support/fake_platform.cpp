@@ -36,6 +36,9 @@ std::optional<QString> FakePlatform::chooseFileToSave(
 std::optional<QString> FakePlatform::saveFile(
     const QString &title, const QString &proposedName, const QStringList &extensions, const QByteArray &bytes)
 {
+    dialogs.append(QStringLiteral("save"));
+    if (whileDialogOpen)
+        whileDialogOpen(QStringLiteral("save"));
     saveCalls.append({ title, proposedName, extensions, bytes });
     if (!savePath)
         return std::nullopt;
@@ -45,6 +48,9 @@ std::optional<QString> FakePlatform::saveFile(
 
 bool FakePlatform::print(const QString &documentName, const PrintSource &source)
 {
+    dialogs.append(QStringLiteral("print"));
+    if (whileDialogOpen)
+        whileDialogOpen(QStringLiteral("print"));
     // A printer of 600 dpi that writes what it receives to a file.
     QByteArray printed;
     if (printAccepted && !printFailure) {

@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QTemporaryDir>
+#include <QStringList>
+
+#include <functional>
 
 #include <stdexcept>
 
@@ -34,6 +37,11 @@ public:
     QList<SaveCall> saveCalls;
     // The document's name and what a printer would have printed, as a PDF file.
     QList<std::pair<QString, QByteArray>> printCalls;
+    // Runs while a save or print dialog is open, as the coach would look at it: a test can let
+    // the event loop turn there, as a real dialog's does. Gets "save" or "print".
+    std::function<void(const QString &)> whileDialogOpen;
+    // "save" and "print", in the order the dialogs opened.
+    QStringList dialogs;
     // What chooseFolder answers; nothing means the user cancelled.
     std::optional<QString> folderToChoose;
     QStringList shownFolders;

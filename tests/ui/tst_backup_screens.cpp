@@ -67,6 +67,16 @@ private Q_SLOTS:
         QCOMPARE(backupsIn(defaultFolder(app)).size(), 1);
     }
 
+    // A database without sheets, a first start: nothing worth a copy as the window closes.
+    void closingWithoutSheets_writesNoCopy()
+    {
+        App app;
+        app.start();
+        app.window.close();
+        app.home().waitForBackgroundWork();
+        QVERIFY(backupsIn(defaultFolder(app)).isEmpty());
+    }
+
     void import_backsUpFirst_orDoesNotRun_data()
     {
         QTest::addColumn<bool>("folderBlocked");

@@ -52,6 +52,7 @@
 using namespace velmora;
 using namespace velmora::testing;
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -131,9 +132,11 @@ private Q_SLOTS:
         app.window.show();
         app.window.start();
         QTRY_VERIFY(widget<QWidget>(&app.window, u"retry-button"_s)->isVisible());
-        QVERIFY(widget<QLabel>(&app.window, u"home-failure"_s)
-                    ->text()
-                    .startsWith(u"Impossibile leggere i dati del tecnico"_s));
+        // What failed, said once, then why.
+        const QString failure = widget<QLabel>(&app.window, u"home-failure"_s)->text();
+        QVERIFY2(failure.startsWith(u"Impossibile leggere i dati del tecnico: "_s), qPrintable(failure));
+        QCOMPARE(failure.count(u"Impossibile"_s), 1);
+        QVERIFY(!failure.contains(app.database.path()));
         QVERIFY(!app.home().isReady());
         exec("ALTER TABLE settings_away RENAME TO settings");
         click(widget<QPushButton>(&app.window, u"retry-button"_s));
@@ -200,6 +203,7 @@ private Q_SLOTS:
         {
             SQLite::Database other(app.database.path().toStdString(), SQLite::OPEN_READWRITE);
             other.exec("BEGIN EXCLUSIVE");
+            app.window.root().setOpeningPatience(300ms);
             app.window.show();
             app.window.start();
             QTRY_VERIFY_WITH_TIMEOUT(widget<QWidget>(&app.window, u"retry-button"_s)->isVisible(), 15000);
@@ -223,13 +227,27 @@ private Q_SLOTS:
         QCOMPARE(BrandingStore().load(), BrandingSettings(u"Arcieri del Monte"_s, logo));
     }
 
-    // Even when the branding could not be read at all, changing the name leaves the stored
-    // logo as it is.
-    void organizationChange_neverWritesTheLogoFromItsDefault()
+    // Nothing is changed before it has been read, so a default is never written over what is
+    // stored; once read, changing the name leaves the stored logo as it is.
+    void organizationChange_neverWritesADefault()
     {
         App app;
         const QByteArray logo = encodedImage(filledImage(QSize(40, 40), Qt::darkGreen), "png");
         BrandingStore().save(BrandingSettings(u"Arcieri"_s, logo));
+        ThemeStore().save(ThemeMode::Dark);
+        // Not started: nothing read yet.
+        QVERIFY(!widget<QPushButton>(&app.window, u"organization-button"_s)->isEnabled());
+        QVERIFY(!widget<QPushButton>(&app.window, u"logo-button"_s)->isEnabled());
+        QVERIFY(!widget<ThemeToggle>(&app.window, u"theme-toggle"_s)->isEnabled());
+        app.window.root().changeOrganization(u"Arcieri del Lago"_s);
+        app.window.root().changeLogo(std::nullopt);
+        app.window.root().changeTheme(ThemeMode::Light);
+        QCOMPARE(BrandingStore().load(), BrandingSettings(u"Arcieri"_s, logo));
+        QCOMPARE(ThemeStore().load(), ThemeMode::Dark);
+
+        app.start();
+        QVERIFY(widget<QPushButton>(&app.window, u"organization-button"_s)->isEnabled());
+        QVERIFY(widget<ThemeToggle>(&app.window, u"theme-toggle"_s)->isEnabled());
         app.window.root().changeOrganization(u"Arcieri del Lago"_s);
         QCOMPARE(BrandingStore().load(), BrandingSettings(u"Arcieri del Lago"_s, logo));
     }
@@ -786,7 +804,7 @@ private Q_SLOTS:
         QTest::newRow("a picture") << testing::encodedImage(testing::filledImage(QSize(4, 4), Qt::red), "PNG")
                                    << QString();
         QTest::newRow("not a picture") << QByteArray("solo testo") << u"non è un’immagine leggibile"_s;
-        QTest::newRow("too large") << QByteArray(6 * 1024 * 1024, 'x') << u"troppo grande"_s;
+        QTest::newRow("six megabytes of text") << QByteArray(6 * 1024 * 1024, 'x') << u"non è un’immagine leggibile"_s;
     }
     void logo_isCheckedWhenPicked()
     {
@@ -799,6 +817,7 @@ private Q_SLOTS:
         click(widget<QPushButton>(&app.window, u"logo-button"_s));
         QCOMPARE(app.platform.openCalls.first(),
             (QStringList { u"bmp"_s, u"gif"_s, u"jpeg"_s, u"jpg"_s, u"png"_s, u"webp"_s }));
+        QTRY_VERIFY(!widget<QWidget>(&app.window, u"logo-busy"_s)->isVisible());
         if (refusal.isEmpty()) {
             QCOMPARE(app.window.root().branding().logoBytes(), bytes);
             QCOMPARE(SettingsRepository().read(u"branding_logo"_s), QString::fromLatin1(bytes.toBase64()));

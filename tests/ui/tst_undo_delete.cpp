@@ -1,5 +1,5 @@
-// A deleted sheet or athlete comes back exactly as it was stored, from the message's "Annulla"
-// or Ctrl+Z, until the message is gone.
+// A deleted sheet or athlete comes back exactly as it was stored, from the message's "Annulla",
+// Ctrl+Z or the Modifica menu, until the next delete.
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"
 #include "repositories/athlete_repository.h"
@@ -12,6 +12,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/search_field.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -54,6 +55,9 @@ QList<AthleteSheet> athletes()
         edit(sheet, [&](AthleteSheet::Init &parts) {
             parts.fields.insert(keys::cognome, u"Rossi"_s);
             parts.fields.insert(keys::nome, u"Anna"_s);
+            // One athlete: the same birth date and card number on each.
+            parts.fields.insert(keys::dataNascita, u"1990-05-04"_s);
+            parts.fields.insert(keys::idAtleta, u"FT-7"_s);
             parts.fields.insert(keys::dataScheda, u"202%1-03-12"_s.arg(seed));
             parts.isImported = seed == 2;
         });
@@ -71,6 +75,11 @@ void confirmNextDelete()
 QPushButton *undoButton(const App &app)
 {
     return widget<QPushButton>(&app.window, u"transient-action"_s);
+}
+
+QAction *undoAction(const App &app)
+{
+    return widget<QAction>(&app.window, u"undo-delete-action"_s);
 }
 
 class TstUndoDelete : public QObject {
@@ -138,21 +147,28 @@ private Q_SLOTS:
         QVERIFY(!app.home().library().hasRemoved());
     }
 
-    void messageGone_dropsWhatWasDeleted_data()
+    // The message goes, the delete can still be undone: Ctrl+Z and Modifica, "Annulla
+    // eliminazione di …", until the next delete.
+    void messageGone_undoStaysOffered_data()
     {
         QTest::addColumn<QString>("how"); // "click", "another message", "timeout"
-        QTest::newRow("clicked away") << u"click"_s;
-        QTest::newRow("replaced") << u"another message"_s;
-        QTest::newRow("timed out") << u"timeout"_s;
+        QTest::addColumn<QString>("undo"); // "keys", "menu"
+        for (const char *how : { "click", "another message", "timeout" }) {
+            QTest::addRow("%s, Ctrl+Z", how) << QString::fromLatin1(how) << u"keys"_s;
+            QTest::addRow("%s, Modifica", how) << QString::fromLatin1(how) << u"menu"_s;
+        }
     }
-    void messageGone_dropsWhatWasDeleted()
+    void messageGone_undoStaysOffered()
     {
         QFETCH(QString, how);
-        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s), sheetOf(u"2"_s, u"Verdi"_s, u"Ugo"_s) });
+        QFETCH(QString, undo);
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2024-02-01"_s),
+            sheetOf(u"1b"_s, u"Rossi"_s, u"Mario"_s, u"2025-02-01"_s), sheetOf(u"2"_s, u"Verdi"_s, u"Ugo"_s) });
         app.start();
+        QAction *menu = undoAction(app);
+        QVERIFY(!menu->isEnabled());
         confirmNextDelete();
         app.clickBin(u"1"_s);
-        QVERIFY(app.home().library().hasRemoved());
         auto *message = widget<TransientMessage>(&app.window, u"transient-message"_s);
         if (how == u"click"_s) {
             QTest::mouseClick(message, Qt::LeftButton, {}, QPoint(4, 4));
@@ -163,11 +179,57 @@ private Q_SLOTS:
             QTest::mouseMove(&app.window, QPoint(1, 1));
             QTRY_VERIFY_WITH_TIMEOUT(!message->isVisible(), 12'000);
         }
-        QVERIFY(!app.home().library().hasRemoved());
+        QVERIFY(!undoButton(app)->isVisible());
+        QVERIFY(menu->isEnabled());
+        QCOMPARE(menu->text(), u"Annulla eliminazione di Rossi Mario"_s);
+        if (undo == u"keys"_s) {
+            QApplication::setActiveWindow(&app.window);
+            QTest::keyClick(&app.window, Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            menu->trigger();
+        }
+        QCOMPARE(AthleteRepository().find(u"1"_s)->displayName(), u"Rossi Mario"_s);
+        QVERIFY(AthleteRepository().find(u"1b"_s));
+        QCOMPARE(app.model().rowCount(), 2);
+        QVERIFY(!menu->isEnabled());
+        QCOMPARE(menu->text(), u"&Annulla eliminazione"_s);
+    }
+
+    // Only the last delete comes back: a second one takes the place of the first.
+    void secondDelete_replacesTheFirst()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2024-02-01"_s),
+            sheetOf(u"2"_s, u"Verdi"_s, u"Ugo"_s, u"2024-03-05"_s), sheetOf(u"3"_s, u"Neri"_s, u"Lia"_s) });
+        app.start();
+        confirmNextDelete();
+        app.clickBin(u"1"_s);
+        confirmNextDelete();
+        app.clickBin(u"2"_s);
+        QCOMPARE(undoAction(app)->text(), u"Annulla eliminazione della scheda di Verdi Ugo del 05/03/2024"_s);
+        QApplication::setActiveWindow(&app.window);
+        QTest::keyClick(&app.window, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(AthleteRepository().find(u"2"_s));
+        QVERIFY(!AthleteRepository().find(u"1"_s));
+        QTest::keyClick(&app.window, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!AthleteRepository().find(u"1"_s));
+        QCOMPARE(app.model().rowCount(), 2);
+        QVERIFY(!undoAction(app)->isEnabled());
+    }
+
+    // In the editor Ctrl+Z is the fields' own: no delete comes back behind it.
+    void editorInFront_leavesTheDeleteAlone()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s), sheetOf(u"2"_s, u"Verdi"_s, u"Ugo"_s) });
+        app.start();
+        confirmNextDelete();
+        app.clickBin(u"1"_s);
+        app.home().openSheet(u"2"_s);
+        QVERIFY(!undoAction(app)->isEnabled());
         QApplication::setActiveWindow(&app.window);
         QTest::keyClick(&app.window, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(!AthleteRepository().find(u"1"_s));
-        QCOMPARE(app.model().rowCount(), 1);
+        app.window.pages().pop();
+        QVERIFY(undoAction(app)->isEnabled());
     }
 
     void undo_failingRestore_saysWhyAndKeepsTheRest()

@@ -72,6 +72,13 @@ void settle(int milliseconds)
     QTest::qWait(milliseconds);
 }
 
+EventLoopStalls::EventLoopStalls()
+{
+    m_clock.start();
+    connect(&m_tick, &QTimer::timeout, this, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    m_tick.start(5);
+}
+
 } // namespace velmora::testing
 
 namespace velmora::testing {

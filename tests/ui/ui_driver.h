@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -37,5 +39,18 @@ void type(QWidget *widget, const QString &text);
 
 // Lets queued work run: posted events, timers due now.
 void settle(int milliseconds = 20);
+
+// The longest the event loop went without a turn while this lives: how long the window stood
+// still.
+class EventLoopStalls final : public QObject {
+public:
+    EventLoopStalls();
+    qint64 longest() const { return m_longest; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
 
 } // namespace velmora::testing

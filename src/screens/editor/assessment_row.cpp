@@ -3,6 +3,7 @@
 #include "models/progress.h"
 #include "services/sheet_session.h"
 #include "widgets/choice_field.h"
+#include "widgets/color_scheme.h"
 #include "widgets/text_fields.h"
 
 #include <QAbstractButton>
@@ -13,18 +14,26 @@ namespace velmora {
 
 using namespace Qt::StringLiterals;
 
-RowColumns RowColumns::forInnerWidth(int inner)
+RowColumns RowColumns::forInnerWidth(int inner, int earlierWidth)
 {
-    const int fixed = scoreWidth + priorityWidth + 3 * gap;
+    const int earlier = earlierWidth > 0 ? earlierWidth + gap : 0;
+    const int fixed = scoreWidth + earlier + priorityWidth + 3 * gap;
     const int shared = std::max(0, inner - fixed);
     RowColumns columns {};
     columns.itemX = 0;
     columns.itemWidth = shared / 2;
     columns.scoreX = columns.itemWidth + gap;
-    columns.priorityX = columns.scoreX + scoreWidth + gap;
+    columns.earlierX = columns.scoreX + scoreWidth + gap;
+    columns.priorityX = columns.scoreX + scoreWidth + gap + earlier;
     columns.notesX = columns.priorityX + priorityWidth + gap;
     columns.notesWidth = shared - columns.itemWidth;
     return columns;
+}
+
+int RowColumns::earlierWidthFor(const QFont &font)
+{
+    // The widest it can be: a score of 5 down by four.
+    return QFontMetrics(font).horizontalAdvance(u"prima 5 · \u22124"_s) + 4;
 }
 
 namespace {
@@ -88,13 +97,21 @@ private:
             if (apply)
                 m_row->m_textRect = QRect(rect.x() + x, rect.y() + y, width, height);
         };
+        const auto placeEarlier = [&](int x, int width) {
+            if (apply) {
+                m_row->m_earlierX = rect.x() + x;
+                m_row->m_earlierWidth = width;
+            }
+        };
+        const int earlierWidth = m_row->m_earlierText.isEmpty() ? 0 : RowColumns::earlierWidthFor(m_row->earlierFont());
         const int selectorHeight = m_score->sizeHint().height();
         if (!compact) {
-            const RowColumns columns = RowColumns::forInnerWidth(inner);
+            const RowColumns columns = RowColumns::forInnerWidth(inner, earlierWidth);
             const int textHeight = m_row->textHeight(columns.itemWidth);
             const int notesHeight = m_notes->sizeHint().height();
             placeText(columns.itemX, textOffset(), columns.itemWidth, textHeight);
             place(m_score, columns.scoreX, 0, RowColumns::scoreWidth, selectorHeight);
+            placeEarlier(columns.earlierX, earlierWidth);
             place(m_priority, columns.priorityX, 0, RowColumns::priorityWidth, selectorHeight);
             place(m_notes, columns.notesX, 0, columns.notesWidth, notesHeight);
             return std::max({ textOffset() + textHeight, selectorHeight, notesHeight });
@@ -106,8 +123,11 @@ private:
         const int scoreWidth = std::min(compactScoreWidth, inner);
         const int priorityWidth = std::min(RowColumns::priorityWidth, inner);
         place(m_score, 0, y, scoreWidth, selectorHeight);
-        if (scoreWidth + RowColumns::gap + priorityWidth <= inner) {
-            place(m_priority, scoreWidth + RowColumns::gap, y, priorityWidth, selectorHeight);
+        // The earlier score beside the score's selector, the priority after it when all fits.
+        const int earlier = earlierWidth > 0 ? earlierWidth + RowColumns::gap : 0;
+        placeEarlier(scoreWidth + RowColumns::gap, earlierWidth);
+        if (scoreWidth + RowColumns::gap + earlier + priorityWidth <= inner) {
+            place(m_priority, scoreWidth + RowColumns::gap + earlier, y, priorityWidth, selectorHeight);
         } else {
             y += selectorHeight + RowColumns::gap;
             place(m_priority, 0, y, priorityWidth, selectorHeight);
@@ -185,6 +205,21 @@ int AssessmentRow::textHeight(int width) const
         .height();
 }
 
+QFont AssessmentRow::earlierFont() const
+{
+    // The body's size: read at a glance, not squeezed into the score's box.
+    return font();
+}
+
+QRect AssessmentRow::earlierRect() const
+{
+    if (m_earlierText.isEmpty())
+        return {};
+    // Level with the score's value, in its own room beside the selector.
+    const QRect value(m_score->selector()->mapTo(this, QPoint(0, 0)), m_score->selector()->size());
+    return QRect(m_earlierX, value.top(), m_earlierWidth, value.height());
+}
+
 void AssessmentRow::paintEvent(QPaintEvent *event)
 {
     Card::paintEvent(event);
@@ -192,6 +227,11 @@ void AssessmentRow::paintEvent(QPaintEvent *event)
     painter.setFont(textFont());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(m_textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_text);
+    if (!m_earlierText.isEmpty()) {
+        painter.setFont(earlierFont());
+        painter.setPen(ColorScheme::current().onSurfaceVariant);
+        painter.drawText(earlierRect(), Qt::AlignLeft | Qt::AlignVCenter, m_earlierText);
+    }
 }
 
 bool AssessmentRow::isCompact() const
@@ -201,8 +241,14 @@ bool AssessmentRow::isCompact() const
 
 void AssessmentRow::setEarlierScore(std::optional<int> score)
 {
+    const bool hadRoom = !m_earlierText.isEmpty();
     m_earlierScore = score;
     showEntry();
+    // The earlier score takes a column of its own, or gives it back.
+    if (hadRoom != !m_earlierText.isEmpty()) {
+        layout()->invalidate();
+        updateGeometry();
+    }
 }
 
 void AssessmentRow::showEntry()
@@ -210,10 +256,21 @@ void AssessmentRow::showEntry()
     const AssessmentEntry entry = m_session.sheet().entry(m_itemId);
     if (m_score->value().toInt() != entry.score)
         m_score->setValue(entry.score);
-    const QString change = m_earlierScore ? progress::changeText(*m_earlierScore, entry.score) : QString();
-    m_score->setNote(change);
-    m_score->selector()->setAccessibleDescription(
-        change.isEmpty() ? QString() : u"Variazione rispetto alla scheda di confronto: %1"_s.arg(change));
+    QString earlier;
+    QString said;
+    if (m_earlierScore) {
+        const QString before = *m_earlierScore > 0 ? QString::number(*m_earlierScore) : u"–"_s;
+        const QString change = progress::changeText(*m_earlierScore, entry.score);
+        earlier = change.isEmpty() ? u"prima "_s + before : u"prima %1 · %2"_s.arg(before, change);
+        said = *m_earlierScore <= 0 ? u"Nella scheda di confronto: non valutato"_s
+            : change.isEmpty()      ? u"Nella scheda di confronto: %1"_s.arg(before)
+                                    : u"Nella scheda di confronto: %1, variazione %2"_s.arg(before, change);
+    }
+    if (earlier != m_earlierText) {
+        m_earlierText = earlier;
+        update();
+    }
+    m_score->selector()->setAccessibleDescription(said);
     if (m_priority->value().toString() != entry.priority)
         m_priority->setValue(entry.priority);
     m_notes->setText(entry.notes);

@@ -22,13 +22,17 @@ struct VELMORA_EXPORT RowColumns {
     static constexpr int priorityWidth = 140;
     static constexpr int gap = 8;
 
-    int itemX, itemWidth, scoreX, priorityX, notesX, notesWidth;
-    // For the width inside a row's card.
-    static RowColumns forInnerWidth(int inner);
+    int itemX, itemWidth, scoreX, earlierX, priorityX, notesX, notesWidth;
+    // For the width inside a row's card; with an earlier sheet to compare with, a column
+    // `earlierWidth` wide after the score's.
+    static RowColumns forInnerWidth(int inner, int earlierWidth = 0);
+    // The room of an earlier score and its change ("prima 3 · +1") in `font`.
+    static int earlierWidthFor(const QFont &font);
 };
 
 // One assessed item: its number and text, the score (1 to 5) and priority (A, M, B)
-// selectors, which offer no empty entry, and the notes, one line growing to three. Bound
+// selectors, which offer no empty entry, and the notes, one line growing to three; compared
+// with an earlier sheet, the score there and the change beside the score's selector. Bound
 // to its own item for its whole life: object names "score-", "priority-" and
 // "assessment-notes-" followed by the item id.
 class VELMORA_EXPORT AssessmentRow final : public Card {
@@ -43,8 +47,12 @@ public:
     // Whether the row lays its controls out below the text, each with its own label.
     bool isCompact() const;
     // The item's score on the sheet compared with (0 when it was not scored), or nothing:
-    // the change shows beside the score ("+2", "−1", "=").
+    // beside the score, that score and the change since ("prima 3 · +1").
     void setEarlierScore(std::optional<int> score);
+    // What stands beside the score; empty without a comparison.
+    const QString &earlierText() const { return m_earlierText; }
+    // Where it stands, in the row.
+    QRect earlierRect() const;
     const QString &text() const { return m_text; }
 
 protected:
@@ -54,6 +62,7 @@ private:
     friend class RowLayout;
     void showEntry();
     QFont textFont() const;
+    QFont earlierFont() const;
     int textHeight(int width) const;
 
     SheetSession &m_session;
@@ -62,6 +71,10 @@ private:
     // widgets a section.
     QString m_text;
     QRect m_textRect;
+    QString m_earlierText;
+    // Across, in the row; its height is the score selector's.
+    int m_earlierX = 0;
+    int m_earlierWidth = 0;
     ChoiceField *m_score;
     ChoiceField *m_priority;
     TextArea *m_notes;

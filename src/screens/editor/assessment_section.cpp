@@ -35,6 +35,12 @@ public:
     }
 
     bool shown() const { return width() >= RowColumns::wideFrom; }
+    // The room the rows give an earlier score after their score's column; 0 for none.
+    void setEarlierWidth(int width)
+    {
+        m_earlierWidth = width;
+        update();
+    }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
@@ -77,7 +83,7 @@ private:
 
     QList<Heading> headings() const
     {
-        const RowColumns columns = RowColumns::forInnerWidth(width() - 2 * RowColumns::inset);
+        const RowColumns columns = RowColumns::forInnerWidth(width() - 2 * RowColumns::inset, m_earlierWidth);
         const int height = QFontMetrics(headingFont()).height();
         const auto box = [&](int x, int width) {
             return QRect(RowColumns::inset + x, 0, width, height);
@@ -88,7 +94,8 @@ private:
             { box(columns.notesX, columns.notesWidth), u"OSSERVAZIONI / CORREZIONI"_s } };
     }
 
-private:
+    int m_earlierWidth = 0;
+
     QFont headingFont() const
     {
         QFont font = this->font();
@@ -199,18 +206,21 @@ void AssessmentSection::setComparison(const AthleteSheet *earlier)
 {
     if (!earlier) {
         m_earlierScores.reset();
-        m_earlierAverage.reset();
+        m_earlierScore = {};
         m_earlierDate.clear();
     } else {
         QList<int> earlierScores;
         for (const AssessmentDefinition &item : *m_section.items)
             earlierScores.append(earlier->entry(item.id).score);
         m_earlierScores = earlierScores;
-        m_earlierAverage = progress::sectionAverage(*earlier, m_section);
+        m_earlierScore = progress::sectionScore(*earlier, m_section);
         m_earlierDate = dayMonthYearText(earlier->sheetDate().date());
     }
     for (int i = 0; i < m_rows.size(); ++i)
         m_rows[i]->setEarlierScore(m_earlierScores ? std::optional(m_earlierScores->at(i)) : std::nullopt);
+    static_cast<ColumnHeadings *>(m_headings)
+        ->setEarlierWidth(
+            m_earlierScores && !m_rows.isEmpty() ? RowColumns::earlierWidthFor(m_rows.first()->font()) : 0);
     m_radar->setEarlierValues(m_earlierScores.value_or(QList<int>()));
     m_legend->setVisible(m_earlierScores.has_value());
     showComparison();
@@ -224,7 +234,7 @@ void AssessmentSection::showComparison()
     }
     const AthleteSheet &sheet = m_session.sheet();
     m_header->setNote(
-        u"Media "_s + progress::averageChangeText(m_earlierAverage, progress::sectionAverage(sheet, m_section)));
+        u"Media "_s + progress::scoreChangeText(m_earlierScore, progress::sectionScore(sheet, m_section)));
     m_legend->setDates(dayMonthYearText(sheet.sheetDate().date()), m_earlierDate);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/assessment_definitions.h"
+#include "models/progress.h"
 #include "velmora_export.h"
 
 #include <QWidget>
@@ -32,8 +33,9 @@ public:
     SectionHeader &header() const { return *m_header; }
 
     // Shows `earlier` beside the sheet (nothing: no comparison): its scores as a second
-    // polygon under the radar's, with a legend of the two dates, each row's change and the
-    // section's average then and now in its header. The earlier sheet is only read.
+    // polygon under the radar's, with a legend of the two dates, each row's earlier score and
+    // change, and the section's average then and now, with what each covers, in its header. The earlier sheet is only
+    // read.
     void setComparison(const AthleteSheet *earlier);
 
 private:
@@ -49,7 +51,7 @@ private:
     RadarLegend *m_legend;
     // Copied: the comparison outlives nothing of the page's.
     std::optional<QList<int>> m_earlierScores;
-    std::optional<double> m_earlierAverage;
+    progress::SectionScore m_earlierScore;
     QString m_earlierDate;
 };
 

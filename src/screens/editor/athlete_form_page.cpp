@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -46,6 +47,12 @@ constexpr std::chrono::milliseconds prebuildDelay(300);
 // Below this width the top bar's buttons show their icons only.
 constexpr int textButtonsFrom = 640;
 const QString compareSetting = QStringLiteral("editor/compareWithEarlier");
+
+// The comparison last chosen for a sheet on this machine: an id, or empty for none.
+QString comparisonKeyFor(const QString &sheetId)
+{
+    return u"editor/comparisons/"_s + sheetId;
+}
 
 const QList<SectionNavigation::Destination> &destinations()
 {
@@ -224,8 +231,11 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
     });
     connect(&m_header->comparisonField(), &ChoiceField::chosen, this, [this](const QVariant &id) {
         compareWith(id.toString());
-        // The coach's habit, on this machine: compare from now on, or not.
-        machineSettings().setValue(compareSetting, !id.toString().isEmpty());
+        // The coach's habit, on this machine: compare from now on, or not; and this sheet
+        // opens again with this very choice.
+        QSettings settings = machineSettings();
+        settings.setValue(compareSetting, !id.toString().isEmpty());
+        settings.setValue(comparisonKeyFor(m_session->sheet().id()), id.toString());
     });
     connect(m_session, &SheetSession::saveFailed, this,
         [this](const QString &message) { Q_EMIT transientMessage(operationFailed(message)); });
@@ -297,8 +307,15 @@ void AthleteFormPage::offerComparisons(const QList<SheetSummary> &others, SheetR
     for (const SheetSummary &sheet : others)
         field.addEntry(progress::comparisonLabel(sheet), sheet.id);
     m_header->showComparisonField(!others.isEmpty());
+    const QSettings settings = machineSettings();
+    const QVariant last = settings.value(comparisonKeyFor(m_session->sheet().id()));
+    const bool offered = std::any_of(
+        others.cbegin(), others.cend(), [&](const SheetSummary &sheet) { return sheet.id == last.toString(); });
+    // The choice last made for this sheet while it still stands; else the habit.
     QString chosen;
-    if (machineSettings().value(compareSetting, false).toBool()) {
+    if (last.isValid() && (last.toString().isEmpty() || offered)) {
+        chosen = last.toString();
+    } else if (settings.value(compareSetting, false).toBool()) {
         if (const auto earlier = progress::latestEarlier(others, m_session->sheet().summary()))
             chosen = earlier->id;
     }
@@ -496,7 +513,8 @@ void AthleteFormPage::placeNavigation()
     const bool texts = width() >= textButtonsFrom;
     m_printButton->setText(texts ? u"Stampa"_s : QString());
     m_savePdfButton->setText(texts ? u"Salva PDF"_s : QString());
-    m_saveState->setVisible(texts);
+    // Narrow, the save state keeps its icon: whether the edits are stored shows at every width.
+    m_saveState->setCompact(!texts);
 }
 
 } // namespace velmora

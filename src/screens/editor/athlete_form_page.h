@@ -59,9 +59,10 @@ public:
 
     // Reads one sheet whole; nothing when it cannot be read.
     using SheetReader = std::function<std::optional<AthleteSheet>(const QString &id)>;
-    // The athlete's other sheets, newest first, offered in "Confronta con". Once a coach has
-    // chosen a comparison, a sheet opens compared with its latest earlier one (remembered on
-    // this machine) until "Nessun confronto" is chosen again.
+    // The athlete's other sheets, newest first, offered in "Confronta con". A sheet opens with
+    // the comparison last chosen for it on this machine while that sheet is still offered;
+    // otherwise, once a coach has chosen a comparison, compared with its latest earlier one
+    // until "Nessun confronto" is chosen again.
     void offerComparisons(const QList<SheetSummary> &others, SheetReader read);
     // Compares with the sheet `id`, read once and never edited; an empty id: no comparison.
     void compareWith(const QString &id);

@@ -4,6 +4,7 @@
 #include "images/image_reader.h"
 #include "screens/editor/date_field.h"
 #include "screens/editor/field_controls.h"
+#include "services/background_work.h"
 #include "widgets/choice_field.h"
 #include "widgets/color_scheme.h"
 #include "widgets/text_fields.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 
 namespace velmora {
 
@@ -22,8 +24,9 @@ namespace {
 
 constexpr int logoSide = 58;
 constexpr int groupWidth = 390;
-// From this band width the comparison stands beside the date and the season.
-constexpr int compareBesideFrom = 720;
+// Below this band width the logo gives its room to the fields, which share the whole line.
+constexpr int logoFrom = 720;
+constexpr int narrowMargin = 12;
 
 } // namespace
 
@@ -33,7 +36,8 @@ HeaderBand::HeaderBand(
     m_date(new DateField(session, keys::dataScheda, clock)),
     m_season(fields::line(session, keys::stagione, u"Stagione"_s)),
     m_compare(new ChoiceField(u"Confronta con"_s)),
-    m_group(new QWidget)
+    m_group(new QWidget),
+    m_work(new BackgroundWork(this, 1))
 {
     setObjectName(u"header-band"_s);
     auto *layout = new QHBoxLayout(this);
@@ -41,19 +45,28 @@ HeaderBand::HeaderBand(
     layout->setSpacing(12);
 
     auto *logoBox = new QLabel;
+    m_logo = logoBox;
     logoBox->setObjectName(u"header-logo"_s);
     logoBox->setFixedSize(logoSide, logoSide);
     logoBox->setAlignment(Qt::AlignCenter);
     if (logo) {
+        // Decoded on a worker: the page opens at once, the logo follows.
         const qreal ratio = devicePixelRatioF();
-        const QImage image = images::read(*logo, int(logoSide * ratio));
-        if (!image.isNull()) {
-            QPixmap pixmap = QPixmap::fromImage(
-                image.scaled(QSize(logoSide, logoSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-            pixmap.setDevicePixelRatio(ratio);
-            logoBox->setPixmap(pixmap);
-            logoBox->setAccessibleName(u"Logo dell’organizzazione"_s);
-        }
+        QPointer<QLabel> box(logoBox);
+        m_work->run<QImage>(
+            [bytes = *logo, side = QSize(logoSide, logoSide) * ratio] {
+                const QImage image = images::read(bytes, std::max(side.width(), side.height()));
+                return image.isNull() ? image : image.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            },
+            [box, ratio](const QImage &image) {
+                if (!box || image.isNull())
+                    return;
+                QPixmap pixmap = QPixmap::fromImage(image);
+                pixmap.setDevicePixelRatio(ratio);
+                box->setPixmap(pixmap);
+                box->setAccessibleName(u"Logo dell’organizzazione"_s);
+            },
+            [](const QString &) {});
     }
     layout->addWidget(logoBox, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -75,6 +88,11 @@ HeaderBand::HeaderBand(
     arrangeFields();
 }
 
+HeaderBand::~HeaderBand()
+{
+    m_work->release();
+}
+
 void HeaderBand::showComparisonField(bool shown)
 {
     m_compare->setVisible(shown);
@@ -83,19 +101,37 @@ void HeaderBand::showComparisonField(bool shown)
 
 void HeaderBand::arrangeFields()
 {
+    // One line at every width, so that the band stays low over the section: the date, the
+    // season and the comparison side by side; narrow, without the logo and across the band.
     auto *grid = static_cast<QGridLayout *>(m_group->layout());
-    const bool beside = width() >= compareBesideFrom;
+    const bool narrow = width() < logoFrom;
+    const bool comparing = m_compare->isVisibleTo(this);
     grid->removeWidget(m_compare);
-    if (beside) {
-        grid->addWidget(m_compare, 0, 2);
-        grid->setColumnStretch(2, m_compare->isVisibleTo(this) ? 1 : 0);
-    } else {
-        grid->addWidget(m_compare, 1, 0, 1, 2);
-        grid->setColumnStretch(2, 0);
+    grid->addWidget(m_compare, 0, 2);
+    // Narrow, the date and the season keep the room their values need, the comparison (whose
+    // choice cut short reads whole in its tooltip) takes the rest.
+    const int padding = 2 * OutlinedField::horizontalPadding + 4;
+    const int dateRoom = m_date->fontMetrics().horizontalAdvance(u"00/00/0000"_s) + padding + 26;
+    const int seasonRoom = m_season->fontMetrics().horizontalAdvance(u"S 0000/0000"_s) + padding;
+    const bool fixed = narrow && comparing;
+    m_date->setFixedWidth(fixed ? dateRoom : QWIDGETSIZE_MAX);
+    m_season->setFixedWidth(fixed ? seasonRoom : QWIDGETSIZE_MAX);
+    if (!fixed) {
+        m_date->setMinimumWidth(0);
+        m_season->setMinimumWidth(0);
     }
-    m_compareBeside = beside;
-    const bool three = beside && m_compare->isVisibleTo(this);
-    m_group->setMaximumWidth(three ? groupWidth * 3 / 2 : groupWidth);
+    grid->setColumnStretch(0, narrow && comparing ? 0 : 1);
+    grid->setColumnStretch(1, narrow && comparing ? 0 : 1);
+    grid->setColumnStretch(2, comparing ? 1 : 0);
+    grid->setHorizontalSpacing(narrow ? 8 : 10);
+    m_logo->setVisible(!narrow);
+    // The stretch before the fields keeps them at the right; narrow, they take it.
+    auto *band = static_cast<QHBoxLayout *>(layout());
+    band->setStretch(1, narrow ? 0 : 1);
+    band->setStretchFactor(m_group, narrow ? 1 : 0);
+    m_narrow = narrow;
+    m_group->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : comparing ? groupWidth * 3 / 2 : groupWidth);
+    placeContent();
 }
 
 void HeaderBand::setTrailingInset(int inset)
@@ -108,7 +144,7 @@ void HeaderBand::setTrailingInset(int inset)
 
 void HeaderBand::resizeEvent(QResizeEvent *event)
 {
-    if ((width() >= compareBesideFrom) != m_compareBeside)
+    if ((width() < logoFrom) != m_narrow)
         arrangeFields();
     placeContent();
     QWidget::resizeEvent(event);
@@ -117,8 +153,8 @@ void HeaderBand::resizeEvent(QResizeEvent *event)
 void HeaderBand::placeContent()
 {
     // Centred and at most as wide as the sections below, as they are.
-    const int side = std::max(sideMargin, (width() - m_inset - maxContentWidth) / 2);
-    layout()->setContentsMargins(side, 8, side + m_inset, 8);
+    const int side = m_narrow ? narrowMargin : std::max(sideMargin, (width() - m_inset - maxContentWidth) / 2);
+    layout()->setContentsMargins(side, m_narrow ? 6 : 8, side + m_inset, m_narrow ? 6 : 8);
 }
 
 void HeaderBand::paintEvent(QPaintEvent *)

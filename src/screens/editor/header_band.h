@@ -8,16 +8,18 @@
 
 namespace velmora {
 
+class BackgroundWork;
 class ChoiceField;
 class Clock;
 class DateField;
 class SheetSession;
 class TextField;
 
-// The band above every section: the organization's logo in a 58 × 58 box (empty without
-// one), and at the right the sheet date and the season, 390 wide together, and when the
-// athlete has other sheets the choice of one to compare with ("Confronta con"), beside them
-// or, in a narrow window, below them.
+// The band above every section, one line high at every width: the organization's logo in a
+// 58 × 58 box (empty without one), and at the right the sheet date and the season, 390 wide
+// together, and when the athlete has other sheets the choice of one to compare with
+// ("Confronta con") beside them. In a narrow band the logo steps aside and the three share the
+// band's width.
 class VELMORA_EXPORT HeaderBand final : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,7 @@ public:
 
     HeaderBand(
         SheetSession &session, const std::optional<QByteArray> &logo, const Clock &clock, QWidget *parent = nullptr);
+    ~HeaderBand() override;
 
     DateField &dateField() const { return *m_date; }
     TextField &seasonField() const { return *m_season; }
@@ -46,11 +49,13 @@ private:
     void placeContent();
     void arrangeFields();
 
+    QWidget *m_logo;
     DateField *m_date;
     TextField *m_season;
     ChoiceField *m_compare;
     QWidget *m_group;
-    bool m_compareBeside = true;
+    BackgroundWork *m_work;
+    bool m_narrow = false;
     int m_inset = 0;
 };
 

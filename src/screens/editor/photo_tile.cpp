@@ -3,7 +3,9 @@
 #include "images/image_reader.h"
 #include "models/error.h"
 #include "platform/platform.h"
+#include "services/background_work.h"
 #include "services/sheet_session.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/color_scheme.h"
 #include "widgets/icons.h"
 
@@ -12,6 +14,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace velmora {
 
@@ -19,44 +22,28 @@ using namespace Qt::StringLiterals;
 
 namespace photos {
 
-namespace {
-
-QString megabytes(qsizetype bytes)
-{
-    return QLocale(QLocale::Italian).toString(double(bytes) / (1024 * 1024), 'f', 1);
-}
-
-} // namespace
-
 Choice prepare(const QString &fileName, const QByteArray &fileBytes)
 {
-    Choice unreadable { std::nullopt, u"Il file %1 non è un’immagine leggibile."_s.arg(fileName) };
-    const QSize size = images::size(fileBytes);
-    if (!size.isValid())
-        return unreadable;
-    if (fileBytes.size() <= maxStoredBytes && std::max(size.width(), size.height()) <= maxStoredSide)
-        return images::isReadable(fileBytes) ? Choice { fileBytes, {} } : unreadable;
-
-    // Decoded at the stored size: a photo of 100 million pixels needs no more memory than that.
-    const QImage image = images::read(fileBytes, scaledSide);
-    if (image.isNull())
-        return unreadable;
-    QByteArray scaled;
-    QBuffer out(&scaled);
-    out.open(QIODevice::WriteOnly);
-    // Written upright: the copy has no EXIF orientation of its own.
-    QImageWriter writer(&out, image.hasAlphaChannel() ? "png" : "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(image))
-        return { std::nullopt, u"Impossibile ridurre la foto %1: %2"_s.arg(fileName, writer.errorString()) };
+    const images::Kept kept = images::keep(fileBytes, maxStoredBytes, maxStoredSide, scaledSide);
+    if (!kept.failure.isEmpty())
+        return { std::nullopt, u"Impossibile ridurre la foto %1: %2"_s.arg(fileName, kept.failure) };
+    if (kept.tooLarge)
+        return { std::nullopt,
+            u"La foto %1 è troppo grande per essere letta (%2 × %3 pixel)."_s.arg(fileName)
+                .arg(kept.chosen.width())
+                .arg(kept.chosen.height()) };
+    if (kept.bytes.isEmpty())
+        return { std::nullopt, u"Il file %1 non è un’immagine leggibile."_s.arg(fileName) };
+    if (kept.asChosen)
+        return { kept.bytes, {} };
     const QString before
-        = u"La foto %1 era molto grande (%2 MB, %3 × %4 pixel)"_s.arg(fileName, megabytes(fileBytes.size()))
-              .arg(size.width())
-              .arg(size.height());
-    const QString after = image.size() == size
-        ? u"ne è stata salvata una copia compressa (%1 MB)."_s.arg(megabytes(scaled.size()))
-        : u"è stata ridotta a %1 × %2 pixel."_s.arg(image.width()).arg(image.height());
-    return { scaled, before + u": "_s + after };
+        = u"La foto %1 era molto grande (%2 MB, %3 × %4 pixel)"_s.arg(fileName, images::megabytes(fileBytes.size()))
+              .arg(kept.chosen.width())
+              .arg(kept.chosen.height());
+    const QString after = kept.kept == kept.chosen
+        ? u"ne è stata salvata una copia compressa (%1 MB)."_s.arg(images::megabytes(kept.bytes.size()))
+        : u"è stata ridotta a %1 × %2 pixel."_s.arg(kept.kept.width()).arg(kept.kept.height());
+    return { kept.bytes, before + u": "_s + after };
 }
 
 } // namespace photos
@@ -112,8 +99,16 @@ protected:
 } // namespace
 
 PhotoTile::PhotoTile(SheetSession &session, Platform &platform, QWidget *parent) :
-    QAbstractButton(parent), m_session(session), m_platform(platform), m_remove(new RemoveButton(this))
+    QAbstractButton(parent),
+    m_session(session),
+    m_platform(platform),
+    m_remove(new RemoveButton(this)),
+    m_ring(new BusyIndicator(40, this)),
+    m_work(new BackgroundWork(this, 1))
 {
+    m_ring->setObjectName(u"photo-busy"_s);
+    m_ring->setAccessibleName(u"Lettura della foto"_s);
+    m_ring->hide();
     setObjectName(u"photo-tile"_s);
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
@@ -127,22 +122,46 @@ PhotoTile::PhotoTile(SheetSession &session, Platform &platform, QWidget *parent)
     showPhoto();
 }
 
+PhotoTile::~PhotoTile()
+{
+    // A picture still being decoded is let go rather than waited for.
+    m_work->release();
+}
+
 void PhotoTile::pickPhoto()
 {
+    if (m_reading)
+        return;
     std::optional<OpenedFile> file;
     try {
         file = m_platform.openFile(images::fileExtensions());
     } catch (const std::exception &error) {
-        Q_EMIT message(u"Impossibile aprire la foto: "_s + errorMessage(error));
+        Q_EMIT message(describeFailure(u"Impossibile aprire la foto"_s, windowMessage(error)));
         return;
     }
     if (!file || file->bytes.isEmpty())
         return;
-    const photos::Choice choice = photos::prepare(file->name, file->bytes);
-    if (choice.bytes)
-        m_session.setPhoto(choice.bytes);
-    if (!choice.message.isEmpty())
-        Q_EMIT message(choice.message);
+    m_reading = true;
+    showBusy();
+    QPointer<PhotoTile> self(this);
+    m_work->run<photos::Choice>([file = std::move(*file)] { return photos::prepare(file.name, file.bytes); },
+        [self](const photos::Choice &choice) {
+            if (!self)
+                return;
+            self->m_reading = false;
+            self->showBusy();
+            if (choice.bytes)
+                self->m_session.setPhoto(choice.bytes);
+            if (!choice.message.isEmpty())
+                Q_EMIT self->message(choice.message);
+        },
+        [self](const QString &cause) {
+            if (!self)
+                return;
+            self->m_reading = false;
+            self->showBusy();
+            Q_EMIT self->message(describeFailure(u"Impossibile leggere la foto"_s, cause));
+        });
 }
 
 void PhotoTile::removePhoto()
@@ -153,18 +172,56 @@ void PhotoTile::removePhoto()
 void PhotoTile::showPhoto()
 {
     const std::optional<QByteArray> &bytes = m_session.sheet().photoBytes();
-    const qreal ratio = devicePixelRatioF();
-    m_image = bytes ? images::coverSquare(*bytes, int(side * ratio)) : QImage();
-    m_image.setDevicePixelRatio(ratio);
-    m_unreadable = bytes && m_image.isNull();
     m_remove->setVisible(bytes.has_value());
+    const int request = ++m_shown;
+    if (!bytes) {
+        m_image = QImage();
+        m_unreadable = false;
+        update();
+        return;
+    }
+    // Decoded on the worker; meanwhile the tile shows what it showed, busy.
+    const qreal ratio = devicePixelRatioF();
+    ++m_decoding;
+    showBusy();
+    QPointer<PhotoTile> self(this);
+    m_work->run<QImage>([photo = *bytes, pixels = int(side * ratio)] { return images::coverSquare(photo, pixels); },
+        [self, request, ratio](QImage image) {
+            if (!self)
+                return;
+            --self->m_decoding;
+            if (request == self->m_shown) {
+                image.setDevicePixelRatio(ratio);
+                self->m_image = std::move(image);
+                self->m_unreadable = self->m_image.isNull();
+            }
+            self->showBusy();
+            self->update();
+        },
+        [self](const QString &) {
+            if (!self)
+                return;
+            --self->m_decoding;
+            self->showBusy();
+        });
+}
+
+void PhotoTile::showBusy()
+{
+    const bool busy = isBusy();
+    if (busy == m_ring->isVisibleTo(this))
+        return;
+    m_ring->setVisible(busy);
+    setAccessibleDescription(busy ? u"Lettura della foto…"_s : QString());
     update();
+    Q_EMIT busyChanged(busy);
 }
 
 void PhotoTile::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
     m_remove->move(width() - 6 - removeSide - 2, 6 - 1);
+    m_ring->move((width() - m_ring->width()) / 2, (height() - m_ring->height()) / 2);
 }
 
 void PhotoTile::paintEvent(QPaintEvent *)
@@ -183,6 +240,8 @@ void PhotoTile::paintEvent(QPaintEvent *)
         painter.setClipPath(shape);
         painter.drawImage(QRectF(rect()), m_image);
         painter.restore();
+    } else if (isBusy()) {
+        // The ring in the middle says the picture is on its way.
     } else {
         QFont title = font();
         title.setBold(true);

@@ -5,6 +5,9 @@
 #include "services/pdf/pdf_output_service.h"
 #include "services/pdf/report_fonts.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include <memory>
 
 namespace velmora {
@@ -37,34 +40,71 @@ void ReportJobs::run(Operation operation, const AthleteSheet &sheet, const std::
     auto compared = earlier ? std::make_shared<const AthleteSheet>(*earlier) : nullptr;
     if (m_running[key(sheet.id(), operation)]++ == 0)
         Q_EMIT runningChanged(sheet.id(), operation, true);
+    if (!m_queue.empty()) {
+        Q_EMIT message(operation == Operation::Save ? u"Un PDF è già in preparazione: il salvataggio seguirà"_s
+                                                    : u"Un PDF è già in preparazione: la stampa seguirà"_s);
+    }
+    auto job = std::make_shared<Job>(Job { sheet.id(), operation, {} });
+    m_queue.push_back(job);
     if (operation == Operation::Save) {
         m_work->run<QByteArray>(
             [snapshot, compared, logo] { return PdfOutputService::buildReport(*snapshot, logo, compared.get()); },
-            [this, snapshot](const QByteArray &bytes) {
-                try {
-                    PdfOutputService(m_platform).saveReport(*snapshot, bytes);
-                } catch (const std::exception &error) {
-                    report(Operation::Save, errorMessage(error));
-                }
-                finished(snapshot->id(), Operation::Save);
+            [this, job, snapshot](const QByteArray &bytes) {
+                job->openDialog = [this, snapshot, bytes] {
+                    try {
+                        PdfOutputService(m_platform).saveReport(*snapshot, bytes);
+                    } catch (const std::exception &error) {
+                        report(Operation::Save, windowMessage(error));
+                    }
+                };
+                openNextDialog();
             },
-            [this, snapshot](const QString &cause) {
+            [this, job](const QString &cause) {
+                // Nothing to show: it leaves its turn to the next.
+                job->done = true;
                 report(Operation::Save, cause);
-                finished(snapshot->id(), Operation::Save);
+                openNextDialog();
             });
         return;
     }
     // The printer takes the laid-out pages, painted on it as the file would have them. Laid
     // out here: a text laid out on a worker keeps fonts of that thread, which are gone once it
     // ends; and the layout takes a few milliseconds, the print dialog waits for the coach.
-    try {
-        const pdf::PdfDocument pages = PdfOutputService::layOutReport(*snapshot, logo, compared.get());
-        if (const std::optional<QString> printed = PdfOutputService(m_platform).printReport(*snapshot, pages))
-            Q_EMIT message(u"Stampa inviata: %1"_s.arg(*printed));
-    } catch (const std::exception &error) {
-        report(Operation::Print, errorMessage(error));
+    job->openDialog = [this, snapshot, compared, logo] {
+        try {
+            const pdf::PdfDocument pages = PdfOutputService::layOutReport(*snapshot, logo, compared.get());
+            if (const std::optional<QString> printed = PdfOutputService(m_platform).printReport(*snapshot, pages))
+                Q_EMIT message(u"Stampa inviata: %1"_s.arg(*printed));
+        } catch (const std::exception &error) {
+            report(Operation::Print, windowMessage(error));
+        }
+    };
+    openNextDialog();
+}
+
+void ReportJobs::openNextDialog()
+{
+    // A dialog's own event loop hands over the other jobs' reports meanwhile: they wait.
+    if (m_dialogOpen)
+        return;
+    while (!m_queue.empty() && m_queue.front()->done) {
+        const std::shared_ptr<Job> job = m_queue.front();
+        m_queue.pop_front();
+        finished(job->sheetId, job->operation);
     }
-    finished(snapshot->id(), Operation::Print);
+    if (m_queue.empty() || !m_queue.front()->openDialog)
+        return;
+    // Never behind a question the window is asking: after it.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, &ReportJobs::openNextDialog);
+        return;
+    }
+    const std::shared_ptr<Job> job = m_queue.front();
+    m_dialogOpen = true;
+    job->openDialog();
+    m_dialogOpen = false;
+    job->done = true;
+    openNextDialog();
 }
 
 void ReportJobs::report(Operation operation, const QString &cause)

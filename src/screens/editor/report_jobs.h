@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QObject>
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -20,6 +23,10 @@ class Platform;
 // a failure still reaches the window's messages; editors start jobs and follow them. A
 // failure, an empty report included, becomes one message: "Errore durante il salvataggio del
 // PDF: …" or "Errore durante la stampa del PDF: …". Cancelling a dialog is no failure.
+//
+// One dialog at a time, in the order of the clicks: a job whose report is ready waits for the
+// dialog of the one before it to close (a second click says "Un PDF è già in preparazione"),
+// and for any other question the window is asking, so that no dialog opens behind another.
 class VELMORA_EXPORT ReportJobs final : public QObject {
     Q_OBJECT
 public:
@@ -42,14 +49,27 @@ Q_SIGNALS:
     void message(const QString &text);
 
 private:
+    struct Job {
+        QString sheetId;
+        Operation operation;
+        // Opens the job's dialog; unset until its report is ready.
+        std::function<void()> openDialog;
+        bool done = false;
+    };
+
     static QString key(const QString &sheetId, Operation operation);
     void finished(const QString &sheetId, Operation operation);
     void report(Operation operation, const QString &cause);
+    // Opens the next dialog whose turn it is, when none is open.
+    void openNextDialog();
 
     Platform &m_platform;
     BackgroundWork *m_work;
     // Jobs under way by sheet and operation.
     QHash<QString, int> m_running;
+    // In the order of the clicks.
+    std::deque<std::shared_ptr<Job>> m_queue;
+    bool m_dialogOpen = false;
 };
 
 } // namespace velmora

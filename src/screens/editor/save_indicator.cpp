@@ -53,8 +53,19 @@ QFont SaveIndicator::textFont() const
     return small;
 }
 
+void SaveIndicator::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
 QSize SaveIndicator::sizeHint() const
 {
+    if (m_compact)
+        return QSize(glyphSize + 8, glyphSize + 8);
     // As wide as the widest of the three, so that the bar does not move as it changes.
     const QFontMetrics metrics(textFont());
     int widest = 0;
@@ -80,8 +91,10 @@ void SaveIndicator::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const bool failed = m_state == State::Failed;
     const QString glyph = m_state == State::Saved ? u"check_circle"_s : failed ? u"error"_s : u"more_horiz"_s;
-    const QRect glyphBox(0, (height() - glyphSize) / 2, glyphSize, glyphSize);
+    const QRect glyphBox(m_compact ? (width() - glyphSize) / 2 : 0, (height() - glyphSize) / 2, glyphSize, glyphSize);
     icons::icon(glyph, failed ? icons::Tint::Error : icons::Tint::OnSurfaceVariant).paint(&painter, glyphBox);
+    if (m_compact)
+        return;
     painter.setFont(textFont());
     painter.setPen(failed ? scheme.error : scheme.onSurfaceVariant);
     painter.drawText(

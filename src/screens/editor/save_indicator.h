@@ -10,12 +10,15 @@ class SheetSession;
 
 // A quiet word in the top bar on whether the database holds every edit: "Salvato",
 // "Salvataggio…" while a save is pending, "Non salvato" (in the error colour, the cause in
-// its tooltip) after a save failed, until one succeeds.
+// its tooltip) after a save failed, until one succeeds. Compact (a narrow window), only its
+// icon shows, named by the same word.
 class VELMORA_EXPORT SaveIndicator final : public QWidget {
     Q_OBJECT
 public:
     explicit SaveIndicator(SheetSession &session, QWidget *parent = nullptr);
     QString text() const;
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
     QSize sizeHint() const override;
 
 protected:
@@ -27,6 +30,7 @@ private:
     QFont textFont() const;
 
     State m_state = State::Saved;
+    bool m_compact = false;
 };
 
 } // namespace velmora

@@ -114,7 +114,12 @@ public:
         painter->setFont(countFont);
         painter->setPen(scheme.primary);
         const QRect countLine(card.left() + padding, bottom - smallMetrics.height(), textWidth, smallMetrics.height());
-        painter->drawText(countLine, Qt::AlignLeft | Qt::AlignVCenter, wording::sheetCount(count));
+        // A namesake's card says which of them it is beside its count.
+        const QString distinction = index.data(AthleteModel::DistinctionRole).toString();
+        const QString countText
+            = distinction.isEmpty() ? wording::sheetCount(count) : wording::sheetCount(count) + u" · "_s + distinction;
+        painter->drawText(countLine, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(countFont).elidedText(countText, Qt::ElideRight, textWidth));
         bottom = countLine.top() - 4;
 
         QFont nameFont = base;

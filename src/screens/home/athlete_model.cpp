@@ -2,6 +2,7 @@
 #include "models/wording.h"
 
 #include "data/assessment_definitions.h"
+#include "models/athlete_groups.h"
 #include "models/sheet_identity.h"
 #include "services/sheet_library.h"
 
@@ -65,21 +66,14 @@ void AthleteModel::regroup()
 {
     const QList<SheetSummary> &sheets = m_library.sheets();
     m_athletes.clear();
-    QHash<QString, qsizetype> byKey;
-    for (qsizetype i = 0; i < sheets.size(); ++i) {
-        const QString key = sheets[i].athleteKey();
-        const auto it = byKey.constFind(key);
-        if (it == byKey.cend()) {
-            byKey.insert(key, m_athletes.size());
-            const SheetSummary &sheet = sheets[i];
-            m_athletes.append(Athlete { { i }, sheet.displayName().toLower(),
-                identity::foldForSearch(
-                    QStringList { sheet.displayName(), sheet.field(keys::societa), sheet.field(keys::idAtleta) }.join(
-                        u' ')) });
-        } else {
-            m_athletes[*it].sheets.append(i);
-        }
+    for (QList<qsizetype> &positions : athletes::group(sheets)) {
+        const SheetSummary &sheet = sheets[positions.first()];
+        m_athletes.append(Athlete { std::move(positions), sheet.displayName().toLower(),
+            identity::foldForSearch(
+                QStringList { sheet.displayName(), sheet.field(keys::societa), sheet.field(keys::idAtleta) }.join(
+                    u' ')) });
     }
+    tellNamesakesApart();
     // Folded once here rather than at every comparison.
     QList<SortKey> keysOf(m_athletes.size());
     for (qsizetype i = 0; i < m_athletes.size(); ++i)
@@ -94,6 +88,48 @@ void AthleteModel::regroup()
         sorted.append(std::move(m_athletes[i]));
     m_athletes = std::move(sorted);
     refilter();
+}
+
+void AthleteModel::tellNamesakesApart()
+{
+    const QList<SheetSummary> &sheets = m_library.sheets();
+    QHash<QString, QList<qsizetype>> byKey;
+    for (qsizetype i = 0; i < m_athletes.size(); ++i)
+        byKey[representative(m_athletes[i]).athleteKey()].append(i);
+    for (const QList<qsizetype> &namesakes : std::as_const(byKey)) {
+        if (namesakes.size() < 2)
+            continue;
+        // Each athlete's birth date and card number: those of its latest sheet that has one.
+        struct Known {
+            QDate birth;
+            QString card;
+        };
+        QList<Known> known;
+        QHash<int, int> years;
+        for (const qsizetype i : namesakes) {
+            Known marks;
+            for (const qsizetype position : std::as_const(m_athletes[i].sheets)) {
+                const SheetSummary &sheet = sheets[position];
+                if (!marks.birth.isValid())
+                    marks.birth = athletes::birthDate(sheet.field(keys::dataNascita));
+                if (marks.card.isEmpty())
+                    marks.card = sheet.field(keys::idAtleta).trimmed();
+            }
+            if (marks.birth.isValid())
+                ++years[marks.birth.year()];
+            known.append(marks);
+        }
+        for (qsizetype n = 0; n < namesakes.size(); ++n) {
+            const Known &marks = known[n];
+            QString &text = m_athletes[namesakes[n]].distinction;
+            if (marks.birth.isValid()) {
+                text = years.value(marks.birth.year()) == 1 ? u"classe %1"_s.arg(marks.birth.year())
+                                                            : u"nascita %1"_s.arg(dayMonthYearText(marks.birth));
+            } else if (!marks.card.isEmpty()) {
+                text = u"tessera %1"_s.arg(marks.card);
+            }
+        }
+    }
 }
 
 void AthleteModel::refilter()
@@ -148,6 +184,8 @@ QVariant AthleteModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole: {
         QString text = u"%1, %2"_s.arg(sheet.displayName(), wording::sheetCount(count));
+        if (!athlete.distinction.isEmpty())
+            text += u", "_s + athlete.distinction;
         if (!sheet.field(keys::societa).isEmpty())
             text += u", "_s + sheet.field(keys::societa);
         return text;
@@ -162,6 +200,8 @@ QVariant AthleteModel::data(const QModelIndex &index, int role) const
         return sheet.id;
     case UpdatedAtRole:
         return sheet.updatedAt.toString();
+    case DistinctionRole:
+        return athlete.distinction;
     case SheetIdsRole: {
         QStringList ids;
         for (const qsizetype i : athlete.sheets)

@@ -16,10 +16,10 @@ class SheetLibrary;
 // zero or positive.
 VELMORA_EXPORT int compareAthletesBySurname(const SheetSummary &a, const SheetSummary &b);
 
-// The athletes of the library, one row each: the sheets that share an athlete key, in list
-// order, the first of them representing the athlete. Rows are the athletes whose display
-// name contains the search text, or whose name, club and membership number hold each word of
-// it (accents and case aside), ordered by surname and name.
+// The athletes of the library, one row each: the sheets of one athlete (athletes::group, which
+// keeps namesakes apart), in list order, the first of them representing the athlete. Rows are the athletes whose
+// display name contains the search text, or whose name, club and membership number hold each word of it (accents and
+// case aside), ordered by surname and name.
 class VELMORA_EXPORT AthleteModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -30,6 +30,9 @@ public:
         RepresentativeIdRole,
         SheetIdsRole,
         UpdatedAtRole,
+        // What tells the athlete from a namesake ("classe 1984", "tessera FT-2"); empty when
+        // no other athlete has the name.
+        DistinctionRole,
     };
 
     explicit AthleteModel(const SheetLibrary &library, QObject *parent = nullptr);
@@ -54,9 +57,11 @@ private:
         QString foldedName;
         // Name, club and membership number, folded for the search.
         QString searchable;
+        QString distinction;
     };
 
     void regroup();
+    void tellNamesakesApart();
     void refilter();
     bool matches(const Athlete &athlete) const;
     const SheetSummary &representative(const Athlete &athlete) const;

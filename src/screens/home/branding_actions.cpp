@@ -1,7 +1,6 @@
 #include "screens/home/branding_actions.h"
 
 #include "images/image_reader.h"
-#include "platform/platform.h"
 #include "widgets/dialogs.h"
 #include "widgets/text_fields.h"
 
@@ -82,22 +81,36 @@ LogoAction chooseLogoAction(QWidget *parent, const BrandingSettings &current)
     return action;
 }
 
-std::optional<QByteArray> pickLogo(Platform &platform, QString &refusal)
+LogoChoice prepareLogo(const QString &fileName, const QByteArray &fileBytes)
 {
-    const std::optional<OpenedFile> file = platform.openFile(images::fileExtensions());
-    if (!file || file->bytes.isEmpty())
-        return std::nullopt;
-    if (file->bytes.size() > maxLogoBytes) {
-        refusal = u"Il file %1 è troppo grande per un logo (più di %2 MB)"_s.arg(file->name).arg(maxLogoBytes >> 20);
-        return std::nullopt;
-    }
-    // The report draws the logo in every header: a file that is no picture would make every
-    // report fail.
-    if (!images::isReadable(file->bytes)) {
-        refusal = u"Il file %1 non è un’immagine leggibile"_s.arg(file->name);
-        return std::nullopt;
-    }
-    return file->bytes;
+    // Crisp edges and flat colours: a reduced logo is written as PNG.
+    const images::Kept kept = images::keep(fileBytes, maxLogoBytes, maxLogoSide, maxLogoSide, "png");
+    if (!kept.failure.isEmpty())
+        return { std::nullopt, u"Impossibile ridurre il logo %1: %2"_s.arg(fileName, kept.failure) };
+    if (kept.tooLarge)
+        return { std::nullopt,
+            u"Il logo %1 è troppo grande per essere letto (%2 × %3 pixel)"_s.arg(fileName)
+                .arg(kept.chosen.width())
+                .arg(kept.chosen.height()) };
+    // The report draws the logo in every header: a file that is no picture would leave it blank.
+    if (kept.bytes.isEmpty())
+        return { std::nullopt, u"Il file %1 non è un’immagine leggibile"_s.arg(fileName) };
+    if (kept.asChosen)
+        return { kept.bytes, {} };
+    const QString before
+        = u"Il logo %1 era molto grande (%2 MB, %3 × %4 pixel)"_s.arg(fileName, images::megabytes(fileBytes.size()))
+              .arg(kept.chosen.width())
+              .arg(kept.chosen.height());
+    const QString after = kept.kept == kept.chosen
+        ? u"ne è stata salvata una copia compressa (%1 MB)."_s.arg(images::megabytes(kept.bytes.size()))
+        : u"è stato ridotto a %1 × %2 pixel."_s.arg(kept.kept.width()).arg(kept.kept.height());
+    return { kept.bytes, before + u": "_s + after };
+}
+
+bool isOversizedLogo(const QByteArray &bytes)
+{
+    const QSize size = images::size(bytes);
+    return bytes.size() > maxLogoBytes || (size.isValid() && std::max(size.width(), size.height()) > maxLogoSide);
 }
 
 } // namespace velmora::brandingActions

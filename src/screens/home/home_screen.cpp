@@ -1,7 +1,9 @@
 #include "screens/home/home_screen.h"
 
+#include "images/image_reader.h"
 #include "models/error.h"
 #include "models/progress.h"
+#include "platform/platform.h"
 #include "screens/editor/athlete_form_page.h"
 #include "screens/editor/report_jobs.h"
 #include "screens/home/athlete_grid.h"
@@ -12,6 +14,7 @@
 #include "screens/home/sheet_picker.h"
 #include "screens/home/technician_dialog.h"
 #include "screens/home/thumbnail_cache.h"
+#include "services/background_work.h"
 #include "services/sheet_library.h"
 #include "services/sheet_session.h"
 #include "services/technician_store.h"
@@ -26,7 +29,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -40,6 +42,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int logoHeight = 38;
+const QString logoTip = QStringLiteral("Il logo dell’organizzazione, stampato nei report: vedilo, cambialo o toglilo");
+const QString organizationTip = QStringLiteral("Nome dell’organizzazione, nel titolo della finestra");
 // Cards show photos 48 px across; twice that keeps them sharp on high-density screens.
 constexpr int thumbnailSide = 96;
 
@@ -62,10 +66,13 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     m_themeToggle(new ThemeToggle(ThemeMode::Light)),
     m_body(new QStackedWidget),
     m_loading(new QWidget),
+    m_loadingText(new QLabel),
     m_failure(new QWidget),
     m_failureText(new QLabel),
     m_retry(buttons::filled(u"Riprova"_s, u"refresh"_s)),
-    m_grid(new HomeAthleteGrid(*m_athletes, *m_thumbnails))
+    m_grid(new HomeAthleteGrid(*m_athletes, *m_thumbnails)),
+    m_pictures(new BackgroundWork(this, 1)),
+    m_logoBusy(new BusyIndicator(20))
 {
     setObjectName(u"home-screen"_s);
 
@@ -82,13 +89,18 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     m_title = m_bar->titleLabel();
     m_logoButton = buttons::text(u"Logo"_s, u"image"_s);
     m_logoButton->setObjectName(u"logo-button"_s);
-    m_logoButton->setToolTip(u"Il logo dell’organizzazione, stampato nei report: vedilo, cambialo o toglilo"_s);
+    m_logoButton->setToolTip(logoTip);
     m_logoButton->setAccessibleName(u"Logo"_s);
     m_organizationButton = buttons::text(u"Organizzazione"_s, u"business"_s);
     m_organizationButton->setObjectName(u"organization-button"_s);
-    m_organizationButton->setToolTip(u"Nome dell’organizzazione, nel titolo della finestra"_s);
+    m_organizationButton->setToolTip(organizationTip);
     m_organizationButton->setAccessibleName(u"Organizzazione"_s);
+    m_logoBusy->setObjectName(u"logo-busy"_s);
+    m_logoBusy->setAccessibleName(u"Lettura del logo"_s);
+    m_logoBusy->setToolTip(u"Lettura del logo…"_s);
+    m_logoBusy->hide();
     m_bar->addAction(m_themeToggle);
+    m_bar->addAction(m_logoBusy);
     m_bar->addAction(m_logoButton);
     m_bar->addAction(m_organizationButton);
     connect(m_themeToggle, &ThemeToggle::changeRequested, this, &HomeScreen::themeChangeRequested);
@@ -99,8 +111,13 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     auto *loadingLayout = new QVBoxLayout(m_loading);
     auto *ring = new BusyIndicator(48);
     ring->setObjectName(u"loading-indicator"_s);
+    m_loadingText->setObjectName(u"loading-text"_s);
+    m_loadingText->setAlignment(Qt::AlignCenter);
+    ring->setAccessibleName(u"Caricamento"_s);
     loadingLayout->addStretch();
     loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
+    loadingLayout->addSpacing(12);
+    loadingLayout->addWidget(m_loadingText, 0, Qt::AlignCenter);
     loadingLayout->addStretch();
     auto *failureLayout = new QVBoxLayout(m_failure);
     m_failureText->setObjectName(u"home-failure"_s);
@@ -121,9 +138,14 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     failureLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
     failureLayout->addStretch();
     connect(m_retry, &QPushButton::clicked, this, [this] {
+        // The database never opened: it is asked for again, and the rest follows once it is.
+        if (!m_retryAction) {
+            showOpening();
+            Q_EMIT reopenRequested();
+            return;
+        }
         Q_EMIT reloadRequested();
-        if (m_retryAction)
-            (this->*m_retryAction)();
+        (this->*m_retryAction)();
     });
     m_body->addWidget(m_loading);
     m_body->addWidget(m_failure);
@@ -152,6 +174,8 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     connect(m_database, &HomeDatabaseActions::finished, m_grid, &HomeAthleteGrid::setIdle);
     connect(m_database, &HomeDatabaseActions::message, this, &HomeScreen::transientMessage);
     connect(m_database, &HomeDatabaseActions::imported, this, [this] {
+        // What was deleted before may have come back with the import.
+        forgetDeleted();
         m_thumbnails->clear();
         load();
     });
@@ -161,7 +185,7 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     connect(m_backups, &HomeBackups::busyChanged, this, [this] { Q_EMIT backupBusyChanged(isBackupBusy()); });
     connect(m_backups, &HomeBackups::restored, this, [this] {
         // What was deleted before may be in the restored sheets already.
-        m_library->forgetRemoved();
+        forgetDeleted();
         m_thumbnails->clear();
         load();
     });
@@ -172,13 +196,9 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     });
     // Active while the home screen shows; the search field lets it through (eventFilter).
     m_grid->searchField().installEventFilter(this);
-    auto *undo = new QShortcut(QKeySequence::Undo, this);
-    undo->setContext(Qt::WindowShortcut);
-    connect(undo, &QShortcut::activated, this, [this] {
-        if (m_library->hasRemoved())
-            undoDelete();
-    });
     m_body->setCurrentWidget(m_loading);
+    setBrandingAvailable(false);
+    setThemeAvailable(false);
 }
 
 HomeScreen::~HomeScreen() = default;
@@ -202,10 +222,40 @@ void HomeScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+void HomeScreen::showOpening()
+{
+    m_loadingText->setText(u"Apertura del database…"_s);
+    m_body->setCurrentWidget(m_loading);
+}
+
+void HomeScreen::showOpeningFailure(const QString &text)
+{
+    showFailure(text, nullptr);
+}
+
 void HomeScreen::start()
 {
-    // After the window shows, so the loading ring is seen while the database opens.
+    m_loadingText->setText(u"Lettura delle schede…"_s);
+    m_body->setCurrentWidget(m_loading);
+    // After the window has painted what it shows now.
     QTimer::singleShot(0, this, &HomeScreen::initialize);
+}
+
+void HomeScreen::setBrandingAvailable(bool available)
+{
+    m_brandingAvailable = available;
+    const QString unavailable
+        = u"Disponibile quando il database è aperto e i dati dell’organizzazione sono stati letti"_s;
+    const bool reading = m_logoBusy->isVisibleTo(this);
+    m_logoButton->setEnabled(available && !reading);
+    m_logoButton->setToolTip(reading ? u"Lettura del logo…"_s : available ? logoTip : unavailable);
+    m_organizationButton->setEnabled(available);
+    m_organizationButton->setToolTip(available ? organizationTip : unavailable);
+}
+
+void HomeScreen::setThemeAvailable(bool available)
+{
+    m_themeToggle->setEnabled(available);
 }
 
 bool HomeScreen::isReady() const
@@ -243,7 +293,8 @@ void HomeScreen::initialize()
     try {
         technician = TechnicianStore().load();
     } catch (const std::exception &error) {
-        showFailure(u"Impossibile leggere i dati del tecnico: %1"_s.arg(errorMessage(error)), &HomeScreen::initialize);
+        showFailure(describeFailure(u"Impossibile leggere i dati del tecnico"_s, windowMessage(error)),
+            &HomeScreen::initialize);
         return;
     }
     if (technician)
@@ -260,7 +311,7 @@ QString storeTechnician(const Technician &technician)
         TechnicianStore().save(technician);
         return QString();
     } catch (const std::exception &error) {
-        return errorMessage(error);
+        return windowMessage(error);
     }
 }
 
@@ -306,7 +357,7 @@ void HomeScreen::technicianKnown(const Technician &technician)
     try {
         TechnicianStore().attributeUnattributedSheets(technician);
     } catch (const std::exception &error) {
-        fail(errorMessage(error));
+        fail(windowMessage(error));
     }
     Q_EMIT readyChanged();
     load();
@@ -373,7 +424,8 @@ void HomeScreen::openAthlete(int row)
         m_pages.pop();
         continueSheetFrom(latestId);
     });
-    picker->setAverages(m_library->sectionAverages(picker->sheetIds()));
+    picker->setDistinction(m_athletes->index(row).data(AthleteModel::DistinctionRole).toString());
+    picker->setScores(m_library->sectionScores(picker->sheetIds()));
     m_pages.push(picker);
     // Left to the stack, focus would land on the back button and ring it; the page holds it
     // instead, and Tab walks on from there.
@@ -459,11 +511,23 @@ void HomeScreen::deleteSheets(const QStringList &sheetIds)
     // Deleting one sheet from the picker closes the picker.
     if (deleted.size() == 1 && one && m_pages.top() != this)
         m_pages.pop();
-    if (!m_library->hasRemoved())
+    if (!m_library->hasRemoved()) {
+        setUndoText(QString());
         return;
-    Q_EMIT deletedMessage(deleted.size() == 1 && deleted.first() == sheetIds.first()
-            ? u"Eliminata "_s + sheet
-            : u"Eliminate %1 schede di %2"_s.arg(deleted.size()).arg(athlete));
+    }
+    const bool oneSheet = deleted.size() == 1 && deleted.first() == sheetIds.first();
+    // "del" and "la scheda di …": "della scheda di …".
+    setUndoText(oneSheet ? u"Annulla eliminazione del"_s + sheet : u"Annulla eliminazione di "_s + athlete);
+    Q_EMIT deletedMessage(
+        oneSheet ? u"Eliminata "_s + sheet : u"Eliminate %1 schede di %2"_s.arg(deleted.size()).arg(athlete));
+}
+
+void HomeScreen::setUndoText(const QString &text)
+{
+    if (text == m_undoText)
+        return;
+    m_undoText = text;
+    Q_EMIT undoChanged();
 }
 
 void HomeScreen::undoDelete()
@@ -471,6 +535,7 @@ void HomeScreen::undoDelete()
     const QStringList restored = m_library->restoreRemoved();
     if (restored.isEmpty())
         return;
+    setUndoText(QString());
     refreshPickers();
     const SheetSummary *first = m_library->find(restored.first());
     if (!first)
@@ -483,6 +548,7 @@ void HomeScreen::undoDelete()
 void HomeScreen::forgetDeleted()
 {
     m_library->forgetRemoved();
+    setUndoText(QString());
 }
 
 void HomeScreen::refreshPickers()
@@ -497,7 +563,7 @@ void HomeScreen::refreshPickers()
                 sheets.append(*sheet);
         }
         picker->setSheets(sheets);
-        picker->setAverages(m_library->sectionAverages(picker->sheetIds()));
+        picker->setScores(m_library->sectionScores(picker->sheetIds()));
     }
 }
 
@@ -546,10 +612,14 @@ void HomeScreen::waitForBackgroundWork()
     m_database->waitForAll();
     m_backups->waitForAll();
     m_thumbnails->waitForDecoding();
+    // A logo being read is still applied.
+    m_pictures->waitForAll();
 }
 
 void HomeScreen::pickLogo()
 {
+    if (!m_logoButton->isEnabled())
+        return;
     switch (brandingActions::chooseLogoAction(window(), m_branding)) {
     case brandingActions::LogoAction::Keep:
         return;
@@ -560,22 +630,42 @@ void HomeScreen::pickLogo()
     case brandingActions::LogoAction::Pick:
         break;
     }
-    QString refusal;
-    std::optional<QByteArray> logo;
+    std::optional<OpenedFile> file;
     try {
-        logo = brandingActions::pickLogo(m_platform, refusal);
+        file = m_platform.openFile(images::fileExtensions());
     } catch (const std::exception &error) {
-        fail(errorMessage(error));
+        fail(windowMessage(error));
         return;
     }
-    if (!refusal.isEmpty())
-        Q_EMIT transientMessage(refusal);
-    if (logo)
-        Q_EMIT logoChangeRequested(*logo);
+    if (!file || file->bytes.isEmpty())
+        return;
+    // Decoded on a worker: a picture of a billion pixels takes seconds, the window none.
+    setLogoBusy(true);
+    m_pictures->run<brandingActions::LogoChoice>(
+        [file = std::move(*file)] { return brandingActions::prepareLogo(file.name, file.bytes); },
+        [this](const brandingActions::LogoChoice &choice) {
+            setLogoBusy(false);
+            if (choice.bytes)
+                Q_EMIT logoChangeRequested(*choice.bytes);
+            if (!choice.message.isEmpty())
+                Q_EMIT transientMessage(choice.message);
+        },
+        [this](const QString &cause) {
+            setLogoBusy(false);
+            fail(cause);
+        });
+}
+
+void HomeScreen::setLogoBusy(bool busy)
+{
+    m_logoBusy->setVisible(busy);
+    setBrandingAvailable(m_brandingAvailable);
 }
 
 void HomeScreen::editOrganization()
 {
+    if (!m_organizationButton->isEnabled())
+        return;
     if (const std::optional<QString> organization = brandingActions::editOrganization(window(), m_branding))
         Q_EMIT organizationChangeRequested(*organization);
 }

@@ -17,6 +17,8 @@ class QStackedWidget;
 namespace velmora {
 
 class AthleteModel;
+class BackgroundWork;
+class BusyIndicator;
 class AthleteSheetPicker;
 class Clock;
 class HomeAthleteGrid;
@@ -41,12 +43,22 @@ public:
     HomeScreen(Platform &platform, const Clock &clock, PageStack &pages, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
+    // While the database opens: "Apertura del database…" and the busy ring.
+    void showOpening();
+    // The database did not open: why, and "Riprova", which asks for it again (reopenRequested).
+    void showOpeningFailure(const QString &text);
     // The technician check, then the first load.
     void start();
+    // "Logo" and "Organizzazione" are offered once the branding has been read, the theme switch
+    // once the theme has: never a default written over a stored value.
+    void setBrandingAvailable(bool available);
+    void setThemeAvailable(bool available);
     // Whether the technician is known and the list was loaded: sheets may be created.
     bool isReady() const;
     // An export, import, restore or automatic copy is under way.
     bool isBackupBusy() const;
+    // "Annulla eliminazione di Rossi Mario": what undoDelete() brings back; empty when nothing.
+    QString undoText() const { return m_undoText; }
 
     void setThemeMode(ThemeMode mode);
     void setBranding(const BrandingSettings &branding);
@@ -86,7 +98,8 @@ public Q_SLOTS:
     void newSheetFor(const QString &sourceId);
     // A new sheet of the athlete carrying on from their latest sheet `latestId`.
     void continueSheetFrom(const QString &latestId);
-    // Asks, then deletes; what was deleted can come back until forgetDeleted().
+    // Asks, then deletes; what was deleted last can come back until the next delete, an
+    // import or a restore, or until the window closes (it is held in memory only).
     void deleteSheets(const QStringList &sheetIds);
     void undoDelete();
     void forgetDeleted();
@@ -98,13 +111,17 @@ Q_SIGNALS:
     void organizationChangeRequested(const QString &organization);
     void logoChangeRequested(const std::optional<QByteArray> &logo);
     void transientMessage(const QString &text);
-    // A message whose "Annulla" calls undoDelete(); forgetDeleted() once it is gone.
+    // A message whose "Annulla" calls undoDelete().
     void deletedMessage(const QString &text);
+    // What undoDelete() would bring back changed (undoText()).
+    void undoChanged();
     void readyChanged();
     void backupBusyChanged(bool busy);
     // "Riprova" after a failed start: what the start loaded before the home screen (the theme,
     // the branding) must be read again first.
     void reloadRequested();
+    // "Riprova" after the database did not open.
+    void reopenRequested();
     // The first-start question was asked to end the application.
     void quitRequested();
 
@@ -120,7 +137,9 @@ private:
     void fail(const QString &cause);
     void editorLeaving(QWidget *page);
     void refreshPickers();
+    void setUndoText(const QString &text);
     void pickLogo();
+    void setLogoBusy(bool busy);
     void editOrganization();
 
     Platform &m_platform;
@@ -139,15 +158,21 @@ private:
     ThemeToggle *m_themeToggle;
     QStackedWidget *m_body;
     QWidget *m_loading;
+    QLabel *m_loadingText;
     QWidget *m_failure;
     QLabel *m_failureText;
     QPushButton *m_retry;
     HomeAthleteGrid *m_grid;
+    // Pictures the coach chose, decoded off the window's thread.
+    BackgroundWork *m_pictures;
+    BusyIndicator *m_logoBusy;
     BrandingSettings m_branding;
     std::optional<Technician> m_technician;
     QPointer<TechnicianDialog> m_technicianDialog;
     bool m_loaded = false;
     QString m_waitingBackupFile;
+    bool m_brandingAvailable = false;
+    QString m_undoText;
     void (HomeScreen::*m_retryAction)() = nullptr;
 };
 

@@ -156,9 +156,7 @@ AthleteSheetPicker::AthleteSheetPicker(const QList<SheetSummary> &sheets, QWidge
 {
     setObjectName(u"sheet-picker"_s);
     m_bar->setBackVisible(true);
-    m_bar->setTitle(sheets.isEmpty() ? QString() : sheets.first().displayName());
-    // The page itself holds the keyboard when it opens: read as its title, not as a blank.
-    setAccessibleName(sheets.isEmpty() ? QString() : u"Schede di "_s + sheets.first().displayName());
+    nameAthlete();
     m_new->setObjectName(u"new-sheet-button"_s);
     m_new->setAccessibleName(u"Nuova scheda"_s);
     m_new->setToolTip(u"Una nuova scheda dell’atleta, con i soli dati anagrafici e la foto"_s);
@@ -224,9 +222,9 @@ std::optional<SheetSummary> AthleteSheetPicker::newestSheet() const
     });
 }
 
-void AthleteSheetPicker::setAverages(const QHash<QString, QList<std::optional<double>>> &averages)
+void AthleteSheetPicker::setScores(const QHash<QString, QList<progress::SectionScore>> &scores)
 {
-    m_averages = averages;
+    m_scores = scores;
     showTrend();
 }
 
@@ -234,8 +232,8 @@ void AthleteSheetPicker::showTrend()
 {
     QList<TrendChart::Point> points;
     for (const SheetSummary &sheet : std::as_const(m_sheets)) {
-        const auto it = m_averages.constFind(sheet.id);
-        if (it != m_averages.cend())
+        const auto it = m_scores.constFind(sheet.id);
+        if (it != m_scores.cend())
             points.append({ sheet.id, sheet.sheetDate().date(), *it });
     }
     std::stable_sort(points.begin(), points.end(),
@@ -264,12 +262,27 @@ int AthleteSheetPicker::columnsFor(int width)
 void AthleteSheetPicker::setSheets(const QList<SheetSummary> &sheets)
 {
     m_sheets = sheets;
-    if (!sheets.isEmpty()) {
-        m_bar->setTitle(sheets.first().displayName());
-        setAccessibleName(u"Schede di "_s + sheets.first().displayName());
-    }
+    nameAthlete();
     rebuild();
     showTrend();
+}
+
+void AthleteSheetPicker::setDistinction(const QString &distinction)
+{
+    m_distinction = distinction;
+    nameAthlete();
+}
+
+void AthleteSheetPicker::nameAthlete()
+{
+    if (m_sheets.isEmpty())
+        return;
+    const QString name = m_sheets.first().displayName();
+    m_bar->setTitle(name);
+    m_bar->setSubtitle(m_distinction);
+    // The page itself holds the keyboard when it opens: read as its title, not as a blank.
+    setAccessibleName(
+        m_distinction.isEmpty() ? u"Schede di "_s + name : u"Schede di %1, %2"_s.arg(name, m_distinction));
 }
 
 void AthleteSheetPicker::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/progress.h"
 #include "models/sheet_summary.h"
 #include "velmora_export.h"
 
@@ -72,9 +73,11 @@ public:
     // first of them, as the athlete's card does.
     void setSheets(const QList<SheetSummary> &sheets);
     QStringList sheetIds() const;
+    // What tells the athlete from a namesake, under the title ("classe 1984"); empty for none.
+    void setDistinction(const QString &distinction);
     TopBar &topBar() const { return *m_bar; }
     // The sections' averages of each sheet, for the trend; shown with two sheets or more.
-    void setAverages(const QHash<QString, QList<std::optional<double>>> &averages);
+    void setScores(const QHash<QString, QList<progress::SectionScore>> &scores);
     TrendChart &trend() const { return *m_trend; }
     static int columnsFor(int width);
 
@@ -96,11 +99,13 @@ protected:
 private:
     void rebuild();
     void showTrend();
+    void nameAthlete();
     // The sheet dated last (made last among those of one date).
     std::optional<SheetSummary> newestSheet() const;
 
     QList<SheetSummary> m_sheets;
-    QHash<QString, QList<std::optional<double>>> m_averages;
+    QString m_distinction;
+    QHash<QString, QList<progress::SectionScore>> m_scores;
     QPushButton *m_new;
     QPushButton *m_continue;
     QWidget *m_trendPanel;

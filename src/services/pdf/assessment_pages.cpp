@@ -1,6 +1,7 @@
 #include "services/pdf/assessment_pages.h"
 
 #include "data/assessment_definitions.h"
+#include "models/progress.h"
 #include "services/pdf/basic_blocks.h"
 #include "services/pdf/flex_blocks.h"
 #include "services/pdf/pdf_radar.h"
@@ -43,8 +44,17 @@ void addSection(PdfDocument &document, const PdfDocumentTheme &theme, const Athl
         scores.append(entry.score);
     }
     QStringList titles { u"AREA / ELEMENTO"_s, u"VAL. 1-5"_s, u"PRIOR."_s, u"OSSERVAZIONI / CORREZIONI"_s };
-    if (earlier)
+    QList<QStringList> closing;
+    if (earlier) {
         titles.insert(2, u"PREC."_s);
+        // The section's average now and then under the two columns, and in words with how many
+        // items each covers.
+        const progress::SectionScore now = progress::sectionScore(sheet, section);
+        const progress::SectionScore then = progress::sectionScore(*earlier, section);
+        closing.append(
+            { u"Media della sezione"_s, progress::averageText(now.average), progress::averageText(then.average),
+                QString(), u"prima %1 → ora %2"_s.arg(progress::scoreText(then), progress::scoreText(now)) });
+    }
     BlockList chart {
         text(t, section.radarTitle, { .size = 10, .bold = true, .align = Qt::AlignHCenter }),
         spacer(3),
@@ -58,7 +68,7 @@ void addSection(PdfDocument &document, const PdfDocumentTheme &theme, const Athl
             sectionBar(t, section.title),
             spacer(7),
             assessmentScaleLegend(t),
-            genericTable(t, titles, rows),
+            genericTable(t, titles, rows, 0, closing),
             spacer(7),
             // The chart's title stays on the chart's page.
             std::make_shared<KeepTogetherBlock>(column(std::move(chart), true, true)),

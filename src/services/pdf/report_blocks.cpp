@@ -102,8 +102,8 @@ BlockPtr twoColumns(const TextTheme &theme, const QList<LabelledValue> &pairs, d
     return std::make_shared<TableBlock>(std::nullopt, std::move(rows), TableStyle { .border = palette::rule });
 }
 
-BlockPtr genericTable(
-    const TextTheme &theme, const QStringList &titles, const QList<QStringList> &rows, double writingRow)
+BlockPtr genericTable(const TextTheme &theme, const QStringList &titles, const QList<QStringList> &rows,
+    double writingRow, const QList<QStringList> &closing)
 {
     TableBlock::Row header;
     for (const auto &title : titles)
@@ -119,6 +119,12 @@ BlockPtr genericTable(
             else
                 row.push_back(text(theme, cell, { .size = 7 }));
         }
+        body.push_back(std::move(row));
+    }
+    for (const auto &cells : closing) {
+        TableBlock::Row row;
+        for (const auto &cell : cells)
+            row.push_back(text(theme, cell, { .size = 7, .bold = true }));
         body.push_back(std::move(row));
     }
     const TableStyle style {

@@ -40,9 +40,10 @@ VELMORA_EXPORT BlockPtr pairCell(
 VELMORA_EXPORT BlockPtr twoColumns(
     const TextTheme &theme, const QList<LabelledValue> &pairs, double writingRoom = cellWritingRoom);
 // A bordered table under a navy header row that is repeated where the table continues. A row with
-// an empty cell is at least `writingRow` points tall (0: empty cells take no room).
-VELMORA_EXPORT BlockPtr genericTable(
-    const TextTheme &theme, const QStringList &titles, const QList<QStringList> &rows, double writingRow = 0);
+// an empty cell is at least `writingRow` points tall (0: empty cells take no room). The `closing`
+// rows follow in bold (a total, an average).
+VELMORA_EXPORT BlockPtr genericTable(const TextTheme &theme, const QStringList &titles, const QList<QStringList> &rows,
+    double writingRow = 0, const QList<QStringList> &closing = {});
 // The scale and priority legend of the assessment tables.
 VELMORA_EXPORT BlockPtr assessmentScaleLegend(const TextTheme &theme);
 
