@@ -1,6 +1,7 @@
 // `export FILE` and `import FILE`: the home screen's two backup actions, with the file
 // named on the command line instead of chosen in a dialog; `backups` and `restore FILE`: the
 // automatic copies beside the database.
+#include "backup_password_input.h"
 #include "cli_command.h"
 #include "cli_platform.h"
 #include "partial_backup.h"
@@ -29,15 +30,24 @@ void exportDatabase(const Invocation &invocation)
     // Opened first: the file in use is then one no export may replace.
     const BackupService service = BackupService::ofApplicationDatabase(clock);
     CliPlatform platform(invocation.arguments.first(), invocation.options.contains(forceOption().name));
-    const ExportResult result = service.exportTo(*platform.chooseFileToSave(QString(), QString(), { u"vlm"_s }));
+    const QString path = *platform.chooseFileToSave(QString(), QString(), { u"vlm"_s });
+    const std::optional<backup::BackupPassword> password = newBackupPassword(invocation);
+    const ExportResult result = service.exportTo(path, std::nullopt, password ? &*password : nullptr);
     invocation.out << u"Database esportato: %1"_s.arg(wording::sheetCount(result.sheetCount)) << Qt::endl;
 }
 
 // Held until the change is done: a window started meanwhile waits for it.
 void lockAgainstWindow(DatabaseLock &lock)
 {
-    if (!lock.tryLock())
+    switch (lock.tryLock()) {
+    case DatabaseLock::Result::Locked:
+    case DatabaseLock::Result::ReadOnly: // opening the database says why it cannot be written
+        return;
+    case DatabaseLock::Result::Held:
         throw Failure(DatabaseLock::heldByWindowMessage());
+    case DatabaseLock::Result::Unavailable:
+        throw Failure(DatabaseLock::unavailableMessage(lock.unavailableCause()));
+    }
 }
 
 // A backup's failure says everything itself.
@@ -59,7 +69,7 @@ void importDatabase(const Invocation &invocation)
     const SystemClock clock;
     const BackupService service = BackupService::ofApplicationDatabase(clock);
     // Checked whole before anything is written.
-    OpenedBackup backup(invocation.arguments.first());
+    OpenedBackup backup = openBackup(invocation, invocation.arguments.first());
     const MergeResult result = reportingBackupFailure([&] { return service.import(backup); });
     invocation.out << u"Database importato: "_s + wording::importCounts(result.added, result.present) << Qt::endl;
 }
@@ -93,7 +103,7 @@ void restoreDatabase(const Invocation &invocation)
         if (const std::optional<QString> copy = backups.copyNamed(path))
             path = *copy;
     }
-    OpenedBackup backup(path);
+    OpenedBackup backup = openBackup(invocation, path);
     const RestoreResult result = reportingBackupFailure([&] { return backups.restore(backup); });
     invocation.out << u"Database ripristinato: %1; il database di prima è nel backup %2"_s.arg(
         wording::sheetCount(result.sheetCount), QDir::toNativeSeparators(result.previous.path))
@@ -107,8 +117,9 @@ Command exportCommand()
     return {
         .name = u"export"_s,
         .arguments = { u"FILE"_s },
-        .options = { forceOption(), athleteOption(), sheetOption() },
-        .synopsis = u"FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...]"_s,
+        .options = { forceOption(), athleteOption(), sheetOption(), passwordFileOption(), noPasswordOption() },
+        .synopsis
+        = u"FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...] [--password-file FILE | --no-password]"_s,
         .summary = u"Esporta l’intero database, o solo le schede di un atleta o quelle indicate, nel file di backup "
                    u"cifrato FILE (.vlm); un file esistente è sostituito solo se è un backup"_s,
         .checkUsage = checkSelection,
@@ -122,7 +133,7 @@ Command importCommand()
     return {
         .name = u"import"_s,
         .arguments = { u"FILE"_s },
-        .options = { dryRunOption() },
+        .options = { dryRunOption(), passwordFileOption() },
         .summary = u"Aggiunge al database le schede del file di backup FILE che non vi sono già, dopo averne fatto "
                    u"un backup nella cartella dei backup automatici; con --dry-run mostra solo, per atleta, quali "
                    u"sono nuove e quali già presenti"_s,
@@ -146,6 +157,7 @@ Command restoreCommand()
     return {
         .name = u"restore"_s,
         .arguments = { u"FILE"_s },
+        .options = { passwordFileOption() },
         .summary
         = u"Sostituisce tutte le schede del database con quelle del backup FILE (un file o un nome elencato da "
           u"backups), dopo aver salvato il database attuale come backup"_s,

@@ -1,8 +1,10 @@
 #include "partial_backup.h"
+#include "backup_password_input.h"
 #include "cli_platform.h"
 
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"
+#include "models/athlete_groups.h"
 #include "models/clock.h"
 #include "models/sheet_identity.h"
 #include "models/wording.h"
@@ -26,18 +28,17 @@ struct Athlete {
     QString displayName() const { return identity::displayName(surname, name); }
 };
 
-// The athletes of the database by athlete key, each with its sheets, in list order.
+// The athletes of the database, namesakes apart as the window keeps them, each with its sheets, in
+// list order.
 QList<Athlete> athletes(const QList<SheetSummary> &summaries)
 {
     QList<Athlete> result;
-    QHash<QString, qsizetype> rows;
-    for (const SheetSummary &sheet : summaries) {
-        const QString key = sheet.athleteKey();
-        if (!rows.contains(key)) {
-            rows.insert(key, result.size());
-            result.append({ sheet.field(keys::cognome).trimmed(), sheet.field(keys::nome).trimmed(), {} });
-        }
-        result[rows.value(key)].sheetIds.append(sheet.id);
+    for (const QList<qsizetype> &sheets : athletes::group(summaries)) {
+        const SheetSummary &first = summaries[sheets.first()];
+        Athlete athlete { first.field(keys::cognome).trimmed(), first.field(keys::nome).trimmed(), {} };
+        for (const qsizetype s : sheets)
+            athlete.sheetIds.append(summaries[s].id);
+        result.append(athlete);
     }
     return result;
 }
@@ -144,7 +145,9 @@ bool exportSelection(const Invocation &invocation)
     const SystemClock clock;
     const BackupService service = BackupService::ofApplicationDatabase(clock);
     CliPlatform platform(invocation.arguments.first(), invocation.options.contains(forceOption().name));
-    const ExportResult result = service.exportTo(*platform.chooseFileToSave(QString(), QString(), { u"vlm"_s }), ids);
+    const QString path = *platform.chooseFileToSave(QString(), QString(), { u"vlm"_s });
+    const std::optional<backup::BackupPassword> password = newBackupPassword(invocation);
+    const ExportResult result = service.exportTo(path, ids, password ? &*password : nullptr);
     const QString count = wording::sheetCount(result.sheetCount);
     invocation.out << (byAthlete ? u"Atleta esportato (%1): %2"_s.arg(athlete.simplified(), count)
                                  : u"Schede esportate: %1"_s.arg(count))
@@ -158,12 +161,14 @@ void previewImport(const Invocation &invocation)
     AppDatabase::instance().setReadingOnly(true);
     const SystemClock clock;
     const BackupService service = BackupService::ofApplicationDatabase(clock);
-    const ImportPreview preview = service.preview(OpenedBackup(invocation.arguments.first()));
+    const ImportPreview preview = service.preview(openBackup(invocation, invocation.arguments.first()));
     QTextStream &out = invocation.out;
     out << u"Anteprima dell’importazione: il database non è stato modificato."_s << u'\n';
     for (const AthleteImport &athlete : preview.athletes) {
         out << u"%1 (%2): %3 nel file, %4\n"_s.arg(athlete.name, athlete.authors.join(u", "_s),
             wording::sheetCount(athlete.sheets), wording::importCounts(athlete.added, athlete.present));
+        if (!athlete.namesake.isEmpty())
+            out << u"  "_s << athlete.namesake << u'\n';
     }
     if (preview.sheets > 0 && preview.added == 0)
         out << wording::nothingNew(preview.sheets) << u'\n';

@@ -3,6 +3,7 @@
 // are precomputed, so the keystream can run at most at a quarter of the bulk SHA-256 rate.
 // Sealing and opening also run one bulk HMAC over the whole file (the tag), which brings
 // their own ceiling down to a fifth of that rate.
+#include "backup/backup_password.h"
 #include "backup/hmac_keystream.h"
 #include "backup/vlm_backup_codec.h"
 
@@ -50,6 +51,19 @@ void reportAgainstLimit(benchmark::State &state, double bytes)
     state.counters["limit_MBps"] = limit / 1e6;
     state.counters["of_limit"] = benchmark::Counter(bytes / limit, benchmark::Counter::kIsRate);
 }
+
+// One derivation of a protected file's keys from its password with the costs files are written
+// with: about half a second on one core is the aim (0.3 s to 1 s).
+void BM_KeyDerivation(benchmark::State &state)
+{
+    const backup::BackupPassword password(QStringLiteral("una password di esempio"));
+    const QByteArray salt(16, '\x11');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(backup::deriveKeys(password, salt, backup::KdfParameters::defaults()));
+    state.counters["MiB"] = backup::KdfParameters::defaults().memoryKiB / 1024.0;
+    state.counters["passes"] = backup::KdfParameters::defaults().iterations;
+}
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BulkSha256(benchmark::State &state)
 {

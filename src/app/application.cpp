@@ -98,6 +98,14 @@ int runApplication(QApplication &application, Platform &platform, const Clock &c
         switch (instance->claim(std::chrono::seconds(5), backupFile)) {
         case SingleInstance::Claim::HandedOver:
             return 0;
+        case SingleInstance::Claim::Unavailable: {
+            QMessageBox box(
+                QMessageBox::Warning, u"Velmora"_s, DatabaseLock::unavailableMessage(instance->unavailableCause()));
+            box.setObjectName(u"lock-unavailable"_s);
+            box.addButton(u"Chiudi"_s, QMessageBox::AcceptRole);
+            box.exec();
+            return 1;
+        }
         case SingleInstance::Claim::Finishing:
             if (!waitForClosingWindow(*instance))
                 return 0;

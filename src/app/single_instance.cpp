@@ -33,7 +33,7 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverNameFor(const QString &databasePath)
 {
-    const QString file = QDir::cleanPath(QFileInfo(databasePath).absoluteFilePath());
+    const QString file = DatabaseLock::databaseFileFor(databasePath);
     const QByteArray digest = QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Sha256).toHex();
     return u"velmora-"_s + QString::fromLatin1(digest.left(24));
 }
@@ -42,9 +42,17 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience, 
 {
     const QDeadlineTimer deadline(patience);
     for (;;) {
-        if (m_lock.tryLock()) {
+        switch (m_lock.tryLock()) {
+        case DatabaseLock::Result::Locked:
             listen();
             return Claim::Owned;
+        case DatabaseLock::Result::ReadOnly:
+            // Nothing can write there: the window says why as it opens the database.
+            return Claim::Owned;
+        case DatabaseLock::Result::Unavailable:
+            return Claim::Unavailable;
+        case DatabaseLock::Result::Held:
+            break;
         }
         // The holder may be a window still starting, before it listens, or an import that
         // ends soon: both are waited for.

@@ -29,6 +29,9 @@ public:
         // The window that has it was closed and writes its last automatic copy: the database is
         // free once it has.
         Finishing,
+        // The lock can be neither taken nor checked (unavailableCause()): the database is not
+        // opened for writing.
+        Unavailable,
     };
 
     explicit SingleInstance(const QString &databasePath, QObject *parent = nullptr);
@@ -37,8 +40,9 @@ public:
     // `backupFile`, absolute, goes to the window that has the database when it is not ours.
     Claim claim(std::chrono::milliseconds patience = std::chrono::seconds(5), const QString &backupFile = {});
 
-    // The local socket's name for a database file.
+    // The local socket's name for a database file, the same for every spelling of it.
     static QString serverNameFor(const QString &databasePath);
+    QString unavailableCause() const { return m_lock.unavailableCause(); }
 
     // The window is gone and the process only ends its work: later starts are told to wait
     // rather than handed a window that no longer shows.

@@ -4,6 +4,7 @@
 #include "database/schema.h"
 #include "platform/database_files.h"
 #include "platform/file_access.h"
+#include "platform/private_files.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -115,6 +116,15 @@ int refuseNewerVersion(SQLite::Database &db, const Context &context)
         throw context.failure(u"Il database è stato creato da una versione più recente di Velmora. Per aprirlo "
                               u"installa la versione di Velmora che l’ha creato, o una più recente."_s);
     return version;
+}
+
+// The database and its companions, narrowed to their owner: what an earlier version made as the
+// umask said. Its folder is the one the application made (database location) or the coach's own.
+void narrowDatabaseFiles(const QString &path)
+{
+    privateFiles::narrow(path);
+    for (const QString &suffix : databaseCompanionSuffixes())
+        privateFiles::narrow(path + suffix);
 }
 
 } // namespace
@@ -248,6 +258,10 @@ std::unique_ptr<SQLite::Database> AppDatabase::openForWriting(
 {
     try {
         const int create = m_readingOnly ? 0 : SQLite::OPEN_CREATE;
+        // Made by us, not by SQLite as the umask says: its log and shared memory take its mode.
+        if (create)
+            privateFiles::createIfMissing(path);
+        narrowDatabaseFiles(path);
         auto db = std::make_unique<SQLite::Database>(
             nativePath(path), SQLite::OPEN_READWRITE | create | connectionFlags, busyTimeoutMs);
         // Until the schema is ready, another program that holds the file is waited for as

@@ -3,6 +3,7 @@
 #include "database/database_error.h"
 #include "platform/database_files.h"
 #include "platform/file_access.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,8 @@ void makeDirectory(const QString &path)
     if (!QDir().mkpath(path))
         throw DatabaseError(u"Impossibile creare la cartella del database %1"_s.arg(path),
             u"Impossibile creare la cartella del database"_s);
+    // The athletes' data lives here: its owner's alone.
+    privateFiles::narrow(path);
 }
 
 // Copies into a temporary name beside the target; the caller renames it into place.

@@ -68,11 +68,11 @@ void removeStaleTemporaries(const QString &folder)
 }
 
 // A file of our own beside the target, created exclusively so that nothing else is reused.
-int createTemporaryBeside(const QByteArray &folder, QByteArray &temporary)
+int createTemporaryBeside(const QByteArray &folder, QByteArray &temporary, mode_t mode)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + '/' + QFile::encodeName(temporaryName());
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -109,7 +109,7 @@ void checkWriteTarget(const QString &path)
     checkResolvedTarget(path, resolvedFilePath(path));
 }
 
-AtomicFile::AtomicFile(const QString &path) : m_path(path)
+AtomicFile::AtomicFile(const QString &path, Access access) : m_path(path)
 {
     const auto failure = [&](const QString &cause) {
         return writeFailure(path, cause);
@@ -134,12 +134,13 @@ AtomicFile::AtomicFile(const QString &path) : m_path(path)
 
     removeStaleTemporaries(folder);
     QByteArray temporary;
-    m_fd = createTemporaryBeside(folderName, temporary);
+    m_fd = createTemporaryBeside(folderName, temporary, access == Access::OwnerOnly ? 0600 : 0666);
     if (m_fd < 0)
         throw failure(fileErrorCause(errno));
     m_temporary = QFile::decodeName(temporary);
-    // A replaced file keeps who may read it.
-    if (existing && ::fchmod(m_fd, existing->st_mode & 07777) != 0)
+    // A replaced file keeps who may read it, unless it is its owner's alone now.
+    const bool ownerOnly = access == Access::OwnerOnly;
+    if ((ownerOnly || existing) && ::fchmod(m_fd, ownerOnly ? 0600 : existing->st_mode & 07777) != 0)
         fail(errno);
 }
 
@@ -195,9 +196,9 @@ void AtomicFile::commit()
     m_committed = true;
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes)
+void writeFileAtomically(const QString &path, const QByteArray &bytes, AtomicFile::Access access)
 {
-    AtomicFile file(path);
+    AtomicFile file(path, access);
     file.write(bytes);
     file.commit();
 }

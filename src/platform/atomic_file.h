@@ -15,7 +15,11 @@ namespace velmora {
 // and the failures are those of writeFileAtomically. Without commit() the temporary file goes.
 class VELMORA_EXPORT AtomicFile final {
 public:
-    explicit AtomicFile(const QString &path);
+    // Who may read the file written: who could read the one it replaces (as a new file the umask
+    // says), or its owner only (privateFiles), whatever it replaces.
+    enum class Access { AsBefore, OwnerOnly };
+
+    explicit AtomicFile(const QString &path, Access access = Access::AsBefore);
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
@@ -42,7 +46,8 @@ private:
 // the file at their end is replaced, and keeps its permissions. Refuses the database in use
 // and its companions, a folder and anything else that is not a regular file.
 // Throws Error "Impossibile scrivere il file <path>: <causa>", the cause in Italian.
-VELMORA_EXPORT void writeFileAtomically(const QString &path, const QByteArray &bytes);
+VELMORA_EXPORT void writeFileAtomically(
+    const QString &path, const QByteArray &bytes, AtomicFile::Access access = AtomicFile::Access::AsBefore);
 
 // Removes the temporary files of our own that writes into `folder` left when they were cut
 // short (a kill, a power cut): those from before this process started.

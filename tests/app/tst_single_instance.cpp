@@ -142,6 +142,18 @@ private Q_SLOTS:
         QCOMPARE(SingleInstance(path).claim(0ms), SingleInstance::Claim::Owned);
     }
 
+    // A lock that can be neither taken nor checked is not ours: the window does not open the
+    // database for writing, and says why.
+    void claimWhereTheLockCannotBeTaken_isRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"velmora.sqlite"_s);
+        QVERIFY(QDir().mkpath(DatabaseLock::lockPathFor(path)));
+        SingleInstance window(path);
+        QCOMPARE(window.claim(0ms), SingleInstance::Claim::Unavailable);
+        QVERIFY2(window.unavailableCause().contains(u"cartella"_s), qPrintable(window.unavailableCause()));
+    }
+
     // A backup file goes over with the request, whatever its name holds.
     void secondClaimWithAFile_handsTheFileOver_data()
     {
@@ -173,13 +185,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"velmora.sqlite"_s);
         auto import = std::make_unique<DatabaseLock>(path);
-        QVERIFY(import->tryLock());
+        QCOMPARE(import->tryLock(), DatabaseLock::Result::Locked);
         SingleInstance window(path);
         QCOMPARE(window.claim(300ms), SingleInstance::Claim::Busy);
         import.reset();
         QCOMPARE(window.claim(300ms), SingleInstance::Claim::Owned);
         DatabaseLock later(path);
-        QVERIFY(!later.tryLock());
+        QCOMPARE(later.tryLock(), DatabaseLock::Result::Held);
     }
 
     void claimAfterTheFirstEnded_owns()

@@ -237,7 +237,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(earlier, QFileDevice::FileModificationTime));
         }
-        backups.removeLeftovers();
+        backups.tidyFolders();
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
             (QStringList { u".velmora-nonmio.tmp"_s, u"appunti.txt"_s, u"velmora-2025-01-05.vlm"_s }));
     }

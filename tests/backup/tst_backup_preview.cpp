@@ -2,6 +2,7 @@
 #include "backup/vlm_backup_codec.h"
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"
+#include "models/athlete_groups.h"
 #include "repositories/athlete_repository.h"
 #include "services/backup/backup_service.h"
 #include "support/fake_clock.h"
@@ -132,6 +133,62 @@ private Q_SLOTS:
         QCOMPARE(preview.sheets, backup.size());
         QCOMPARE(preview.added, merged.added);
         QCOMPARE(preview.present, merged.present);
+    }
+
+    // An athlete of the file whose name a local one has, but who is someone else (another birth
+    // date, another card): said in the preview, and after the import the two stand apart.
+    void preview_marksNamesakes_data()
+    {
+        QTest::addColumn<QString>("localBirth");
+        QTest::addColumn<QString>("localCard");
+        QTest::addColumn<QString>("incomingBirth");
+        QTest::addColumn<QString>("incomingCard");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<int>("athletesAfter");
+        const QString birth = u"Omonimo: stesso nome, data di nascita diversa"_s;
+        const QString card = u"Omonimo: stesso nome, tessera diversa"_s;
+        QTest::newRow("other birth date") << u"1984-03-05"_s << QString() << u"2007-06-01"_s << QString() << birth << 2;
+        QTest::newRow("birth date typed otherwise")
+            << u"1984-03-05"_s << QString() << u"5/3/1984"_s << QString() << QString() << 1;
+        QTest::newRow("same birth date") << u"1984-03-05"_s << QString() << u"1984-03-05"_s << QString() << QString()
+                                         << 1;
+        QTest::newRow("birth date only here")
+            << u"1984-03-05"_s << QString() << QString() << QString() << QString() << 1;
+        QTest::newRow("other card") << QString() << u"FT-1"_s << QString() << u"FT-2"_s << card << 2;
+        QTest::newRow("other card, same birth date")
+            << u"1984-03-05"_s << u"FT-1"_s << u"1984-03-05"_s << u"FT-2"_s << card << 2;
+    }
+    void preview_marksNamesakes()
+    {
+        QFETCH(QString, localBirth);
+        QFETCH(QString, localCard);
+        QFETCH(QString, incomingBirth);
+        QFETCH(QString, incomingCard);
+        QFETCH(QString, note);
+        QFETCH(int, athletesAfter);
+        const auto marked = [](Json &document, const std::string &id, const QString &birth, const QString &card) {
+            if (!birth.isEmpty())
+                document["athlete_fields"].push_back(
+                    { { "athlete_id", id }, { "field_key", "dataNascita" }, { "value", birth.toStdString() } });
+            if (!card.isEmpty())
+                document["athlete_fields"].push_back(
+                    { { "athlete_id", id }, { "field_key", "idAtleta" }, { "value", card.toStdString() } });
+        };
+        testing::TestDatabase file;
+        Json local = testing::emptyDocument();
+        testing::addSheet(local, "l1", "Rossi", "Mario", "2025-01-07");
+        marked(local, "l1", localBirth, localCard);
+        testing::importBytes(testing::seal(testing::text(local)));
+        Json document = testing::emptyDocument();
+        testing::addSheet(document, "a", "ROSSI", "mario", "2025-03-01", "Marco", "Verdi");
+        marked(document, "a", incomingBirth, incomingCard);
+        const QByteArray sealed = testing::seal(testing::text(document));
+
+        const ImportPreview preview = testing::previewBytes(sealed);
+        QCOMPARE(preview.athletes.size(), 1);
+        QCOMPARE(preview.athletes.first().namesake, note);
+        testing::importBytes(sealed);
+        QCOMPARE(athletes::group(AthleteRepository().summaries()).size(), athletesAfter);
     }
 
     void preview_ofDamagedFile_failsAndWritesNothing()

@@ -2,6 +2,7 @@
 #include "cli_runner.h"
 #include "data/assessment_definitions.h"
 #include "database/app_database.h"
+#include "database/database_lock.h"
 #include "platform/file_access.h"
 #include "repositories/athlete_repository.h"
 #include "services/pdf/pdf_file_name.h"
@@ -152,9 +153,11 @@ private Q_SLOTS:
             { database(), database() + u"-wal"_s, database() + u"-shm"_s, path(u"stesso.sqlite"_s) })
             QFile::remove(file);
         QVERIFY(QFile::copy(pristine(), database()));
-        QVERIFY(
-            ::link(QFile::encodeName(database()).constData(), QFile::encodeName(path(u"stesso.sqlite"_s)).constData())
-            == 0);
+        // A second name only where a case asks for one: writing is refused through either.
+        if (QByteArray(QTest::currentDataTag()).contains("hard link"))
+            QVERIFY(::link(QFile::encodeName(database()).constData(),
+                        QFile::encodeName(path(u"stesso.sqlite"_s)).constData())
+                == 0);
     }
 
     void command_refusesOrReplaces_data()
@@ -185,6 +188,12 @@ private Q_SLOTS:
         QTest::newRow("export onto a hard link to the database")
             << QStringList { u"export"_s, path(u"stesso.sqlite"_s), u"--db"_s, db, u"--force"_s } << 1
             << inUse.arg(path(u"stesso.sqlite"_s)) << dbFiles << QString();
+        QTest::newRow("import into a database with a hard link")
+            << QStringList { u"import"_s, path(u"copia.vlm"_s), u"--db"_s, db } << 1
+            << DatabaseLock::unavailableMessage(u"il file del database ha più di un nome sul disco (collegamenti "
+                                                u"fisici): scriverci da due nomi lo danneggerebbe"_s)
+                + u'\n'
+            << dbFiles << QString();
         QTest::newRow("export through the link to the database")
             << QStringList { u"export"_s, db, u"--db"_s, path(u"collegamento.sqlite"_s), u"--force"_s } << 1
             << inUse.arg(db) << dbFiles << QString();
@@ -267,13 +276,13 @@ private Q_SLOTS:
         QTest::newRow("export without a file") << QStringList { u"export"_s, u"--db"_s, db } << 2
                                                << u"Manca l’argomento FILE\nUso: velmora-cli export FILE [--force] "
                                                   u"[--athlete \"COGNOME NOME\" | --sheet ID...] "
-                                                  u"[--db PERCORSO]\n"
+                                                  u"[--password-file FILE | --no-password] [--db PERCORSO]\n"
                                                   u"Per l’aiuto: velmora-cli export --help\n"_s
                                                << dbFiles << QString();
         QTest::newRow("a value for a switch") << QStringList { u"export"_s, path(u"x.vlm"_s), u"--force=sì"_s } << 2
                                               << u"--force non richiede un valore\nUso: velmora-cli export FILE "
                                                  u"[--force] [--athlete \"COGNOME NOME\" | --sheet ID...] "
-                                                 u"[--db PERCORSO]\n"
+                                                 u"[--password-file FILE | --no-password] [--db PERCORSO]\n"
                                                  u"Per l’aiuto: velmora-cli export --help\n"_s
                                               << QStringList { path(u"x.vlm"_s) } << QString();
         QTest::newRow("an option of another command")

@@ -64,16 +64,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("parts");
         QTest::newRow("every command")
             << QStringList { u"--help"_s }
-            << QStringList { u"export FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...]\n"_s,
-                   u"import FILE [--dry-run]\n"_s, u"  backups\n"_s, u"restore FILE\n"_s, u"  list\n"_s,
+            << QStringList {
+                   u"export FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...] [--password-file FILE | "
+                   u"--no-password]\n"_s,
+                   u"import FILE [--dry-run] [--password-file FILE]\n"_s, u"  backups\n"_s,
+                   u"restore FILE [--password-file FILE]\n"_s, u"  list\n"_s,
                    u"report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA) [--logo FILE] [--force]\n"_s,
-                   u"--db PERCORSO"_s, u"--version"_s };
+                   u"--db PERCORSO"_s, u"--version"_s
+               };
         QTest::newRow("one command")
             << QStringList { u"export"_s, u"--help"_s }
-            << QStringList {
-                   u"Uso: velmora-cli export FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...] [--db PERCORSO]\n"_s,
-                   u"Esporta l’intero database"_s, u"  --force                   Sostituisce anche un file esistente"_s
-               };
+            << QStringList { u"Uso: velmora-cli export FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...] "
+                             u"[--password-file FILE | --no-password] [--db PERCORSO]\n"_s,
+                   u"Esporta l’intero database"_s,
+                   u"  --force                   Sostituisce anche un file esistente"_s };
         QTest::newRow("help before the command")
             << QStringList { u"--help"_s, u"report"_s }
             << QStringList { u"Uso: velmora-cli report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA)"_s,
@@ -105,7 +109,7 @@ private Q_SLOTS:
         QTest::newRow("missing file")
             << QStringList { u"export"_s } << u"Manca l’argomento FILE"_s
             << u"Uso: velmora-cli export FILE [--force] [--athlete \"COGNOME NOME\" | --sheet ID...] "
-               u"[--db PERCORSO]\n"
+               u"[--password-file FILE | --no-password] [--db PERCORSO]\n"
                u"Per l’aiuto: velmora-cli export --help\n"_s;
         QTest::newRow("extra argument")
             << QStringList { u"list"_s, u"x.vlm"_s } << u"Argomento in più: x.vlm"_s
@@ -351,7 +355,7 @@ private Q_SLOTS:
         QCOMPARE(run({ u"export"_s, backup, u"--db"_s, source }).exitCode, 0);
         {
             DatabaseLock window(database);
-            QVERIFY(window.tryLock());
+            QCOMPARE(window.tryLock(), DatabaseLock::Result::Locked);
             const testing::CliRun refused = run({ u"restore"_s, backup, u"--db"_s, database });
             QCOMPARE(refused.exitCode, 1);
             QCOMPARE(refused.err, DatabaseLock::heldByWindowMessage() + u'\n');

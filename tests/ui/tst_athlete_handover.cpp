@@ -2,10 +2,13 @@
 #include "backup/vlm_backup_codec.h"
 #include "repositories/athlete_repository.h"
 #include "screens/home/sheet_picker.h"
+#include "services/backup/backup_service.h"
+#include "support/sheet_fixture.h"
 #include "support/test_files.h"
 #include "ui/app_fixture.h"
 #include "ui/ui_driver.h"
 #include "widgets/page_stack.h"
+#include "widgets/text_fields.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,6 +119,86 @@ private Q_SLOTS:
             QCOMPARE(fileHash(app.database.path()), disk);
         }
         QVERIFY(widget<QToolButton>(&app.window, u"import-database-button"_s)->isEnabled());
+    }
+
+    // Someone else of the same name: said under the name, and two cards after the import.
+    void importPreview_marksANamesake()
+    {
+        AthleteSheet local = sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2025-01-07"_s);
+        putField(local, keys::dataNascita, u"1984-03-05"_s);
+        App app({ local });
+        app.start();
+        Json document = emptyDocument();
+        addSheet(document, "a", "Rossi", "Mario", "2025-03-01", "Anna", "Bianchi");
+        document["athlete_fields"].push_back(
+            { { "athlete_id", "a" }, { "field_key", "dataNascita" }, { "value", "2007-06-01" } });
+        app.platform.fileToOpen = OpenedFile { u"backup.vlm"_s, VlmBackupCodec().encrypt(text(document)) };
+        QStringList shown;
+        onNextDialog([&](QDialog *dialog) {
+            shown = tableRows(dialog);
+            click(widget<QPushButton>(dialog, u"dialog-accept"_s));
+        });
+        click(widget<QToolButton>(&app.window, u"import-database-button"_s));
+        QTRY_VERIFY(!shown.isEmpty());
+        QCOMPARE(shown,
+            QStringList { u"Rossi Mario\nOmonimo: stesso nome, data di nascita diversa | Bianchi Anna | 1 | 1 | 0"_s });
+        QTRY_COMPARE(app.model().rowCount(), 2);
+    }
+
+    // A protected file asks for its password before its preview; a wrong one is said and asked
+    // again, and nothing is written until the coach imports.
+    void importOfAProtectedFile_asksItsPassword()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2025-01-07"_s) });
+        app.start();
+        Json document = emptyDocument();
+        addSheet(document, "c", "Neri", "Ada", "2025-02-01", "Marco", "Verdi");
+        QByteArray sealed;
+        {
+            QByteArray plaintext = text(document);
+            backup::BackupSealer sealer([&](QByteArrayView bytes) { sealed.append(bytes); },
+                backup::BackupPassword(u"lunga password è sicura"_s));
+            sealer.write(plaintext);
+            sealer.finish();
+        }
+        app.platform.fileToOpen = OpenedFile { u"protetto.vlm"_s, sealed };
+        QStringList errors;
+        onNextDialog([&](QDialog *asked) {
+            QCOMPARE(asked->objectName(), u"backup-password-dialog"_s);
+            errors << widget<QLabel>(asked, u"backup-password-error"_s)->text();
+            widget<TextField>(asked, u"backup-password"_s)->lineEdit()->setText(u"sbagliata"_s);
+            onNextDialog([&](QDialog *again) {
+                errors << widget<QLabel>(again, u"backup-password-error"_s)->text();
+                widget<TextField>(again, u"backup-password"_s)->lineEdit()->setText(u"lunga password è sicura"_s);
+                onNextDialog([](QDialog *preview) {
+                    QCOMPARE(preview->objectName(), u"import-preview-dialog"_s);
+                    click(widget<QPushButton>(preview, u"dialog-accept"_s));
+                });
+                click(widget<QPushButton>(again, u"dialog-accept"_s));
+            });
+            click(widget<QPushButton>(asked, u"dialog-accept"_s));
+        });
+        click(widget<QToolButton>(&app.window, u"import-database-button"_s));
+        QTRY_COMPARE(app.message(), u"Database importato: 1 scheda nuova, 0 già presenti"_s);
+        QCOMPARE(errors, (QStringList { QString(), u"Password errata o file danneggiato"_s }));
+        QCOMPARE(app.model().rowCount(), 2);
+    }
+
+    // An export with a password writes the protected form, which opens with it alone.
+    void exportWithAPassword_writesAProtectedFile()
+    {
+        App app({ sheetOf(u"1"_s, u"Rossi"_s, u"Mario"_s, u"2025-01-07"_s) });
+        app.start();
+        app.platform.savePath = app.database.dir() + u"/protetto.vlm"_s;
+        answerExportPassword(u"una password lunga"_s);
+        click(widget<QToolButton>(&app.window, u"export-database-button"_s));
+        QTRY_COMPARE(app.message(), u"Database esportato"_s);
+        const QByteArray file = readFile(*app.platform.savePath);
+        QVERIFY(file.startsWith(QByteArray("VLM\x02", 4)));
+        const QString refused = failureOf([&] { OpenedBackup opened(file); });
+        QCOMPARE(refused, u"Il backup è protetto da password"_s);
+        const backup::BackupPassword password(u"una password lunga"_s);
+        QCOMPARE(OpenedBackup(file, &password).sheetCount(), 1);
     }
 
     void importPreview_withNothingNew_offersNoImport()

@@ -277,7 +277,7 @@ void HomeBackups::start()
     if (const std::optional<BackupService> service = serviceOf(m_clock)) {
         m_listing->run<bool>(
             [service = *service] {
-                service.removeLeftovers();
+                service.tidyFolders();
                 return true;
             },
             [](bool) {}, [](const QString &) {});
@@ -355,7 +355,7 @@ void HomeBackups::restore(const BackupFile &file)
     QWidget *parent = m_dialogParent;
     openBackupAsking<RestoreResult>(
         *m_work, parent, file.path, [service = *service](OpenedBackup &backup) { return service.restore(backup); },
-        [this](std::shared_ptr<OpenedBackup>, const RestoreResult &result) {
+        [this](const std::shared_ptr<OpenedBackup> &, const RestoreResult &result) {
             Q_EMIT message(u"Database ripristinato: %1. Il database di prima è nel backup del %2."_s.arg(
                 wording::sheetCount(result.sheetCount), dateTimeText(result.previous.time)));
             Q_EMIT restored();

@@ -50,7 +50,12 @@ QTableWidget *athleteTable(const ImportPreview &preview)
     const Qt::Alignment number = Qt::AlignRight | Qt::AlignVCenter;
     for (int row = 0; row < table->rowCount(); ++row) {
         const AthleteImport &athlete = athletes[row];
-        table->setItem(row, 0, cell(athlete.name));
+        // A namesake is said under the name: after the import the two stand apart.
+        QTableWidgetItem *name
+            = cell(athlete.namesake.isEmpty() ? athlete.name : athlete.name + u'\n' + athlete.namesake);
+        if (!athlete.namesake.isEmpty())
+            name->setToolTip(athlete.namesake);
+        table->setItem(row, 0, name);
         table->setItem(row, 1, cell(athlete.authors.join(u", "_s)));
         table->setItem(row, 2, cell(QString::number(athlete.sheets), number));
         table->setItem(row, 3, cell(QString::number(athlete.added), number));

@@ -21,9 +21,9 @@ namespace velmora {
 // the message of any other failure. The password lives only as long as the job that uses it.
 template<typename Result>
 void openBackupAsking(BackgroundWork &worker, QWidget *parent, const QString &path,
-    std::function<Result(OpenedBackup &)> work, std::function<void(std::shared_ptr<OpenedBackup>, Result)> done,
-    std::function<void()> cancelled, std::function<void(QString)> failed,
-    std::shared_ptr<backup::BackupPassword> password = {})
+    std::function<Result(OpenedBackup &)> work,
+    std::function<void(const std::shared_ptr<OpenedBackup> &, const Result &)> done, std::function<void()> cancelled,
+    std::function<void(QString)> failed, std::shared_ptr<backup::BackupPassword> password = {})
 {
     struct Outcome {
         std::shared_ptr<OpenedBackup> backup;
@@ -53,7 +53,7 @@ void openBackupAsking(BackgroundWork &worker, QWidget *parent, const QString &pa
         [&worker, guard = QPointer<QWidget>(parent), path, work, done, cancelled, failed, withPassword](
             const Outcome &outcome) {
             if (outcome.backup) {
-                done(outcome.backup, std::move(*outcome.result));
+                done(outcome.backup, *outcome.result);
                 return;
             }
             std::optional<backup::BackupPassword> typed = passwordDialogs::askForPassword(

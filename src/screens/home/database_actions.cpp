@@ -82,7 +82,7 @@ void HomeDatabaseActions::exportTo(
     Q_EMIT started(u"Esportazione in corso…"_s);
     m_work->run<ExportResult>(
         [backups = *backups, path = *path, sheetIds, password]() mutable {
-            const ExportResult result = backups->exportTo(path, sheetIds, password.get());
+            ExportResult result = backups->exportTo(path, sheetIds, password.get());
             password.reset();
             return result;
         },
@@ -135,7 +135,7 @@ void HomeDatabaseActions::importFile(const QString &path)
     openBackupAsking<ImportPreview>(
         *m_work, qobject_cast<QWidget *>(parent()), path,
         [backups = *backups](OpenedBackup &backup) { return backups->preview(backup); },
-        [this, backups = *backups](std::shared_ptr<OpenedBackup> backup, const ImportPreview &preview) {
+        [this, backups = *backups](const std::shared_ptr<OpenedBackup> &backup, const ImportPreview &preview) {
             Q_EMIT finished();
             if (!backupDialogs::confirmImport(qobject_cast<QWidget *>(parent()), preview))
                 return;

@@ -45,7 +45,7 @@ TableSlot slotOf(std::string_view table)
 // The visitor of the one reading that fills a BackupContents.
 class ContentsScanner final : public DocumentVisitor {
 public:
-    ContentsScanner(BackupContents &contents, bool keepStamps) : m_contents(contents), m_keepStamps(keepStamps) { }
+    explicit ContentsScanner(BackupContents &contents) : m_contents(contents) { }
 
     void table(std::string_view name, bool isArray) override
     {
@@ -155,9 +155,7 @@ private:
             entry.authorLast = m_contents.m_text.add(*last);
             entry.hasAuthorLast = true;
         }
-        if (m_keepStamps)
-            entry.updatedAt
-                = m_contents.m_text.add(textOf(row, schema::sheets::updatedAt).value_or(std::string_view()));
+        entry.updatedAt = m_contents.m_text.add(textOf(row, schema::sheets::updatedAt).value_or(std::string_view()));
         const auto index = std::uint32_t(m_contents.m_sheets.size());
         BackupContents::Owner &sheetOwner = m_contents.m_owners[entry.owner];
         if (sheetOwner.first == TextIndex::none)
@@ -219,7 +217,6 @@ private:
     }
 
     BackupContents &m_contents;
-    bool m_keepStamps;
     TableSlot m_reading = TableCount;
     bool m_sheetsRead = false;
     bool m_present[TableCount] = {};
@@ -267,10 +264,10 @@ QByteArray BackupContents::fingerprint() const
     return fingerprintOf(std::move(stamps));
 }
 
-BackupContents BackupContents::read(const DocumentReader::Source &source, bool keepStamps)
+BackupContents BackupContents::read(const DocumentReader::Source &source)
 {
     BackupContents contents;
-    ContentsScanner scanner(contents, keepStamps);
+    ContentsScanner scanner(contents);
     DocumentReader(source, tableNames()).read(scanner);
     scanner.finish();
     return contents;

@@ -19,7 +19,6 @@ class BackupContents final {
 public:
     struct Sheet {
         std::string_view id;
-        // Kept only when asked for (a fingerprint); else empty.
         std::string_view updatedAt;
         // As the row has them; nothing when missing or null.
         std::optional<std::string_view> authorFirstName;
@@ -48,14 +47,12 @@ public:
     std::uint32_t firstWithId(std::string_view id) const;
     std::uint32_t nextWithSameId(std::uint32_t sheet) const { return m_sheets[sheet].next; }
 
-    // sheetsFingerprint() of the database the document was written from; only when read with
-    // `keepStamps`.
+    // sheetsFingerprint() of the database the document was written from.
     QByteArray fingerprint() const;
 
     // Reads the text to its end and checks it as an import would: throws FormatError with the
     // first fault (the text, then missing tables, then the first row that cannot be stored).
-    // `keepStamps` keeps each sheet's update time too, for the fingerprint.
-    static BackupContents read(const DocumentReader::Source &source, bool keepStamps = false);
+    static BackupContents read(const DocumentReader::Source &source);
 
 private:
     friend class ContentsScanner;

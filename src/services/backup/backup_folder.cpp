@@ -183,7 +183,7 @@ void BackupFolder::writeIndex(const Index &index) const
     }
     const QJsonObject root { { u"fingerprint"_s, QString::fromLatin1(index.fingerprint) },
         { u"latestDaily"_s, index.latestDaily }, { u"files"_s, files } };
-    writeFileAtomically(QDir(m_path).filePath(indexName), QJsonDocument(root).toJson());
+    writeFileAtomically(QDir(m_path).filePath(indexName), QJsonDocument(root).toJson(), AtomicFile::Access::OwnerOnly);
 }
 
 } // namespace velmora

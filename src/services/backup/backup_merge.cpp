@@ -1,10 +1,14 @@
 #include "services/backup/backup_merge.h"
 
 #include "backup/backup_file.h"
+#include "data/assessment_definitions.h"
+#include "database/raw_query.h"
 #include "database/schema.h"
+#include "models/athlete_groups.h"
 #include "models/clock.h"
 #include "models/error.h"
 #include "models/sheet_identity.h"
+#include "models/timestamp.h"
 #include "repositories/settings_repository.h"
 #include "services/backup/backup_contents.h"
 #include "services/backup/backup_tables.h"
@@ -206,27 +210,109 @@ QString MergePlan::authorLastName(qsizetype index) const
     return last;
 }
 
-ImportPreview MergePlan::preview() const
+namespace {
+
+// An athlete's birth date and card number: the first of its sheets that carry them.
+struct AthleteMarks {
+    QString birthDate;
+    QString cardNumber;
+    bool contradicts(const AthleteMarks &other) const
+    {
+        return (!birthDate.isEmpty() && !other.birthDate.isEmpty() && birthDate != other.birthDate)
+            || (!cardNumber.isEmpty() && !other.cardNumber.isEmpty() && cardNumber != other.cardNumber);
+    }
+};
+
+AthleteMarks marksOf(const QList<athletes::Marks> &marks, const QList<qsizetype> &sheets)
 {
-    ImportPreview preview;
-    QHash<QString, qsizetype> rows;
+    AthleteMarks result;
+    for (const qsizetype s : sheets) {
+        if (result.birthDate.isEmpty())
+            result.birthDate = marks[s].birthDate;
+        if (result.cardNumber.isEmpty())
+            result.cardNumber = marks[s].cardNumber;
+    }
+    return result;
+}
+
+// The athletes of the local database by athlete key, with their marks.
+QHash<QString, QList<AthleteMarks>> localAthletes(SQLite::Database &db)
+{
+    namespace f = schema::fields;
+    namespace s = schema::sheets;
+    struct Sheet {
+        QString surname, name, code, birth, updated;
+    };
+    QHash<QString, Sheet> sheets;
+    RawQuery rows(db,
+        schema::sql({ "SELECT f.", f::athleteId, ", f.", f::key, ", f.", f::value, ", s.", s::updatedAt, " FROM ",
+            f::table, " f JOIN ", s::table, " s ON s.", s::id, " = f.", f::athleteId, " WHERE f.", f::key,
+            " IN (?1, ?2, ?3, ?4)" }));
+    rows.bindText(1, keys::cognome.toUtf8());
+    rows.bindText(2, keys::nome.toUtf8());
+    rows.bindText(3, keys::idAtleta.toUtf8());
+    rows.bindText(4, keys::dataNascita.toUtf8());
+    while (rows.next()) {
+        Sheet &sheet = sheets[QString::fromUtf8(rows.text(0))];
+        const QString key = QString::fromUtf8(rows.text(1));
+        const QString value = QString::fromUtf8(rows.text(2));
+        (key == keys::cognome           ? sheet.surname
+                : key == keys::nome     ? sheet.name
+                : key == keys::idAtleta ? sheet.code
+                                        : sheet.birth)
+            = value;
+        sheet.updated = QString::fromUtf8(rows.text(3));
+    }
+    QList<athletes::Marks> marks;
+    for (auto it = sheets.cbegin(); it != sheets.cend(); ++it) {
+        marks.append(athletes::Marks::of(identity::athleteKey(it->surname, it->name, it->code, it.key()), it->birth,
+            it->code, Timestamp::parse(it->updated).value_or(Timestamp())));
+    }
+    QHash<QString, QList<AthleteMarks>> result;
+    for (const QList<qsizetype> &athlete : athletes::group(marks))
+        result[marks[athlete.first()].key].append(marksOf(marks, athlete));
+    return result;
+}
+
+} // namespace
+
+ImportPreview MergePlan::preview(SQLite::Database &db) const
+{
+    QList<athletes::Marks> marks;
+    marks.reserve(m_contents.sheetCount());
     for (qsizetype s = 0; s < m_contents.sheetCount(); ++s) {
         const BackupContents::Sheet sheet = m_contents.sheet(s);
-        const QString surname = text(sheet.surname);
-        const QString name = text(sheet.name);
-        const QString key = identity::athleteKey(surname, name, text(sheet.athleteCode), text(sheet.id));
-        // Rows count from 1 here, so that 0 is an athlete not met yet.
-        qsizetype &row = rows[key];
-        if (row == 0) {
-            preview.athletes.append({ .name = identity::displayName(surname, name) });
-            row = preview.athletes.size();
+        const QString code = text(sheet.athleteCode);
+        marks.append(
+            athletes::Marks::of(identity::athleteKey(text(sheet.surname), text(sheet.name), code, text(sheet.id)),
+                text(sheet.birthDate), code, Timestamp::parse(text(sheet.updatedAt)).value_or(Timestamp())));
+    }
+    const QHash<QString, QList<AthleteMarks>> local = localAthletes(db);
+    ImportPreview preview;
+    for (const QList<qsizetype> &sheets : athletes::group(marks)) {
+        const BackupContents::Sheet first = m_contents.sheet(sheets.first());
+        AthleteImport athlete { .name = identity::displayName(text(first.surname), text(first.name)) };
+        for (const qsizetype s : sheets) {
+            const QString author = identity::authorName(authorFirstName(s), authorLastName(s));
+            if (!athlete.authors.contains(author))
+                athlete.authors.append(author);
+            ++athlete.sheets;
+            ++(inserts(s) ? athlete.added : athlete.present);
         }
-        AthleteImport &athlete = preview.athletes[row - 1];
-        const QString author = identity::authorName(authorFirstName(s), authorLastName(s));
-        if (!athlete.authors.contains(author))
-            athlete.authors.append(author);
-        ++athlete.sheets;
-        ++(inserts(s) ? athlete.added : athlete.present);
+        // Someone else of the same name is here already: the two will stand apart.
+        const AthleteMarks incoming = marksOf(marks, sheets);
+        const QList<AthleteMarks> namesakes = local.value(marks[sheets.first()].key);
+        if (!namesakes.isEmpty() && std::all_of(namesakes.cbegin(), namesakes.cend(), [&](const AthleteMarks &other) {
+                return incoming.contradicts(other);
+            })) {
+            const bool birth = std::any_of(namesakes.cbegin(), namesakes.cend(), [&](const AthleteMarks &other) {
+                return !incoming.birthDate.isEmpty() && !other.birthDate.isEmpty()
+                    && incoming.birthDate != other.birthDate;
+            });
+            athlete.namesake = birth ? u"Omonimo: stesso nome, data di nascita diversa"_s
+                                     : u"Omonimo: stesso nome, tessera diversa"_s;
+        }
+        preview.athletes.append(athlete);
     }
     preview.sheets = m_contents.sheetCount();
     preview.added = added();

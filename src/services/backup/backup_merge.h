@@ -38,7 +38,9 @@ public:
     qsizetype added() const { return m_added; }
     qsizetype present() const { return m_inserts.size() - m_added; }
 
-    ImportPreview preview() const;
+    // What the import would do, athlete by athlete (namesakes apart, as the grid keeps them),
+    // each compared with the athletes of the database on `db`.
+    ImportPreview preview(SQLite::Database &db) const;
 
 private:
     const BackupContents &m_contents;

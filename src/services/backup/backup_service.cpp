@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_access.h"
 #include "platform/machine_settings.h"
+#include "platform/private_files.h"
 #include "services/backup/backup_export.h"
 #include "services/backup/backup_merge.h"
 #include "services/backup/sheet_fingerprint.h"
@@ -16,8 +17,6 @@
 #include <QMutex>
 
 #include <SQLiteCpp/Database.h>
-
-#include <filesystem>
 
 namespace velmora {
 
@@ -52,18 +51,6 @@ template<typename Body> decltype(auto) failingAs(const QString &prefix, Body &&b
     }
 }
 
-void makeFolder(const QString &folder)
-{
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
-    if (!error)
-        return;
-    const QFileInfo existing(folder);
-    const QString cause = existing.exists() && !existing.isDir() ? u"esiste già un file con quel nome"_s
-                                                                 : fileErrorCause(error.value());
-    throw Error(u"impossibile creare la cartella %1: %2"_s.arg(QDir::toNativeSeparators(folder), cause));
-}
-
 bool isWritableFolder(const QString &path)
 {
     const QFileInfo info(path);
@@ -79,10 +66,10 @@ backup::BackupReader unlocked(backup::BackupReader reader, const backup::BackupP
     return reader;
 }
 
-backup::BackupContents contentsOf(backup::BackupReader &reader, bool keepStamps = false)
+backup::BackupContents contentsOf(backup::BackupReader &reader)
 {
     backup::BackupReader::Stream stream = reader.plaintext();
-    return backup::BackupContents::read([&stream] { return stream.next(); }, keepStamps);
+    return backup::BackupContents::read([&stream] { return stream.next(); });
 }
 
 } // namespace
@@ -138,7 +125,8 @@ ExportResult BackupService::exportTo(
     const QString &path, const std::optional<QStringList> &sheetIds, const backup::BackupPassword *password) const
 {
     const auto db = AppDatabase::openReadingConnection(m_databasePath);
-    AtomicFile file(path);
+    // The athletes' data: the coach's alone until they hand the file on.
+    AtomicFile file(path, AtomicFile::Access::OwnerOnly);
     const auto output = [&file](QByteArrayView bytes) {
         file.write(bytes);
     };
@@ -156,7 +144,7 @@ ImportPreview BackupService::preview(const OpenedBackup &backup) const
 {
     return withDatabaseContext(u"Anteprima dell’importazione non riuscita"_s, [&] {
         const auto db = AppDatabase::openReadingConnection(m_databasePath);
-        return backup::MergePlan(backup.contents(), *db).preview();
+        return backup::MergePlan(backup.contents(), *db).preview(*db);
     });
 }
 
@@ -248,10 +236,13 @@ BackupFile BackupService::writeCopy(BackupKind kind, const QString &path) const
 {
     const QFileInfo target(path);
     const QString folderPath = target.absolutePath();
-    makeFolder(folderPath);
-    removeLeftovers();
+    if (folderPath == QFileInfo(defaultFolder(m_databasePath)).absoluteFilePath())
+        privateFiles::makeFolder(folderPath);
+    else
+        QDir().mkpath(folderPath);
+    tidyFolders();
 
-    AtomicFile file(path);
+    AtomicFile file(path, AtomicFile::Access::OwnerOnly);
     qint64 offset = 0;
     backup::BackupSealer sealer([&](QByteArrayView bytes) {
         if (m_hook) {
@@ -276,7 +267,7 @@ BackupFile BackupService::writeCopy(BackupKind kind, const QString &path) const
     try {
         // Opened, authenticated and read back as an import would, from the disk.
         backup::BackupReader reader = unlocked(backup::BackupReader::open(file.temporaryPath()));
-        const backup::BackupContents contents = contentsOf(reader, kind == BackupKind::Daily);
+        const backup::BackupContents contents = contentsOf(reader);
         sheets = contents.sheetCount();
         if (sheets != expected)
             throw Error(u"contiene %1 schede invece di %2"_s.arg(sheets).arg(expected));
@@ -372,9 +363,11 @@ std::optional<QString> BackupService::copyNamed(const QString &name) const
     return std::nullopt;
 }
 
-void BackupService::removeLeftovers() const
+void BackupService::tidyFolders() const
 {
     for (const QString &folderPath : foldersOf(m_databasePath)) {
+        // A folder the coach chose (synced, shared) keeps who may open it; the copies in it do not.
+        privateFiles::narrowFolder(folderPath, folderPath == defaultFolder(m_databasePath));
         removeLeftoverTemporaries(folderPath);
         // The staging names of earlier versions.
         const QDir dir(folderPath);

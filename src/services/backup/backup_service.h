@@ -136,8 +136,9 @@ public:
     // The copy called `name` in either folder, as `backups` lists it.
     std::optional<QString> copyNamed(const QString &name) const;
 
-    // Removes the staging files a copy killed half way left in either folder.
-    void removeLeftovers() const;
+    // Removes the staging files a copy killed half way left in either folder, and narrows each
+    // folder and its files to their owner (what an earlier version wrote as the umask said).
+    void tidyFolders() const;
 
     // The failure of the last automatic copy on this machine, once: taken, it is not told again.
     static std::optional<QString> takeFailureNotice();

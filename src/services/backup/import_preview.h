@@ -24,6 +24,9 @@ struct AthleteImport {
     qsizetype sheets = 0;
     qsizetype added = 0;
     qsizetype present = 0;
+    // "Omonimo: stesso nome, data di nascita diversa" when a local athlete has the name but is
+    // someone else: after the import they stand apart. Empty otherwise.
+    QString namesake;
     friend bool operator==(const AthleteImport &, const AthleteImport &) = default;
 };
 
