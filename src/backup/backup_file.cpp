@@ -1,5 +1,6 @@
 #include "backup/backup_file.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <openssl/crypto.h>
@@ -8,6 +9,8 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <optional>
 
 namespace velmora::backup {
 
@@ -58,6 +61,39 @@ QByteArray protectedHeader(const KdfParameters &parameters, QByteArrayView salt,
     Q_ASSERT(header.size() == protectedHeaderSize);
     return header;
 }
+
+// Runs `task` on a thread of its own until wait(), which rethrows what it threw.
+class SideTask final {
+public:
+    explicit SideTask(std::function<void()> task) :
+        m_thread([this, task = std::move(task)] {
+            try {
+                task();
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+        })
+    {
+    }
+    ~SideTask()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    SideTask(const SideTask &) = delete;
+    SideTask &operator=(const SideTask &) = delete;
+
+    void wait()
+    {
+        m_thread.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    std::exception_ptr m_failure;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -224,7 +260,7 @@ void BackupReader::unlock()
 {
     if (m_protected)
         throw PasswordRequired();
-    authenticate(*m_keys, damagedMessage());
+    m_keys = &FileKeys::builtIn();
 }
 
 void BackupReader::unlock(const BackupPassword &password)
@@ -232,35 +268,18 @@ void BackupReader::unlock(const BackupPassword &password)
     if (!m_protected)
         return unlock();
     const QByteArrayView salt = QByteArrayView(m_header).sliced(magicSize + 10, qsizetype(saltSize));
-    std::unique_ptr<FileKeys> keys = deriveKeys(password, salt, m_parameters);
-    authenticate(*keys, wrongPasswordMessage());
-    m_derived = std::move(keys);
+    m_derived = deriveKeys(password, salt, m_parameters);
     m_keys = m_derived.get();
 }
 
-void BackupReader::authenticate(const FileKeys &keys, const QString &failure)
+QString BackupReader::failureMessage() const
 {
-    TagComputer computed(keys);
-    const qint64 body = m_source->size() - tagSize;
-    QByteArray buffer(qsizetype(std::min<qint64>(pieceSize, body)), Qt::Uninitialized);
-    for (qint64 at = 0; at < body;) {
-        const qint64 length = std::min<qint64>(buffer.size(), body - at);
-        m_source->read(at, buffer.data(), length);
-        computed.add(QByteArrayView(buffer.constData(), qsizetype(length)));
-        at += length;
-    }
-    char tag[tagSize];
-    m_source->read(body, tag, tagSize);
-    const Digest expected = computed.result();
-    if (!constantTimeEquals(view(expected), QByteArrayView(tag, tagSize)))
-        throw FormatError(failure);
-    m_tag = expected;
-    m_unlocked = true;
+    return m_protected ? wrongPasswordMessage() : damagedMessage();
 }
 
 BackupReader::Stream BackupReader::plaintext()
 {
-    Q_ASSERT(m_unlocked);
+    Q_ASSERT(isUnlocked());
     return Stream(*this);
 }
 
@@ -279,33 +298,83 @@ void BackupReader::Stream::produce()
 {
     try {
         const FileKeys &keys = *m_reader.m_keys;
-        TagComputer tag(keys);
         ByteSource &source = *m_reader.m_source;
         const qint64 header = m_reader.m_headerSize;
         const qint64 total = m_reader.plaintextSize();
-        QByteArray cipher(qsizetype(std::clamp<qint64>(total, header, pieceSize)), Qt::Uninitialized);
-        source.read(0, cipher.data(), header);
-        tag.add(QByteArrayView(cipher.constData(), qsizetype(header)));
-        for (qint64 position = 0; position < total;) {
-            const qint64 length = std::min<qint64>(cipher.size(), total - position);
-            source.read(header + position, cipher.data(), length);
-            tag.add(QByteArrayView(cipher.constData(), qsizetype(length)));
-            QByteArray plain = m_queue.takeEmpty();
-            plain.resize(qsizetype(length));
-            keys.keystream().applyAt(m_reader.m_nonce, bytes(cipher.constData()),
-                reinterpret_cast<unsigned char *>(plain.data()), std::size_t(length), std::uint64_t(position),
-                keystreamThreads());
-            m_queue.push(std::move(plain));
-            position += length;
+        // The tag on a thread of its own, over the same buffers as the keystream: each is a long
+        // chain of compressions, and the two side by side take the time of the longer.
+        TagComputer tag(keys);
+        PieceQueue toTag;
+        SideTask tagging([&] {
+            try {
+                while (std::optional<QByteArray> piece = toTag.pop()) {
+                    tag.add(*piece);
+                    toTag.recycle(std::move(*piece));
+                }
+            } catch (...) {
+                toTag.cancel();
+                throw;
+            }
+        });
+        const auto stopTagging = qScopeGuard([&] { toTag.finish(); });
+        try {
+            QByteArray head(qsizetype(header), Qt::Uninitialized);
+            source.read(0, head.data(), header);
+            toTag.push(std::move(head));
+            for (qint64 position = 0; position < total;) {
+                const qint64 length = std::min<qint64>(pieceSize, total - position);
+                QByteArray cipher = toTag.takeEmpty();
+                cipher.resize(qsizetype(length));
+                source.read(header + position, cipher.data(), length);
+                // Shared, not copied: both only read it, and the tag's side hands it back.
+                toTag.push(cipher);
+                if (!m_skipping.load(std::memory_order_relaxed)) {
+                    QByteArray plain = m_queue.takeEmpty();
+                    plain.resize(qsizetype(length));
+                    keys.keystream().applyAt(m_reader.m_nonce, bytes(cipher.constData()),
+                        reinterpret_cast<unsigned char *>(plain.data()), std::size_t(length), std::uint64_t(position),
+                        keystreamThreads());
+                    m_queue.push(std::move(plain));
+                }
+                position += length;
+            }
+        } catch (const PieceQueue::Cancelled &) {
+            // The reader stopped reading, or the tag's side failed, which its wait() says.
+            toTag.finish();
+            tagging.wait();
+            return;
         }
-        // What was read is what was authenticated: else the file changed meanwhile.
-        if (!constantTimeEquals(view(tag.result()), view(m_reader.m_tag)))
-            throw FormatError(m_reader.m_protected ? wrongPasswordMessage() : damagedMessage());
+        toTag.finish();
+        tagging.wait();
+        const Digest computed = tag.result();
+        bool holds = false;
+        if (m_reader.m_authenticated) {
+            // What was read is what was authenticated: else the file changed meanwhile.
+            holds = constantTimeEquals(view(computed), view(m_reader.m_tag));
+        } else {
+            char stored[tagSize];
+            source.read(header + total, stored, tagSize);
+            holds = constantTimeEquals(view(computed), QByteArrayView(stored, tagSize));
+            if (holds) {
+                m_reader.m_tag = computed;
+                m_reader.m_authenticated = true;
+            }
+        }
+        if (!holds)
+            throw FormatError(m_reader.failureMessage());
         m_queue.finish();
-    } catch (const PieceQueue::Cancelled &) {
-        // The reader stopped reading.
     } catch (...) {
         m_queue.finish(std::current_exception());
+    }
+}
+
+void BackupReader::Stream::checkRest()
+{
+    m_skipping = true;
+    try {
+        while (!next().isEmpty()) { }
+    } catch (const FormatError &) {
+        throw FormatError(m_reader.failureMessage());
     }
 }
 
@@ -315,9 +384,13 @@ QByteArrayView BackupReader::Stream::next()
         m_queue.recycle(std::move(m_current));
         m_holding = false;
     }
-    std::optional<QByteArray> piece = m_queue.pop();
-    if (!piece)
+    if (m_ended)
         return {};
+    std::optional<QByteArray> piece = m_queue.pop();
+    if (!piece) {
+        m_ended = true;
+        return {};
+    }
     m_current = std::move(*piece);
     m_holding = true;
     return m_current;

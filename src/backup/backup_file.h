@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -119,8 +120,9 @@ private:
     bool m_finished = false;
 };
 
-// A backup file opened for reading. Nothing of its plaintext is produced before its tag has
-// been checked, and each later reading checks again that it read the very bytes that were
+// A backup file opened for reading. Its plaintext is produced as it is read, while its tag is
+// computed: what is made of the pieces holds only once a stream has ended, which it does only
+// when the tag holds. Each later stream checks that it read the very bytes the first one
 // authenticated: a file changed meanwhile fails as a damaged one.
 class VELMORA_EXPORT BackupReader final {
 public:
@@ -134,17 +136,17 @@ public:
     BackupReader &operator=(BackupReader &&) noexcept;
 
     bool isProtected() const { return m_protected; }
-    // Checks the tag; reads the whole file once, in pieces. A plain file: FormatError "File VLM
-    // danneggiato o non autentico" when it does not hold; a protected one: PasswordRequired.
+    // Takes the built-in keys of a plain file; a protected one throws PasswordRequired.
     void unlock();
-    // The same with the password of a protected file (ignored for a plain one): FormatError
-    // "Password errata o file danneggiato" when the tag does not hold.
+    // Derives the keys of a protected file from `password` (a plain file takes its own). A
+    // wrong password is found by the first stream: FormatError "Password errata o file
+    // danneggiato" where a plain file says "File VLM danneggiato o non autentico".
     void unlock(const BackupPassword &password);
-    bool isUnlocked() const { return m_unlocked; }
+    bool isUnlocked() const { return m_keys != nullptr; }
     qint64 plaintextSize() const;
 
-    // The plaintext, piece after piece, read and decrypted ahead by a thread of its own while
-    // the pieces before are used.
+    // The plaintext, piece after piece, read, authenticated and decrypted ahead by threads of
+    // its own while the pieces before are used.
     class VELMORA_EXPORT Stream final {
     public:
         ~Stream();
@@ -152,8 +154,13 @@ public:
         Stream &operator=(const Stream &) = delete;
 
         // The next piece, valid until the next call; empty at the end, once the bytes read have
-        // been found to be those authenticated (else FormatError, as for a damaged file).
+        // been found to be those authenticated (else FormatError, as for a damaged file or a
+        // wrong password).
         QByteArrayView next();
+        // After the pieces were found faulty before the end: reads the rest without decrypting
+        // it and throws the file's own failure when it is not authentic, the truer cause of
+        // any fault its pieces showed. Returns when it is.
+        void checkRest();
 
     private:
         friend class BackupReader;
@@ -164,13 +171,15 @@ public:
         PieceQueue m_queue;
         QByteArray m_current;
         bool m_holding = false;
+        bool m_ended = false;
+        std::atomic<bool> m_skipping = false;
         std::thread m_thread;
     };
-    // Only once unlocked.
+    // Only once unlocked; one at a time.
     Stream plaintext();
 
 private:
-    void authenticate(const FileKeys &keys, const QString &failure);
+    QString failureMessage() const;
 
     std::unique_ptr<ByteSource> m_source;
     bool m_protected = false;
@@ -180,8 +189,9 @@ private:
     HmacKeystream::Nonce m_nonce {};
     std::unique_ptr<FileKeys> m_derived;
     const FileKeys *m_keys = nullptr;
+    // The tag the first whole stream found to hold.
     Digest m_tag {};
-    bool m_unlocked = false;
+    bool m_authenticated = false;
 };
 
 } // namespace velmora::backup

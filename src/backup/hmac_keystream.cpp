@@ -11,6 +11,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -20,9 +21,6 @@ namespace velmora::backup {
 namespace {
 
 constexpr std::size_t shaBlock = 64;
-// Independent keystream blocks computed side by side: the processor overlaps their
-// compressions, which are otherwise one long dependency chain each.
-constexpr int lanes = 4;
 
 void storeBigEndian(unsigned char *out, std::uint32_t value)
 {
@@ -86,15 +84,21 @@ void HmacKeystream::applyAt(const Nonce &nonce, const unsigned char *in, unsigne
         apply(nonce, in, out, size, first);
         return;
     }
-    const std::size_t part = (size / std::size_t(threads) + blockSize - 1) / blockSize * blockSize;
+    // Taken in turns rather than in equal shares: a thread that another one of the process
+    // delays takes fewer, and none waits idle at the end for the slowest.
+    constexpr std::size_t chunk = std::size_t(256) << 10;
+    const std::size_t chunks = (size + chunk - 1) / chunk;
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t c = next++; c < chunks; c = next++) {
+            const std::size_t from = c * chunk;
+            apply(nonce, in + from, out + from, std::min(chunk, size - from), first + std::uint32_t(from / blockSize));
+        }
+    };
     std::vector<std::thread> workers;
-    for (std::size_t from = part; from < size; from += part) {
-        const std::size_t length = std::min(part, size - from);
-        workers.emplace_back([this, &nonce, in, out, from, length, first] {
-            apply(nonce, in + from, out + from, length, first + std::uint32_t(from / blockSize));
-        });
-    }
-    apply(nonce, in, out, std::min(part, size), first);
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
     for (auto &worker : workers)
         worker.join();
 }
@@ -102,53 +106,41 @@ void HmacKeystream::applyAt(const Nonce &nonce, const unsigned char *in, unsigne
 void HmacKeystream::apply(
     const Nonce &nonce, const unsigned char *in, unsigned char *out, std::size_t size, std::uint32_t firstBlock) const
 {
-    alignas(16) unsigned char inner[lanes][shaBlock] = {};
-    alignas(16) unsigned char outer[lanes][shaBlock] = {};
-    for (int lane = 0; lane < lanes; ++lane) {
-        std::memcpy(inner[lane], nonce.data(), nonceSize);
-        padFinalBlock(inner[lane], nonceSize + 4);
-        padFinalBlock(outer[lane], blockSize);
-    }
-    SHA256_CTX ctx[lanes] = {};
-    // Keystream blocks `counter` to `counter + count - 1` into ctx[0..count).
-    const auto computeBlocks = [&](std::uint32_t counter, int count) {
-        for (int lane = 0; lane < count; ++lane) {
-            storeBigEndian(inner[lane] + nonceSize, counter + std::uint32_t(lane));
-            std::copy(m_inner.begin(), m_inner.end(), ctx[lane].h);
-            SHA256_Transform(&ctx[lane], inner[lane]);
-        }
-        for (int lane = 0; lane < count; ++lane) {
-            for (int i = 0; i < 8; ++i)
-                storeBigEndian(outer[lane] + 4 * i, ctx[lane].h[i]);
-            std::copy(m_outer.begin(), m_outer.end(), ctx[lane].h);
-            SHA256_Transform(&ctx[lane], outer[lane]);
-        }
-    };
-
+    // Blocks one after the other: computing several side by side measured no faster where
+    // the processor's SHA instructions do the compressions.
+    alignas(16) unsigned char inner[shaBlock] = {};
+    alignas(16) unsigned char outer[shaBlock] = {};
+    std::memcpy(inner, nonce.data(), nonceSize);
+    padFinalBlock(inner, nonceSize + 4);
+    padFinalBlock(outer, blockSize);
+    SHA256_CTX ctx = {};
     std::uint32_t counter = firstBlock;
-    std::size_t position = 0;
-    constexpr std::size_t groupSize = lanes * blockSize;
-    for (; size - position >= groupSize; position += groupSize, counter += lanes) {
-        computeBlocks(counter, lanes);
-        // Each word is read before it is written, so `out` may be `in`.
-        for (int lane = 0; lane < lanes; ++lane) {
+    for (std::size_t position = 0; position < size; position += blockSize, ++counter) {
+        storeBigEndian(inner + nonceSize, counter);
+        std::copy(m_inner.begin(), m_inner.end(), ctx.h);
+        SHA256_Transform(&ctx, inner);
+        for (int i = 0; i < 8; ++i)
+            storeBigEndian(outer + 4 * i, ctx.h[i]);
+        std::copy(m_outer.begin(), m_outer.end(), ctx.h);
+        SHA256_Transform(&ctx, outer);
+        const std::size_t length = std::min(blockSize, size - position);
+        if (length == blockSize) {
+            // Each word is read before it is written, so `out` may be `in`; both sides in
+            // big-endian order, as the keystream's bytes are the state words'.
             for (int i = 0; i < 8; ++i) {
-                const std::size_t at = position + std::size_t(lane) * blockSize + 4 * std::size_t(i);
-                // Both sides in big-endian order: the keystream's bytes are the state words'.
-                const std::uint32_t word = qFromBigEndian<std::uint32_t>(in + at) ^ ctx[lane].h[i];
-                qToBigEndian(word, out + at);
+                const std::size_t at = position + 4 * std::size_t(i);
+                qToBigEndian(qFromBigEndian<std::uint32_t>(in + at) ^ ctx.h[i], out + at);
             }
+            continue;
+        }
+        for (std::size_t i = 0; i < length; ++i) {
+            unsigned char key[4];
+            storeBigEndian(key, ctx.h[i / 4]);
+            out[position + i] = in[position + i] ^ key[i % 4];
         }
     }
-    if (position == size)
-        return;
-    const std::size_t rest = size - position;
-    computeBlocks(counter, int((rest + blockSize - 1) / blockSize));
-    for (std::size_t i = 0; i < rest; ++i) {
-        unsigned char key[4];
-        storeBigEndian(key, ctx[i / blockSize].h[(i % blockSize) / 4]);
-        out[position + i] = in[position + i] ^ key[i % 4];
-    }
+    OPENSSL_cleanse(&ctx, sizeof ctx);
+    OPENSSL_cleanse(outer, sizeof outer);
 }
 
 } // namespace velmora::backup

@@ -84,7 +84,9 @@ void writeBackup(const QString &path, qint64 sheets, int fields, int notes)
     backup::BackupSealer sealer([&](QByteArrayView bytes) { file.write(bytes.data(), bytes.size()); });
     backup::DocumentWriter writer([&](QByteArray &piece) { sealer.write(piece); });
     const auto idOf = [](qint64 sheet) {
-        return "s" + std::to_string(sheet);
+        // Appended, not "s" + …: GCC 12 warns wrongly on that form (-Wrestrict).
+        std::string id = "s";
+        return id.append(std::to_string(sheet));
     };
     writer.beginTable("athlete_sheets");
     for (qint64 s = 0; s < sheets; ++s) {

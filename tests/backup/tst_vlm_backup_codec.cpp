@@ -121,9 +121,9 @@ private Q_SLOTS:
         QCOMPARE(opened, plaintext);
     }
 
-    // Authenticated, then replaced by another file of the same size before it is read: what is
-    // read is not what was authenticated.
-    void reader_fileChangedAfterItsTagWasChecked_failsAsDamaged()
+    // Read whole once, then replaced by another authentic file of the same size: what a later
+    // reading reads is not what the first one authenticated.
+    void reader_fileChangedAfterItsFirstReading_failsAsDamaged()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"cambiato.vlm"_s);
@@ -131,6 +131,10 @@ private Q_SLOTS:
         testing::writeFile(path, VlmBackupCodec(testing::countingRandom(1)).encrypt(plaintext));
         backup::BackupReader reader = backup::BackupReader::open(path);
         reader.unlock();
+        {
+            backup::BackupReader::Stream first = reader.plaintext();
+            while (!first.next().isEmpty()) { }
+        }
         QByteArray other = plaintext;
         other[100] = char(other[100] ^ 1);
         QFile file(path);
@@ -142,6 +146,31 @@ private Q_SLOTS:
             while (!stream.next().isEmpty()) { }
         });
         QCOMPARE(failure, damaged);
+    }
+
+    // Pieces of a damaged file are read before its tag fails; what stops their reader early
+    // still learns that the file is damaged, and an authentic file's rest passes.
+    void stream_checkRest_data()
+    {
+        QTest::addColumn<bool>("damage");
+        QTest::addRow("damaged") << true;
+        QTest::addRow("authentic") << false;
+    }
+    void stream_checkRest()
+    {
+        QFETCH(bool, damage);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"resto.vlm"_s);
+        QByteArray file = VlmBackupCodec(testing::countingRandom(1)).encrypt(bytesOfLength(9 * 1024 * 1024));
+        if (damage)
+            file[file.size() - 100] = char(file[file.size() - 100] ^ 1);
+        testing::writeFile(path, file);
+        backup::BackupReader reader = backup::BackupReader::open(path);
+        reader.unlock();
+        backup::BackupReader::Stream stream = reader.plaintext();
+        QVERIFY(!stream.next().isEmpty());
+        const QString failure = testing::failureOf([&] { stream.checkRest(); });
+        QCOMPARE(failure, damage ? damaged : u"(nessun errore)"_s);
     }
 
     void reader_refusesWhatIsNoFile()

@@ -163,6 +163,8 @@ private Q_SLOTS:
         copy.close();
         onNextDialog([&](QDialog *dialog) {
             onNextDialog([](QDialog *preview) { click(widget<QPushButton>(preview, u"dialog-accept"_s)); });
+            // A copy the index does not know is counted first, on a worker.
+            QTRY_VERIFY(widget<QPushButton>(dialog, u"backups-merge"_s)->isEnabled());
             click(widget<QPushButton>(dialog, u"backups-merge"_s));
         });
         app.home().showBackups();

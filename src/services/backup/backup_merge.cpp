@@ -166,6 +166,7 @@ void writeAll(SQLite::Database &db, BackupReader &reader, RowsWriter &writer, co
     if (before)
         before();
     BackupReader::Stream stream = reader.plaintext();
+    // A reading ends where the stream did, once the tag held: only then are the rows kept.
     DocumentReader(sourceOf(stream), tableNames()).read(writer);
     transaction.commit();
 }

@@ -69,7 +69,13 @@ backup::BackupReader unlocked(backup::BackupReader reader, const backup::BackupP
 backup::BackupContents contentsOf(backup::BackupReader &reader)
 {
     backup::BackupReader::Stream stream = reader.plaintext();
-    return backup::BackupContents::read([&stream] { return stream.next(); });
+    try {
+        return backup::BackupContents::read([&stream] { return stream.next(); });
+    } catch (const FormatError &) {
+        // A damaged file or a wrong password makes any fault: that is what is said.
+        stream.checkRest();
+        throw;
+    }
 }
 
 } // namespace

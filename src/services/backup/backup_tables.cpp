@@ -283,9 +283,9 @@ RowWriter::~RowWriter() = default;
 
 SQLite::Statement &RowWriter::statement(const TableDescription &table, unsigned columns)
 {
-    std::string key(table.name);
-    key += ':' + std::to_string(columns);
-    auto &statement = m_statements[key];
+    const auto tableIndex
+        = std::uint64_t(std::find(allTables().begin(), allTables().end(), &table) - allTables().begin());
+    auto &statement = m_statements[tableIndex << 32 | columns];
     if (!statement) {
         std::string names;
         std::string placeholders;

@@ -111,7 +111,8 @@ private:
     SQLite::Statement &statement(const TableDescription &table, unsigned columns);
 
     SQLite::Database &m_db;
-    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
+    // By table and set of columns.
+    std::unordered_map<std::uint64_t, std::unique_ptr<SQLite::Statement>> m_statements;
     QByteArray m_blob;
 };
 
