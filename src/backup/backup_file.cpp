@@ -1,6 +1,5 @@
 #include "backup/backup_file.h"
 
-#include <QScopeGuard>
 #include <QtEndian>
 
 #include <openssl/crypto.h>
@@ -301,51 +300,52 @@ void BackupReader::Stream::produce()
         ByteSource &source = *m_reader.m_source;
         const qint64 header = m_reader.m_headerSize;
         const qint64 total = m_reader.plaintextSize();
-        // The tag on a thread of its own, over the same buffers as the keystream: each is a long
-        // chain of compressions, and the two side by side take the time of the longer.
+        // The file is read and its tag computed on a thread of their own, a piece ahead of the
+        // keystream: each is a long chain of compressions, and side by side the two take the
+        // time of the longer.
         TagComputer tag(keys);
-        PieceQueue toTag;
-        SideTask tagging([&] {
+        PieceQueue ciphers;
+        SideTask reading([&] {
             try {
-                while (std::optional<QByteArray> piece = toTag.pop()) {
-                    tag.add(*piece);
-                    toTag.recycle(std::move(*piece));
+                QByteArray head(qsizetype(header), Qt::Uninitialized);
+                source.read(0, head.data(), header);
+                tag.add(head);
+                for (qint64 position = 0; position < total;) {
+                    const qint64 length = std::min<qint64>(pieceSize, total - position);
+                    QByteArray cipher = ciphers.takeEmpty();
+                    cipher.resize(qsizetype(length));
+                    source.read(header + position, cipher.data(), length);
+                    tag.add(cipher);
+                    ciphers.push(std::move(cipher));
+                    position += length;
                 }
+                ciphers.finish();
+            } catch (const PieceQueue::Cancelled &) {
+                // The keystream's side stopped.
             } catch (...) {
-                toTag.cancel();
-                throw;
+                ciphers.finish(std::current_exception());
             }
         });
-        const auto stopTagging = qScopeGuard([&] { toTag.finish(); });
         try {
-            QByteArray head(qsizetype(header), Qt::Uninitialized);
-            source.read(0, head.data(), header);
-            toTag.push(std::move(head));
-            for (qint64 position = 0; position < total;) {
-                const qint64 length = std::min<qint64>(pieceSize, total - position);
-                QByteArray cipher = toTag.takeEmpty();
-                cipher.resize(qsizetype(length));
-                source.read(header + position, cipher.data(), length);
-                // Shared, not copied: both only read it, and the tag's side hands it back.
-                toTag.push(cipher);
+            for (qint64 position = 0; std::optional<QByteArray> cipher = ciphers.pop();) {
+                const auto length = qsizetype(cipher->size());
                 if (!m_skipping.load(std::memory_order_relaxed)) {
                     QByteArray plain = m_queue.takeEmpty();
-                    plain.resize(qsizetype(length));
-                    keys.keystream().applyAt(m_reader.m_nonce, bytes(cipher.constData()),
+                    plain.resize(length);
+                    keys.keystream().applyAt(m_reader.m_nonce, bytes(cipher->constData()),
                         reinterpret_cast<unsigned char *>(plain.data()), std::size_t(length), std::uint64_t(position),
                         keystreamThreads());
                     m_queue.push(std::move(plain));
                 }
                 position += length;
+                ciphers.recycle(std::move(*cipher));
             }
-        } catch (const PieceQueue::Cancelled &) {
-            // The reader stopped reading, or the tag's side failed, which its wait() says.
-            toTag.finish();
-            tagging.wait();
-            return;
+        } catch (...) {
+            ciphers.cancel();
+            reading.wait();
+            throw;
         }
-        toTag.finish();
-        tagging.wait();
+        reading.wait();
         const Digest computed = tag.result();
         bool holds = false;
         if (m_reader.m_authenticated) {
@@ -363,6 +363,8 @@ void BackupReader::Stream::produce()
         if (!holds)
             throw FormatError(m_reader.failureMessage());
         m_queue.finish();
+    } catch (const PieceQueue::Cancelled &) {
+        // The reader stopped reading.
     } catch (...) {
         m_queue.finish(std::current_exception());
     }
