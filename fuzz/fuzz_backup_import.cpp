@@ -1,12 +1,13 @@
 // A backup document, sealed into a file, through the whole import into a temporary
 // database: opening, UTF-8 and JSON checks, validation and merge. Aborts when an import
 // fails with anything but a library error, when a failed import changed the database, or
-// when a successful one added other than the sheets it reports.
+// when a successful one added other than the sheets it reports; and when the same file with
+// a bit flipped is refused with anything but the damaged file's message.
+#include "backup/vlm_backup_codec.h"
 #include "database/app_database.h"
 #include "database/database_error.h"
 #include "models/clock.h"
 #include "models/error.h"
-#include "backup/vlm_backup_codec.h"
 #include "services/backup/backup_service.h"
 
 #include <QCryptographicHash>
@@ -96,6 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static Fixture fixture;
     SQLite::Database &db = AppDatabase::instance().connection();
     const QByteArray plaintext(reinterpret_cast<const char *>(data), qsizetype(size));
+    // The same document with one bit of it flipped in the file: it is read before its tag
+    // fails, and whatever fault the flip made of it, it is refused as a damaged file.
+    if (size > 0) {
+        QByteArray damaged = fixture.sealer.encrypt(plaintext);
+        const qsizetype bit = qsizetype(data[size - 1]) * 131 % (qsizetype(size) * 8);
+        damaged[20 + bit / 8] = char(damaged[20 + bit / 8] ^ (1 << (bit % 8)));
+        try {
+            const OpenedBackup opened(damaged);
+            fail("a file with a flipped bit opened");
+        } catch (const FormatError &error) {
+            if (error.message() != QStringLiteral("File VLM danneggiato o non autentico"))
+                fail("a flipped bit was refused with another message");
+        }
+    }
     int inserted = -1;
     try {
         OpenedBackup backup(fixture.sealer.encrypt(plaintext));

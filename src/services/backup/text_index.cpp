@@ -19,10 +19,10 @@ constexpr std::size_t maxBlocks = std::size_t(1) << (32 - TextStore::offsetBits)
 
 TextStore::Ref TextStore::add(std::string_view text)
 {
-    if (text.size() >= std::numeric_limits<std::uint32_t>::max()
-        || m_blocks.size() >= std::numeric_limits<std::uint32_t>::max())
+    const bool newBlock = m_blocks.empty() || m_capacity - m_used < text.size();
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max() || (newBlock && m_blocks.size() >= maxBlocks))
         throw Error(u"Il backup contiene troppi dati per essere letto"_s);
-    if (m_blocks.empty() || m_capacity - m_used < text.size()) {
+    if (newBlock) {
         // A text longer than a block gets one of its own.
         m_capacity = std::max(blockSize, text.size());
         m_blocks.push_back(std::make_unique<char[]>(m_capacity));
