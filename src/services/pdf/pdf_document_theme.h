@@ -57,6 +57,11 @@ private:
     std::shared_ptr<Images> m_images;
 };
 
+// `bytes` decoded and scaled down to what print needs in a `box` of that many points; a null
+// image when they are no picture. The last few are kept: reports one after the other carry
+// the same logo.
+VELMORA_EXPORT QImage reportImage(const QByteArray &bytes, QSizeF box);
+
 // One page group in the report's template, with the blocks the callback yields as its body.
 VELMORA_EXPORT PageGroup documentPage(
     const PdfDocumentTheme &theme, std::function<BlockList(const PageContext &)> content);
