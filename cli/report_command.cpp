@@ -151,12 +151,18 @@ void reportBatch(const Invocation &invocation, const std::optional<QByteArray> &
     options.compare = invocation.options.contains(comparePreviousOption);
     QList<QList<SheetSummary>> chosen;
     if (invocation.options.contains(athleteOption) || invocation.options.contains(clubOption)) {
-        for (const QString &name : invocation.values.value(athleteOption))
-            chosen += reports::athletesNamed(summaries, name);
-        for (const QString &club : invocation.values.value(clubOption))
-            chosen += reports::athletesOfClub(summaries, club);
-        if (chosen.isEmpty())
-            throw Failure(u"Nessun atleta corrisponde alla scelta"_s);
+        for (const QString &name : invocation.values.value(athleteOption)) {
+            const QList<QList<SheetSummary>> named = reports::athletesNamed(summaries, name);
+            if (named.isEmpty())
+                throw Failure(u"Nessun atleta si chiama «%1» (i nomi: velmora-cli list)"_s.arg(name));
+            chosen += named;
+        }
+        for (const QString &club : invocation.values.value(clubOption)) {
+            const QList<QList<SheetSummary>> members = reports::athletesOfClub(summaries, club);
+            if (members.isEmpty())
+                throw Failure(u"Nessun atleta della società «%1»"_s.arg(club));
+            chosen += members;
+        }
     } else {
         chosen = reports::athletesAmong(summaries);
     }
@@ -230,6 +236,8 @@ std::optional<QString> checkUsage(const QStringList &arguments, const QHash<QStr
         return u"Indicare l’identificativo di una scheda oppure --all CARTELLA, non entrambi"_s;
     if (batch && !arguments.isEmpty())
         return u"Indicare l’identificativo di una scheda oppure una scelta di atleti, non entrambi"_s;
+    if (all && options.contains(outputOption))
+        return u"-o vale per una sola scheda: con --all i file vanno nella CARTELLA"_s;
     if (batch && options.contains(outputOption))
         return u"-o vale per una sola scheda: per più schede i file vanno nella CARTELLA o nel FILE di --combined"_s;
     if (all && options.contains(compareOption))
@@ -273,9 +281,9 @@ Command reportCommand()
             { logoOption, u"FILE"_s, u"Il logo da stampare invece di quello dell’organizzazione salvato"_s },
             forceOption() },
         .argumentsOptional = true,
-        .synopsis = u"(SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA | (--athlete \"COGNOME NOME\" | "
-                    u"--club SOCIETÀ)… --dir CARTELLA | [--athlete … | --club …] --combined FILE) [--latest] "
-                    u"[--compare-previous] [--card] [--logo FILE] [--force]"_s,
+        .synopsis = u"(SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA | [--athlete \"COGNOME NOME\"] "
+                    u"[--club SOCIETÀ] (--dir CARTELLA | --combined FILE)) [--latest] [--compare-previous] [--card] "
+                    u"[--logo FILE] [--force]"_s,
         .summary = u"Salva il PDF della scheda SHEET_ID (nella cartella corrente, se -o non dice altro), con "
                    u"--compare il confronto con la scheda OTHER_ID dello stesso atleta; oppure i report di più schede: "
                    u"di ogni scheda con --all, degli atleti scelti per nome o società, uno per scheda in una cartella "

@@ -133,7 +133,8 @@ private Q_SLOTS:
         QTest::newRow("id and --all") << QStringList { u"report"_s, u"1000"_s, u"--all"_s,
             u"x"_s } << 2 << u"Indicare l’identificativo di una scheda oppure --all CARTELLA, non entrambi\n"_s;
         QTest::newRow("neither") << QStringList { u"report"_s } << 2
-                                 << u"Indicare l’identificativo di una scheda oppure --all CARTELLA\n"_s;
+                                 << u"Indicare l’identificativo di una scheda oppure --all CARTELLA, --dir CARTELLA o "
+                                    u"--combined FILE\n"_s;
         QTest::newRow("two sheet ids") << QStringList { u"report"_s, u"1000"_s, u"2000"_s } << 2
                                        << u"Argomento in più: 2000\nUso: velmora-cli report"_s;
         QTest::newRow("compared with an unknown sheet")

@@ -229,10 +229,7 @@ BatchResult runBatch(const BatchRequest &request, const BatchIo &io)
     return request.combinedFile.isEmpty() ? runEach(request, io) : runCombined(request, io);
 }
 
-ReportBatch::ReportBatch(QString databasePath, QObject *parent) :
-    QObject(parent), m_databasePath(std::move(databasePath)), m_work(new BackgroundWork(this, 1))
-{
-}
+ReportBatch::ReportBatch(QObject *parent) : QObject(parent), m_work(new BackgroundWork(this, 1)) { }
 
 ReportBatch::~ReportBatch()
 {
@@ -246,13 +243,20 @@ bool ReportBatch::start(BatchRequest request)
 {
     if (m_running)
         return false;
+    QString path;
+    try {
+        path = AppDatabase::instance().path();
+    } catch (const std::exception &error) {
+        Q_EMIT failed(windowMessage(error));
+        return true;
+    }
     // The fonts are registered on this thread before the batch's threads use them.
     pdf::reportFaces();
     m_running = true;
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
     const int threads = std::max(1, QThread::idealThreadCount() - 1);
     m_work->run<BatchResult>(
-        [this, path = m_databasePath, request = std::move(request), cancelled = m_cancelled, threads] {
+        [this, path, request = std::move(request), cancelled = m_cancelled, threads] {
             const std::unique_ptr<SQLite::Database> db = AppDatabase::openReadingConnection(path);
             BatchIo io {
                 .read = [&db](const QString &id) { return loadSheet(*db, id); },

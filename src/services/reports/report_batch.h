@@ -76,12 +76,13 @@ VELMORA_EXPORT BatchResult runBatch(const BatchRequest &request, const BatchIo &
 class VELMORA_EXPORT ReportBatch final : public QObject {
     Q_OBJECT
 public:
-    // `databasePath`: the file the window has open.
-    explicit ReportBatch(QString databasePath, QObject *parent = nullptr);
+    // Reads the database the window has open.
+    explicit ReportBatch(QObject *parent = nullptr);
     ~ReportBatch() override;
 
     bool isRunning() const { return m_running; }
-    // Starts `request`; false when a batch is running already.
+    // Starts `request`; false when a batch is running already. When the database cannot be
+    // found, failed() says so before this returns.
     bool start(BatchRequest request);
     // Stops after the reports under way; finished() follows, with `cancelled` set.
     void cancel();
@@ -95,7 +96,6 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 private:
-    QString m_databasePath;
     BackgroundWork *m_work;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     bool m_running = false;

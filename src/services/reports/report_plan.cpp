@@ -71,12 +71,11 @@ QList<QList<SheetSummary>> athletesWithSheets(
 
 QList<QList<SheetSummary>> athletesNamed(const QList<SheetSummary> &sheets, const QString &name)
 {
-    // One blank between the words, however many were typed.
-    const QString wanted = identity::foldForSearch(name.simplified());
+    // As `export --athlete` reads a name: one blank between the words however many were typed,
+    // case aside, the athlete named as the card shows them.
+    const QString wanted = identity::foldName(name.simplified());
     return athletesWhere(sheets, [&](const QList<SheetSummary> &athlete) {
-        return std::any_of(athlete.cbegin(), athlete.cend(), [&](const SheetSummary &sheet) {
-            return identity::foldForSearch(sheet.displayName().simplified()) == wanted;
-        });
+        return identity::foldName(athlete.first().displayName().simplified()) == wanted;
     });
 }
 

@@ -45,7 +45,7 @@ VELMORA_EXPORT QList<QList<SheetSummary>> athletesAmong(const QList<SheetSummary
 // left with none.
 VELMORA_EXPORT QList<QList<SheetSummary>> athletesWithSheets(
     const QList<SheetSummary> &sheets, const QList<QStringList> &athleteSheetIds);
-// The athletes called `name` ("Cognome Nome"; case, accents and surrounding blanks aside),
+// The athletes called `name` ("Cognome Nome"; case and blanks aside), as their cards name them:
 // namesakes each on their own.
 VELMORA_EXPORT QList<QList<SheetSummary>> athletesNamed(const QList<SheetSummary> &sheets, const QString &name);
 // The athletes whose latest sheet names the club `club` (case, accents and blanks aside).
