@@ -19,7 +19,7 @@ namespace {
 // Sizes read on a phone's screen as well as on paper: about half again the report's.
 constexpr double bodySize = 10.5;
 constexpr double photoSide = 84;
-constexpr double radarSide = 150;
+constexpr double radarSide = 142;
 constexpr double cellPadding = 5;
 // Lines a cell keeps at most, so that the page never runs onto a second one.
 constexpr int cellLines = 2;
@@ -33,7 +33,7 @@ QString dateText(const AthleteSheet &sheet)
 BlockPtr heading(const TextTheme &t, const QString &text)
 {
     const BlockPtr underline = box({ .fill = palette::amber, .height = 1.2 });
-    return box({ .margin = { 0, 10, 0, 6 } },
+    return box({ .margin = { 0, 8, 0, 5 } },
         column(
             { pdf::text(t, text, { .size = 13, .bold = true, .colour = palette::navy }), spacer(3), underline }, true));
 }
@@ -79,7 +79,7 @@ BlockPtr sectionChart(
     if (earlier) {
         const progress::SectionScore then = progress::sectionScore(*earlier, section);
         average = u"prima %1 → ora %2"_s.arg(progress::averageText(then.average), progress::averageText(now.average));
-        coverage = u"voci valutate: %1 prima, %2 ora"_s.arg(progress::coverageText(then), progress::coverageText(now));
+        coverage = u"voci valutate: %1 → %2"_s.arg(progress::coverageText(then), progress::coverageText(now));
     }
     const auto centred = [](BlockPtr block) {
         return std::make_shared<AlignBlock>(Qt::AlignHCenter, std::move(block));
@@ -116,8 +116,8 @@ BlockPtr charts(const TextTheme &t, const AthleteSheet &sheet, const AthleteShee
 // A bordered table under a navy header row, in the card's sizes; rows of empty cells (the
 // number of a `numbered` row aside) are left out, and with none left `empty` stands in their
 // place.
-BlockPtr table(
-    const TextTheme &t, const QStringList &titles, const QList<QStringList> &rows, bool numbered, const QString &empty)
+BlockPtr table(const TextTheme &t, const QStringList &titles, const QList<QStringList> &rows, bool numbered,
+    const QString &empty, const QList<int> &lines = {})
 {
     TableBlock::Row header;
     for (const QString &title : titles)
@@ -129,7 +129,8 @@ BlockPtr table(
             continue;
         TableBlock::Row row;
         for (qsizetype i = 0; i < cells.size(); ++i)
-            row.push_back(text(t, cells[i], { .size = bodySize, .bold = numbered && i == 0, .maxLines = cellLines }));
+            row.push_back(text(
+                t, cells[i], { .size = bodySize, .bold = numbered && i == 0, .maxLines = lines.value(i, cellLines) }));
         body.push_back(std::move(row));
     }
     if (body.empty())
@@ -160,7 +161,8 @@ BlockPtr goals(const TextTheme &t, const AthleteSheet &sheet)
         rows.append({ sheet.field(cellKey(cells.prefix, n, u"Obiettivo"_s)),
             sheet.field(cellKey(cells.prefix, n, u"Scadenza"_s)) });
     }
-    return table(t, { u"OBIETTIVO"_s, u"SCADENZA"_s }, rows, false, u"Nessun obiettivo indicato"_s);
+    // A deadline is a date, or a few words: one line.
+    return table(t, { u"OBIETTIVO"_s, u"SCADENZA"_s }, rows, false, u"Nessun obiettivo indicato"_s, { cellLines, 1 });
 }
 
 // "Prossima verifica: 15/04/2025" and the like: the label in navy, the value after it.
@@ -211,9 +213,13 @@ void addCardPage(
         heading(t, u"Obiettivi SMART"_s),
         goals(t, sheet),
         spacer(12),
-        labelled(t, u"Prossima verifica"_s, nextVerification(sheet)),
-        spacer(4),
-        labelled(t, u"Tecnico"_s, cardTechnician(sheet)),
+        std::make_shared<RowBlock>(
+            std::vector<RowBlock::Item> {
+                { labelled(t, u"Prossima verifica"_s, nextVerification(sheet)), 1 },
+                { box({ .width = 12 }) },
+                { labelled(t, u"Tecnico"_s, cardTechnician(sheet)), 1 },
+            },
+            Qt::AlignTop),
     };
     document.addPageGroup(documentPage(theme, [blocks = std::move(blocks)](const PageContext &) { return blocks; }));
 }
