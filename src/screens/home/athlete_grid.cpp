@@ -281,7 +281,10 @@ void AthleteGridView::setSelecting(bool selecting)
 QItemSelectionModel::SelectionFlags AthleteGridView::selectionCommand(
     const QModelIndex &index, const QEvent *event) const
 {
-    if (m_selecting || !event)
+    // Moving the current card from code never chooses it.
+    if (!event)
+        return QItemSelectionModel::NoUpdate;
+    if (m_selecting)
         return QListView::selectionCommand(index, event);
     Qt::KeyboardModifiers modifiers;
     switch (event->type()) {
