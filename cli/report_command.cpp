@@ -4,11 +4,11 @@
 #include "cli_command.h"
 #include "cli_platform.h"
 
-#include "images/image_reader.h"
 #include "models/athlete_groups.h"
 #include "platform/file_access.h"
 #include "repositories/athlete_repository.h"
 #include "services/branding_store.h"
+#include "services/pdf/pdf_document_theme.h"
 #include "services/pdf/pdf_file_name.h"
 #include "services/pdf/pdf_output_service.h"
 #include "services/reports/report_batch.h"
@@ -29,6 +29,9 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+#ifdef VELMORA_FONTCONFIG
+#include <fontconfig/fontconfig.h>
 #endif
 
 namespace velmora::cli {
@@ -68,7 +71,7 @@ std::optional<QByteArray> logoFor(const Invocation &invocation)
     if (invocation.options.contains(logoOption)) {
         QByteArray logo = readWholeFile(invocation.options.value(logoOption), u"il logo"_s).bytes;
         // A logo named on the command line is checked; one stored is left out when broken.
-        if (!images::isReadable(logo))
+        if (!pdf::PdfDocumentTheme::isReadableLogo(logo))
             throw Error(u"Il logo dell’organizzazione non è un’immagine leggibile"_s);
         return logo;
     }
@@ -304,6 +307,19 @@ Command reportCommand()
             // The report needs fonts, hence a GUI application, but never shows a window.
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef VELMORA_FONTCONFIG
+            // The report draws with its own two faces, the fallback for what either lacks
+            // included: the system's fonts are never used. An empty configuration spares reading
+            // fontconfig's files and Qt listing every font of the system, a third of the time a
+            // report of one sheet takes. Qt takes the configuration made current here.
+            if (FcConfig *config = FcConfigCreate()) {
+                FcConfigSetCurrent(config);
+#if FC_VERSION >= 21301
+                // The current configuration holds a reference of its own since 2.13.1.
+                FcConfigDestroy(config);
+#endif
+            }
+#endif
             return std::make_unique<QGuiApplication>(argc, argv);
         },
     };

@@ -82,6 +82,11 @@ PageFormat PdfDocumentTheme::pageFormat()
     return { QSizeF(595.275590551181, 841.8897637795275), Edges { 38, 28, 38, 32 } };
 }
 
+bool PdfDocumentTheme::isReadableLogo(const QByteArray &logo)
+{
+    return !reportImage(logo, QSizeF(logoSide, logoSide)).isNull();
+}
+
 const QImage &PdfDocumentTheme::logoImage() const
 {
     if (!m_images->logo)

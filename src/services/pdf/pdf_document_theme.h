@@ -30,6 +30,9 @@ public:
     const QString &footerNote() const { return m_footerNote; }
 
     static PageFormat pageFormat();
+    // Whether `logo` is a picture the header can show: decoded as the header decodes it, and kept,
+    // so that the report that follows does not decode it again.
+    static bool isReadableLogo(const QByteArray &logo);
 
     // Organization logo at the left, the season at the right, an amber rule under them.
     // Throws FormatError when the logo is not a decodable image.
