@@ -39,15 +39,17 @@ QLabel *sectionLabel(const QString &text)
     return label;
 }
 
-// Two choices, the first checked; each radio button is named by its text.
-QButtonGroup *choice(
-    QWidget *owner, QVBoxLayout *layout, const QString &objectName, const QString &first, const QString &second)
+// Two choices, the first checked; each radio button is named by its text and described by the
+// question it answers, as a screen reader announces it.
+QButtonGroup *choice(QWidget *owner, QVBoxLayout *layout, const QString &objectName, const QString &question,
+    const QString &first, const QString &second)
 {
     auto *group = new QButtonGroup(owner);
     const QStringList texts { first, second };
     for (int i = 0; i < 2; ++i) {
         auto *button = new QRadioButton(texts[i]);
         button->setObjectName(objectName + (i == 0 ? u"-first"_s : u"-second"_s));
+        button->setAccessibleDescription(question);
         group->addButton(button, i);
         layout->addWidget(button);
     }
@@ -182,20 +184,21 @@ QWidget *ReportBatchDialog::buildOptions()
     layout->addSpacing(6);
 
     layout->addWidget(sectionLabel(u"Schede"_s));
-    m_sheets = choice(
-        this, layout, u"batch-sheets"_s, u"L’ultima scheda di ogni atleta"_s, u"Tutte le schede di ogni atleta"_s);
+    m_sheets = choice(this, layout, u"batch-sheets"_s, u"Schede"_s, u"L’ultima scheda di ogni atleta"_s,
+        u"Tutte le schede di ogni atleta"_s);
     m_compare = new QCheckBox(u"Confronta ogni scheda con la precedente dell’atleta"_s);
     m_compare->setObjectName(u"batch-compare"_s);
     layout->addWidget(m_compare);
     layout->addSpacing(6);
 
     layout->addWidget(sectionLabel(u"Contenuto"_s));
-    m_kind = choice(this, layout, u"batch-kind"_s, u"Il report completo"_s,
+    m_kind = choice(this, layout, u"batch-kind"_s, u"Contenuto"_s, u"Il report completo"_s,
         u"La scheda di sintesi (una pagina per l’atleta e la famiglia)"_s);
     layout->addSpacing(6);
 
     layout->addWidget(sectionLabel(u"File"_s));
-    m_files = choice(this, layout, u"batch-files"_s, u"Un PDF per scheda"_s, u"Un solo PDF con tutti i report"_s);
+    m_files = choice(
+        this, layout, u"batch-files"_s, u"File"_s, u"Un PDF per scheda"_s, u"Un solo PDF con tutti i report"_s);
     return page;
 }
 
@@ -316,8 +319,8 @@ void ReportBatchDialog::create()
     m_target = batch.combinedFile.isEmpty() ? m_folder : batch.combinedFile;
     m_progress->setRange(0, int(batch.reports.size()));
     m_progress->setValue(0);
-    progressed(0, int(batch.reports.size()), QString());
     showPage(ProgressPage);
+    progressed(0, int(batch.reports.size()), QString());
     m_batch->start(std::move(batch));
 }
 
