@@ -4,6 +4,7 @@
 #include "cli_command.h"
 #include "cli_platform.h"
 
+#include "database/app_database.h"
 #include "models/athlete_groups.h"
 #include "platform/file_access.h"
 #include "repositories/athlete_repository.h"
@@ -140,12 +141,13 @@ QDir outputFolder(const QString &path)
 // which owns the connection, rendered on every core, and each file is written as soon as it
 // is ready, so memory stays bounded by the cores and not the database. A sheet that fails is
 // reported and the others go on; the files are listed in the order of the sheets.
-void reportBatch(const Invocation &invocation, const std::optional<QByteArray> &logo)
+// The reports the command line asks for, planned over the database's list of sheets, which is
+// let go once they are: only the plan stays while they are made.
+reports::BatchRequest plannedBatch(const Invocation &invocation, const std::optional<QByteArray> &logo)
 {
-    // Read first: a database that cannot be read leaves no empty folder behind.
-    const AthleteRepository repository;
-    const QList<SheetSummary> summaries = repository.summaries();
-    const bool force = invocation.options.contains(forceOption().name);
+    const QList<SheetSummary> summaries = AthleteRepository().summaries();
+    // Listing touched every page of the file; the reports read through a connection of their own.
+    AppDatabase::instance().releaseMappedPages();
 
     reports::BatchOptions options;
     options.kind = invocation.options.contains(cardOption) ? ReportKind::Card : ReportKind::Full;
@@ -184,6 +186,14 @@ void reportBatch(const Invocation &invocation, const std::optional<QByteArray> &
                 return order.value(a.sheetId) < order.value(b.sheetId);
             });
     }
+    return request;
+}
+
+void reportBatch(const Invocation &invocation, const std::optional<QByteArray> &logo)
+{
+    // Read first: a database that cannot be read leaves no empty folder behind.
+    reports::BatchRequest request = plannedBatch(invocation, logo);
+    const bool force = invocation.options.contains(forceOption().name);
     if (invocation.options.contains(combinedOption)) {
         request.combinedFile = QFileInfo(invocation.options.value(combinedOption)).absoluteFilePath();
         // The same check as the file of one report: only a PDF is replaced without --force.
@@ -195,7 +205,7 @@ void reportBatch(const Invocation &invocation, const std::optional<QByteArray> &
     }
 
     const reports::BatchIo io {
-        .read = [&](const QString &id) { return repository.find(id); },
+        .read = reports::sheetReader(AppDatabase::instance().path()),
         .write =
             [&](const QString &path, const QByteArray &bytes) {
                 CliPlatform(path, force).saveFile({}, {}, { u"pdf"_s }, bytes);

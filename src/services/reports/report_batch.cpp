@@ -208,6 +208,14 @@ BatchResult runEach(const BatchRequest &request, const BatchIo &io)
 
 } // namespace
 
+std::function<std::optional<AthleteSheet>(const QString &id)> sheetReader(const QString &databasePath)
+{
+    std::shared_ptr<SQLite::Database> db = AppDatabase::openReadingConnection(databasePath);
+    return [db](const QString &id) {
+        return loadSheet(*db, id);
+    };
+}
+
 QStringList existingFiles(const BatchRequest &request)
 {
     if (!request.combinedFile.isEmpty())
@@ -257,9 +265,8 @@ bool ReportBatch::start(BatchRequest request)
     const int threads = std::max(1, QThread::idealThreadCount() - 1);
     m_work->run<BatchResult>(
         [this, path, request = std::move(request), cancelled = m_cancelled, threads] {
-            const std::unique_ptr<SQLite::Database> db = AppDatabase::openReadingConnection(path);
             BatchIo io {
-                .read = [&db](const QString &id) { return loadSheet(*db, id); },
+                .read = sheetReader(path),
                 .write = [](const QString &file, const QByteArray &bytes) { writeFileAtomically(file, bytes); },
                 .progress =
                     [this](int done, int total, const PlannedReport &report) {

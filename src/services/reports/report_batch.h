@@ -62,6 +62,11 @@ struct BatchIo {
     int threads = 1;
 };
 
+// Reads whole sheets of the database at `databasePath` over a connection of its own that does
+// not map the file: a batch of a thousand sheets keeps the memory of the few it is making, not
+// every page it read. Throws DatabaseError when the database cannot be opened.
+VELMORA_EXPORT std::function<std::optional<AthleteSheet>(const QString &id)> sheetReader(const QString &databasePath);
+
 // The files of `request` that exist already.
 VELMORA_EXPORT QStringList existingFiles(const BatchRequest &request);
 
