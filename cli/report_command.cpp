@@ -31,9 +31,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#ifdef VELMORA_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
 
 namespace velmora::cli {
 
@@ -317,19 +314,6 @@ Command reportCommand()
             // The report needs fonts, hence a GUI application, but never shows a window.
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef VELMORA_FONTCONFIG
-            // The report draws with its own two faces, the fallback for what either lacks
-            // included: the system's fonts are never used. An empty configuration spares reading
-            // fontconfig's files and Qt listing every font of the system, a third of the time a
-            // report of one sheet takes. Qt takes the configuration made current here.
-            if (FcConfig *config = FcConfigCreate()) {
-                FcConfigSetCurrent(config);
-#if FC_VERSION >= 21301
-                // The current configuration holds a reference of its own since 2.13.1.
-                FcConfigDestroy(config);
-#endif
-            }
-#endif
             return std::make_unique<QGuiApplication>(argc, argv);
         },
     };

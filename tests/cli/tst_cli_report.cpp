@@ -109,6 +109,8 @@ private Q_SLOTS:
         const QString text = pdfText(target);
         QVERIFY(text.contains(u"Confronto con la scheda del 01/01/1970"_s));
         QVERIFY(text.contains(u"PREC."_s));
+        // The arrow is none of the report's two faces': a font of the system draws it.
+        QVERIFY(text.contains(u"prima – → ora –"_s));
     }
 
     void report_allSheetsNeverOverwriteEachOther()
