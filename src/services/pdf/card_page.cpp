@@ -182,7 +182,7 @@ QString nextVerification(const AthleteSheet &sheet)
 {
     const CellTable &log = verificationTable();
     for (int n = log.rows; n >= 1; --n) {
-        const QString next = sheet.field(cellKey(log.prefix, n, u"Prossima"_s)).trimmed();
+        QString next = sheet.field(cellKey(log.prefix, n, u"Prossima"_s)).trimmed();
         if (!next.isEmpty())
             return next;
     }
