@@ -17,7 +17,7 @@ packages_for() {
     run)
       echo g++ cmake ninja-build pkg-config \
         qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n \
-        libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libssl-dev libargon2-dev \
+        libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libssl-dev libargon2-dev zlib1g-dev \
         fonts-noto-core fonts-material-design-icons-iconfont ;;
     # dpkg-dev and file: dpkg-shlibdeps, for the package's dependencies; xdg-utils, GIO and
     # shared-mime-info: the backup's type as a desktop resolves it.

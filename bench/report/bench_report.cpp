@@ -108,6 +108,28 @@ void BM_SerialiseFilledSheet(benchmark::State &state)
 }
 BENCHMARK(BM_SerialiseFilledSheet)->Unit(benchmark::kMillisecond);
 
+// The one-page card of the same sheet, alone and compared.
+void BM_BuildCard(benchmark::State &state)
+{
+    const AthleteSheet sheet = filledSheet();
+    const QByteArray logo = logoBytes();
+    const PdfExportService service;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(service.build(sheet, logo, nullptr, ReportKind::Card));
+}
+BENCHMARK(BM_BuildCard)->Unit(benchmark::kMillisecond);
+
+void BM_BuildCardCompared(benchmark::State &state)
+{
+    const AthleteSheet sheet = filledSheet();
+    const AthleteSheet earlier = testing::fullSheet(3, 200 * 1024);
+    const QByteArray logo = logoBytes();
+    const PdfExportService service;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(service.build(sheet, logo, &earlier, ReportKind::Card));
+}
+BENCHMARK(BM_BuildCardCompared)->Unit(benchmark::kMillisecond);
+
 void BM_BuildEmptySheet(benchmark::State &state)
 {
     const AthleteSheet sheet = testing::emptySheet();

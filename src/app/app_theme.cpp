@@ -92,6 +92,7 @@ QPushButton[variant="outlined"]:hover { background: %9; }
 QPushButton[variant="outlined"]:pressed { background: %10; }
 QPushButton[variant="outlined"]:focus { border: 2px solid %1; padding: 7px 20px; }
 QPushButton[variant="outlined"]:disabled { color: %7; border-color: %6; }
+QPushButton[variant="outlined"]:checked { background: %10; border-color: %1; }
 QPushButton[variant="text"] {
     background: transparent; color: %1; border: none; border-radius: 20px;
     padding: 9px 14px; font-weight: 600; min-height: 22px;

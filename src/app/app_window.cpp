@@ -181,6 +181,10 @@ void AppWindow::buildMenus()
     m_export = file->addAction(icons::icon(u"upload"_s), u"&Esporta database…"_s, m_home, &HomeScreen::exportDatabase);
     m_backups = file->addAction(icons::icon(u"history"_s), u"&Backup automatici…"_s, m_home, &HomeScreen::showBackups);
     file->addSeparator();
+    m_batchReports
+        = file->addAction(icons::icon(u"picture_as_pdf"_s), u"&Report PDF…"_s, m_home, &HomeScreen::reportGridAthletes);
+    m_batchReports->setObjectName(u"batch-report-action"_s);
+    file->addSeparator();
     m_technician = file->addAction(icons::icon(u"person"_s), u"&Tecnico…"_s, m_home, &HomeScreen::changeTechnician);
     file->addSeparator();
     QAction *quit = file->addAction(u"&Esci"_s, this, &QWidget::close);
@@ -213,7 +217,7 @@ void AppWindow::updateActions()
     // Home-screen actions act on the home screen only while it is in front.
     const bool homeInFront = m_pages->top() == m_home;
     const bool ready = homeInFront && m_home->isReady();
-    for (QAction *action : { m_newSheet, m_search, m_technician }) {
+    for (QAction *action : { m_newSheet, m_search, m_technician, m_batchReports }) {
         if (action)
             action->setEnabled(ready);
     }

@@ -81,6 +81,7 @@ private:
     QAction *m_undoDelete = nullptr;
     QAction *m_import = nullptr;
     QAction *m_export = nullptr;
+    QAction *m_batchReports = nullptr;
     QAction *m_technician = nullptr;
     QAction *m_backups = nullptr;
     QAction *m_darkTheme = nullptr;

@@ -256,15 +256,19 @@ private Q_SLOTS:
                                        << u"Nessuna scheda con identificativo 999\n"_s << dbFiles << QString();
 
         const QString reportUsage
-            = u"\nUso: velmora-cli report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA) "
-              u"[--logo FILE] "
-              u"[--force] [--db PERCORSO]\nPer l’aiuto: velmora-cli report --help\n"_s;
+            = u"\nUso: velmora-cli report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA | [--athlete "
+              u"\"COGNOME NOME\"] [--club SOCIETÀ] (--dir CARTELLA | --combined FILE)) [--latest] [--compare-previous] "
+              u"[--card] [--logo FILE] [--force] [--db PERCORSO]\nPer l’aiuto: velmora-cli report --help\n"_s;
         QTest::newRow("report without a sheet")
             << QStringList { u"report"_s, u"--db"_s, db } << 2
-            << u"Indicare l’identificativo di una scheda oppure --all CARTELLA"_s + reportUsage << dbFiles << QString();
+            << u"Indicare l’identificativo di una scheda oppure --all CARTELLA, --dir CARTELLA o --combined FILE"_s
+                + reportUsage
+            << dbFiles << QString();
         QTest::newRow("report -o without a sheet")
             << QStringList { u"report"_s, u"-o"_s, path(u"x.pdf"_s), u"--db"_s, db } << 2
-            << u"Indicare l’identificativo di una scheda oppure --all CARTELLA"_s + reportUsage << dbFiles << QString();
+            << u"Indicare l’identificativo di una scheda oppure --all CARTELLA, --dir CARTELLA o --combined FILE"_s
+                + reportUsage
+            << dbFiles << QString();
         QTest::newRow("report of a sheet and --all")
             << QStringList { u"report"_s, sheet, u"--all"_s, path(u"tutti"_s), u"--db"_s, db } << 2
             << u"Indicare l’identificativo di una scheda oppure --all CARTELLA, non entrambi"_s + reportUsage << dbFiles

@@ -44,6 +44,15 @@ class TestCliReport : public QObject {
     QTemporaryDir m_dir;
     QString m_db;
 
+    static int pages(const QString &path)
+    {
+        QProcess info;
+        info.start(u"pdfinfo"_s, { path });
+        info.waitForFinished(60'000);
+        const QRegularExpression line(u"^Pages:\\s+(\\d+)"_s, QRegularExpression::MultilineOption);
+        return line.match(QString::fromUtf8(info.readAllStandardOutput())).captured(1).toInt();
+    }
+
     testing::CliRun run(const QStringList &args, const QString &workingDirectory) const
     {
         return testing::runCli(args + QStringList { u"--db"_s, m_db }, m_dir.filePath(u"home"_s), workingDirectory);
@@ -59,6 +68,9 @@ private Q_SLOTS:
         repository.save(sheetFor(u"1000"_s, u"De Rossi"_s, u"Maria Luisa"_s, u"S 2024/2025"_s));
         repository.save(sheetFor(u"2000"_s, u"Rossi"_s, u"Anna"_s, u"2025"_s));
         repository.save(sheetFor(u"3000"_s, u"rossi"_s, u"anna"_s, u"s2025"_s));
+        AthleteSheet lake = sheetFor(u"4000"_s, u"Lago"_s, u"Ugo"_s, u"2025"_s);
+        testing::putField(lake, keys::societa, u"Arcieri del Lago"_s);
+        repository.save(lake);
         QFile logo(QStringLiteral(VELMORA_LOGO));
         QVERIFY(logo.open(QIODevice::ReadOnly));
         BrandingStore().save(BrandingSettings(u"Arcieri"_s, logo.readAll()));
@@ -97,6 +109,8 @@ private Q_SLOTS:
         const QString text = pdfText(target);
         QVERIFY(text.contains(u"Confronto con la scheda del 01/01/1970"_s));
         QVERIFY(text.contains(u"PREC."_s));
+        // The arrow is none of the report's two faces': a font of the system draws it.
+        QVERIFY(text.contains(u"prima – → ora –"_s));
     }
 
     void report_allSheetsNeverOverwriteEachOther()
@@ -108,12 +122,58 @@ private Q_SLOTS:
         QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
         // "Rossi Anna" and "rossi anna" share a name on case-insensitive file systems too, and
         // have the same sheet date: both add their date and their id.
-        QCOMPARE(files.size(), 3);
+        QCOMPARE(files.size(), 4);
         QVERIFY(files.contains(u"De_Rossi_Maria_Luisa_S2024_2025.pdf"_s));
         QCOMPARE(files.filter(QRegularExpression(u"^Rossi_Anna_S2025_.*_2000\\.pdf$"_s)).size(), 1);
         QCOMPARE(files.filter(QRegularExpression(u"^rossi_anna_S2025_.*_3000\\.pdf$"_s)).size(), 1);
-        QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts).size(), 3);
-        QCOMPARE(result.err, u"3 report creati, 0 non riusciti\n"_s);
+        QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts).size(), 4);
+        QCOMPARE(result.err, u"4 report creati, 0 non riusciti\n"_s);
+    }
+
+    void report_cardOfOneSheet()
+    {
+        QTemporaryDir out;
+        const testing::CliRun result = run({ u"report"_s, u"1000"_s, u"--card"_s }, out.path());
+        QCOMPARE(result.exitCode, 0);
+        const QString expected = out.filePath(u"De_Rossi_Maria_Luisa_S2024_2025_sintesi.pdf"_s);
+        QCOMPARE(result.out.trimmed(), QDir::toNativeSeparators(expected));
+        const QString text = pdfText(expected);
+        QVERIFY(text.contains(u"SCHEDA DI SINTESI"_s));
+        QVERIFY(text.contains(u"De Rossi Maria Luisa"_s));
+        QCOMPARE(pages(expected), 1);
+    }
+
+    // The athletes chosen by name (namesakes and case aside) or club, in a folder or one file.
+    void report_chosenAthletes_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("by name, a file each")
+            << QStringList { u"--athlete"_s, u"ROSSI  anna"_s, u"--dir"_s, u"uscita"_s, u"--card"_s } << 2 << 1;
+        QTest::newRow("by name, the latest only")
+            << QStringList { u"--athlete"_s, u"Rossi Anna"_s, u"--dir"_s, u"uscita"_s, u"--latest"_s } << 1 << -1;
+        QTest::newRow("two names, one file") << QStringList { u"--athlete"_s, u"Rossi Anna"_s, u"--athlete"_s,
+            u"De Rossi Maria Luisa"_s, u"--combined"_s, u"uscita/tutte.pdf"_s, u"--card"_s }
+                                             << 1 << 3;
+        QTest::newRow("everyone, one file")
+            << QStringList { u"--combined"_s, u"uscita/tutte.pdf"_s, u"--card"_s, u"--latest"_s } << 1 << 3;
+        QTest::newRow("by club") << QStringList { u"--club"_s, u"arcieri del lago"_s, u"--dir"_s, u"uscita"_s,
+            u"--card"_s } << 1 << 1;
+    }
+    void report_chosenAthletes()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, files);
+        QFETCH(int, pages);
+        QTemporaryDir out;
+        QDir(out.path()).mkdir(u"uscita"_s);
+        const testing::CliRun result = run(QStringList { u"report"_s } + args, out.path());
+        QCOMPARE(result.exitCode, 0);
+        const QStringList made = QDir(out.filePath(u"uscita"_s)).entryList(QDir::Files);
+        QCOMPARE(made.size(), files);
+        if (pages > 0 && files == 1)
+            QCOMPARE(this->pages(out.filePath(u"uscita/"_s + made.first())), pages);
     }
 
     void report_rejects_data()
@@ -133,7 +193,8 @@ private Q_SLOTS:
         QTest::newRow("id and --all") << QStringList { u"report"_s, u"1000"_s, u"--all"_s,
             u"x"_s } << 2 << u"Indicare l’identificativo di una scheda oppure --all CARTELLA, non entrambi\n"_s;
         QTest::newRow("neither") << QStringList { u"report"_s } << 2
-                                 << u"Indicare l’identificativo di una scheda oppure --all CARTELLA\n"_s;
+                                 << u"Indicare l’identificativo di una scheda oppure --all CARTELLA, --dir CARTELLA o "
+                                    u"--combined FILE\n"_s;
         QTest::newRow("two sheet ids") << QStringList { u"report"_s, u"1000"_s, u"2000"_s } << 2
                                        << u"Argomento in più: 2000\nUso: velmora-cli report"_s;
         QTest::newRow("compared with an unknown sheet")
@@ -142,6 +203,13 @@ private Q_SLOTS:
             u"2000"_s } << 1 << u"La scheda 2000 è di un altro atleta\n"_s;
         QTest::newRow("compared with itself") << QStringList { u"report"_s, u"2000"_s,
             u"--compare=2000"_s } << 2 << u"--compare indica un’altra scheda dello stesso atleta, non la stessa\n"_s;
+        QTest::newRow("nobody of that name") << QStringList { u"report"_s, u"--athlete"_s, u"Neri Ugo"_s, u"--dir"_s,
+            u"x"_s } << 1 << u"Nessun atleta si chiama «Neri Ugo»"_s;
+        QTest::newRow("a choice without where")
+            << QStringList { u"report"_s, u"--athlete"_s, u"Rossi Anna"_s } << 2 << u"Indicare dove vanno i report"_s;
+        QTest::newRow("a folder and one file") << QStringList { u"report"_s, u"--athlete"_s, u"Rossi Anna"_s,
+            u"--dir"_s, u"x"_s, u"--combined"_s, u"y.pdf"_s }
+                                               << 2 << u"Indicare dove vanno i report"_s;
         QTest::newRow("--compare and --all") << QStringList { u"report"_s, u"--all"_s, u"x"_s, u"--compare"_s,
             u"3000"_s } << 2 << u"--compare vale per una sola scheda, non con --all\nUso: velmora-cli report"_s;
     }

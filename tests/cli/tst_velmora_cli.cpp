@@ -69,7 +69,9 @@ private Q_SLOTS:
                    u"--no-password]\n"_s,
                    u"import FILE [--dry-run] [--password-file FILE]\n"_s, u"  backups\n"_s,
                    u"restore FILE [--password-file FILE]\n"_s, u"  list\n"_s,
-                   u"report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA) [--logo FILE] [--force]\n"_s,
+                   u"report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA | [--athlete \"COGNOME NOME\"] "
+                   u"[--club SOCIETÀ] (--dir CARTELLA | --combined FILE)) [--latest] [--compare-previous] [--card] "
+                   u"[--logo FILE] [--force]\n"_s,
                    u"--db PERCORSO"_s, u"--version"_s
                };
         QTest::newRow("one command")
@@ -80,7 +82,7 @@ private Q_SLOTS:
                    u"  --force                   Sostituisce anche un file esistente"_s };
         QTest::newRow("help before the command")
             << QStringList { u"--help"_s, u"report"_s }
-            << QStringList { u"Uso: velmora-cli report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA)"_s,
+            << QStringList { u"Uso: velmora-cli report (SHEET_ID [-o FILE] [--compare OTHER_ID] | --all CARTELLA | "_s,
                    u"  --all CARTELLA  "_s };
         QTest::newRow("version") << QStringList { u"--version"_s }
                                  << QStringList { u"velmora-cli " VELMORA_VERSION "\n"_s };

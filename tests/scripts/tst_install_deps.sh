@@ -40,7 +40,7 @@ source "${BASH_SOURCE[0]%/*}/fake_sudo.sh"
 write_fake_sudo "$work/bin/sudo"
 chmod +x "$work/bin/"*
 
-run_packages="g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libssl-dev libargon2-dev fonts-noto-core fonts-material-design-icons-iconfont"
+run_packages="g++ cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libssl-dev libargon2-dev zlib1g-dev fonts-noto-core fonts-material-design-icons-iconfont"
 
 # check NAME EXPECTED_EXIT EXPECTED_CALLS OUTPUT_PATTERN SUDO -- PURPOSES
 # SUDO is what sudo does (see fake_sudo.sh) or "none" when there is none; "@terminal" after it

@@ -46,6 +46,8 @@ constexpr QMargins columnMargins(HeaderBand::sideMargin, 16, HeaderBand::sideMar
 constexpr std::chrono::milliseconds prebuildDelay(300);
 // Below this width the top bar's buttons show their icons only.
 constexpr int textButtonsFrom = 640;
+// The card's button takes more room: it keeps its text from a wider window on.
+constexpr int cardTextFrom = 1000;
 const QString compareSetting = QStringLiteral("editor/compareWithEarlier");
 
 // The comparison last chosen for a sheet on this machine: an id, or empty for none.
@@ -144,6 +146,7 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
     m_saveButton(buttons::icon(u"save"_s, u"Salva"_s)),
     m_printButton(buttons::outlined(u"Stampa"_s, u"print"_s)),
     m_savePdfButton(buttons::filled(u"Salva PDF"_s, u"download"_s)),
+    m_cardButton(buttons::outlined(u"Scheda di sintesi"_s, u"summarize"_s)),
     m_rail(new SectionNavigation(SectionNavigation::Kind::Rail, destinations())),
     m_navigationBar(new SectionNavigation(SectionNavigation::Kind::Bar, destinations())),
     m_header(new HeaderBand(*m_session, m_logo, clock)),
@@ -170,6 +173,9 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
     m_savePdfButton->setAccessibleName(u"Salva PDF"_s);
     m_savePdfButton->setObjectName(u"save-pdf-button"_s);
     m_savePdfButton->setToolTip(u"Salva il report della scheda in un file PDF (Ctrl+Maiusc+S)"_s);
+    m_cardButton->setAccessibleName(u"Scheda di sintesi"_s);
+    m_cardButton->setObjectName(u"save-card-button"_s);
+    m_cardButton->setToolTip(u"Salva la scheda di sintesi di una pagina, per l’atleta e la famiglia"_s);
     m_busy->setObjectName(u"pdf-busy"_s);
     m_busy->setToolTip(u"Preparazione del PDF…"_s);
     m_busy->hide();
@@ -177,11 +183,13 @@ AthleteFormPage::AthleteFormPage(AthleteSheet sheet, const BrandingSettings &bra
     m_bar->addAction(m_busy);
     m_bar->addAction(m_saveButton);
     m_bar->addAction(m_printButton);
+    m_bar->addAction(m_cardButton);
     m_bar->addAction(m_savePdfButton);
     connect(m_bar, &TopBar::backRequested, this, &AthleteFormPage::backRequested);
     connect(m_saveButton, &QToolButton::clicked, this, &AthleteFormPage::save);
     connect(m_printButton, &QPushButton::clicked, this, &AthleteFormPage::printPdf);
     connect(m_savePdfButton, &QPushButton::clicked, this, &AthleteFormPage::savePdf);
+    connect(m_cardButton, &QPushButton::clicked, this, &AthleteFormPage::saveCard);
 
     auto *sectionsLayout = new QGridLayout(m_sections);
     sectionsLayout->setContentsMargins(0, 0, 0, 0);
@@ -281,9 +289,11 @@ void AthleteFormPage::showReportJobs()
     const QString id = m_session->sheet().id();
     const bool saving = m_reports.isRunning(id, ReportJobs::Operation::Save);
     const bool printing = m_reports.isRunning(id, ReportJobs::Operation::Print);
+    const bool card = m_reports.isRunning(id, ReportJobs::Operation::SaveCard);
     m_savePdfButton->setEnabled(!saving);
     m_printButton->setEnabled(!printing);
-    m_busy->setVisible(saving || printing);
+    m_cardButton->setEnabled(!card);
+    m_busy->setVisible(saving || printing || card);
 }
 
 bool AthleteFormPage::mayClose()
@@ -361,6 +371,12 @@ void AthleteFormPage::savePdf()
 {
     if (!m_reports.isRunning(m_session->sheet().id(), ReportJobs::Operation::Save))
         m_reports.run(ReportJobs::Operation::Save, m_session->sheet(), m_logo, m_comparison);
+}
+
+void AthleteFormPage::saveCard()
+{
+    if (!m_reports.isRunning(m_session->sheet().id(), ReportJobs::Operation::SaveCard))
+        m_reports.run(ReportJobs::Operation::SaveCard, m_session->sheet(), m_logo, m_comparison);
 }
 
 void AthleteFormPage::printPdf()
@@ -513,6 +529,8 @@ void AthleteFormPage::placeNavigation()
     const bool texts = width() >= textButtonsFrom;
     m_printButton->setText(texts ? u"Stampa"_s : QString());
     m_savePdfButton->setText(texts ? u"Salva PDF"_s : QString());
+    // The card's name goes first where the bar gets narrow; its icon and its name for a screen reader stay.
+    m_cardButton->setText(width() >= cardTextFrom ? u"Scheda di sintesi"_s : QString());
     // Narrow, the save state keeps its icon: whether the edits are stored shows at every width.
     m_saveState->setCompact(!texts);
 }

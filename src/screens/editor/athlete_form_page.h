@@ -77,6 +77,8 @@ public:
     void save();
     void savePdf();
     void printPdf();
+    // "Scheda di sintesi": the one-page card of the sheet, saved to a file.
+    void saveCard();
 
 Q_SIGNALS:
     // The back arrow, Alt+Left or Escape.
@@ -107,6 +109,7 @@ private:
     QToolButton *m_saveButton;
     QPushButton *m_printButton;
     QPushButton *m_savePdfButton;
+    QPushButton *m_cardButton;
     SectionNavigation *m_rail;
     SectionNavigation *m_navigationBar;
     HeaderBand *m_header;

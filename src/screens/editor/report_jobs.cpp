@@ -23,7 +23,15 @@ ReportJobs::~ReportJobs() = default;
 
 QString ReportJobs::key(const QString &sheetId, Operation operation)
 {
-    return sheetId + (operation == Operation::Save ? u"|save"_s : u"|print"_s);
+    switch (operation) {
+    case Operation::Save:
+        return sheetId + u"|save"_s;
+    case Operation::Print:
+        return sheetId + u"|print"_s;
+    case Operation::SaveCard:
+        break;
+    }
+    return sheetId + u"|card"_s;
 }
 
 bool ReportJobs::isRunning(const QString &sheetId, Operation operation) const
@@ -41,18 +49,21 @@ void ReportJobs::run(Operation operation, const AthleteSheet &sheet, const std::
     if (m_running[key(sheet.id(), operation)]++ == 0)
         Q_EMIT runningChanged(sheet.id(), operation, true);
     if (!m_queue.empty()) {
-        Q_EMIT message(operation == Operation::Save ? u"Un PDF è già in preparazione: il salvataggio seguirà"_s
-                                                    : u"Un PDF è già in preparazione: la stampa seguirà"_s);
+        Q_EMIT message(operation == Operation::Print ? u"Un PDF è già in preparazione: la stampa seguirà"_s
+                                                     : u"Un PDF è già in preparazione: il salvataggio seguirà"_s);
     }
     auto job = std::make_shared<Job>(Job { sheet.id(), operation, {} });
     m_queue.push_back(job);
-    if (operation == Operation::Save) {
+    if (operation != Operation::Print) {
+        const ReportKind kind = operation == Operation::SaveCard ? ReportKind::Card : ReportKind::Full;
         m_work->run<QByteArray>(
-            [snapshot, compared, logo] { return PdfOutputService::buildReport(*snapshot, logo, compared.get()); },
-            [this, job, snapshot](const QByteArray &bytes) {
-                job->openDialog = [this, snapshot, bytes] {
+            [snapshot, compared, logo, kind] {
+                return PdfOutputService::buildReport(*snapshot, logo, compared.get(), kind);
+            },
+            [this, job, snapshot, kind](const QByteArray &bytes) {
+                job->openDialog = [this, snapshot, bytes, kind] {
                     try {
-                        PdfOutputService(m_platform).saveReport(*snapshot, bytes);
+                        PdfOutputService(m_platform).saveReport(*snapshot, bytes, kind);
                     } catch (const std::exception &error) {
                         report(Operation::Save, windowMessage(error));
                     }

@@ -30,7 +30,8 @@ class Platform;
 class VELMORA_EXPORT ReportJobs final : public QObject {
     Q_OBJECT
 public:
-    enum class Operation { Save, Print };
+    // Save and Print the full report; SaveCard saves the one-page card ("Scheda di sintesi").
+    enum class Operation { Save, Print, SaveCard };
 
     explicit ReportJobs(Platform &platform, QObject *parent = nullptr);
     ~ReportJobs() override;

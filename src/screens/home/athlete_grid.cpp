@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -58,6 +59,18 @@ public:
         Card::paintSurface(*painter, card, Card::fill(),
             { .hovered = bool(option.state & QStyle::State_MouseOver),
                 .focused = (option.state & QStyle::State_HasFocus) && m_view.hasFocus() });
+        // A chosen card: tinted, edged in the primary colour, a tick over its avatar.
+        const bool chosen = option.state & QStyle::State_Selected;
+        if (chosen) {
+            QColor tint = scheme.primary;
+            tint.setAlphaF(0.10f);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
+            painter->fillPath(shape, tint);
+            painter->setPen(QPen(scheme.primary, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(shape);
+        }
 
         // Avatar: the photo, or a person on the primary container.
         const QRect avatar(card.left() + padding, card.top() + padding, avatarSide, avatarSide);
@@ -75,6 +88,14 @@ public:
         } else {
             painter->fillPath(circle, scheme.primaryContainer);
             icons::icon(u"person"_s, icons::Tint::OnPrimaryContainer).paint(painter, avatar.adjusted(10, 10, -10, -10));
+        }
+
+        if (chosen) {
+            const QRect tick(avatar.right() - 14, avatar.bottom() - 14, 20, 20);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(scheme.surface);
+            painter->drawEllipse(tick.adjusted(-1, -1, 1, 1));
+            icons::icon(u"check_circle"_s, icons::Tint::Primary).paint(painter, tick);
         }
 
         // Bin.
@@ -179,7 +200,7 @@ AthleteGridView::AthleteGridView(ThumbnailCache &thumbnails, QWidget *parent) : 
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -189,8 +210,12 @@ AthleteGridView::AthleteGridView(ThumbnailCache &thumbnails, QWidget *parent) : 
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setItemDelegate(new AthleteCardDelegate(*this, thumbnails));
-    // A click on the bin never gets here: the release is taken before.
-    connect(this, &QListView::clicked, this, &AthleteGridView::openRequested);
+    // A click on the bin never gets here: the release is taken before. One that chooses athletes
+    // does not open them.
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (!m_selecting && !(m_releaseModifiers & (Qt::ControlModifier | Qt::ShiftModifier)))
+            Q_EMIT openRequested(index);
+    });
     connect(&thumbnails, &ThumbnailCache::ready, viewport(), qOverload<>(&QWidget::update));
     updateGrid();
 }
@@ -241,10 +266,72 @@ QRect AthleteGridView::moreRect(const QModelIndex &index) const
     return AthleteCardDelegate::moreRect(cardRect(index));
 }
 
+void AthleteGridView::setSelecting(bool selecting)
+{
+    if (selecting == m_selecting)
+        return;
+    m_selecting = selecting;
+    // While choosing, a click or Space adds a card to the others or takes it away.
+    setSelectionMode(selecting ? QAbstractItemView::MultiSelection : QAbstractItemView::ExtendedSelection);
+    if (!selecting)
+        clearSelection();
+    Q_EMIT selectingChanged(selecting);
+}
+
+QItemSelectionModel::SelectionFlags AthleteGridView::selectionCommand(
+    const QModelIndex &index, const QEvent *event) const
+{
+    // Moving the current card from code never chooses it.
+    if (!event)
+        return QItemSelectionModel::NoUpdate;
+    if (m_selecting)
+        return QListView::selectionCommand(index, event);
+    Qt::KeyboardModifiers modifiers;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        modifiers = static_cast<const QMouseEvent *>(event)->modifiers();
+        break;
+    case QEvent::KeyPress:
+        modifiers = static_cast<const QKeyEvent *>(event)->modifiers();
+        break;
+    default:
+        return QListView::selectionCommand(index, event);
+    }
+    if (!(modifiers & (Qt::ControlModifier | Qt::ShiftModifier)))
+        return QItemSelectionModel::NoUpdate;
+    return QListView::selectionCommand(index, event);
+}
+
+QList<int> AthleteGridView::selectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex &index : selectionModel()->selectedIndexes())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 void AthleteGridView::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = currentIndex();
-    if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (m_selecting && current.isValid() && enter) {
+        selectionModel()->select(current, QItemSelectionModel::Toggle);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && (m_selecting || !selectedRows().isEmpty())) {
+        if (m_selecting)
+            setSelecting(false);
+        else
+            clearSelection();
+        return;
+    }
+    if (current.isValid() && enter) {
         Q_EMIT openRequested(current);
         return;
     }
@@ -302,6 +389,7 @@ void AthleteGridView::mouseMoveEvent(QMouseEvent *event)
 
 void AthleteGridView::mouseReleaseEvent(QMouseEvent *event)
 {
+    m_releaseModifiers = event->modifiers();
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid() && binRect(index).contains(event->position().toPoint())) {
         setCurrentIndex(index);
@@ -351,6 +439,9 @@ HomeAthleteGrid::HomeAthleteGrid(AthleteModel &model, ThumbnailCache &thumbnails
     m_import(buttons::icon(u"download"_s, u"Importa database"_s)),
     m_export(buttons::icon(u"upload"_s, u"Esporta database"_s)),
     m_add(buttons::filled(u"Aggiungi scheda"_s, u"person_add"_s)),
+    m_select(buttons::outlined(u"Seleziona"_s, u"check_box"_s)),
+    m_reports(buttons::outlined(u"Report PDF…"_s, u"picture_as_pdf"_s)),
+    m_selection(new QLabel),
     m_busy(new BusyIndicator(24)),
     m_activity(new QLabel),
     m_body(new QStackedWidget),
@@ -364,6 +455,13 @@ HomeAthleteGrid::HomeAthleteGrid(AthleteModel &model, ThumbnailCache &thumbnails
     m_import->setObjectName(u"import-database-button"_s);
     m_export->setObjectName(u"export-database-button"_s);
     m_add->setObjectName(u"add-sheet-button"_s);
+    m_select->setObjectName(u"select-athletes-button"_s);
+    m_select->setCheckable(true);
+    m_select->setToolTip(u"Scegli gli atleti per i report: clic, Spazio o Invio su una scheda; Esc per finire"_s);
+    m_reports->setObjectName(u"batch-report-button"_s);
+    m_reports->setToolTip(u"I PDF degli atleti scelti, o di quelli mostrati se nessuno è scelto"_s);
+    m_selection->setObjectName(u"selection-count"_s);
+    m_selection->hide();
     m_busy->hide();
     m_activity->hide();
     m_activity->setObjectName(u"backup-activity"_s);
@@ -375,6 +473,9 @@ HomeAthleteGrid::HomeAthleteGrid(AthleteModel &model, ThumbnailCache &thumbnails
     flow->addWidget(m_import);
     flow->addWidget(m_export);
     flow->addWidget(m_add);
+    flow->addWidget(m_select);
+    flow->addWidget(m_reports);
+    flow->addWidget(m_selection);
     flow->addWidget(m_busy);
     flow->addWidget(m_activity);
 
@@ -409,7 +510,30 @@ HomeAthleteGrid::HomeAthleteGrid(AthleteModel &model, ThumbnailCache &thumbnails
     connect(m_view, &AthleteGridView::exportRequested, this,
         [this](const QModelIndex &index) { Q_EMIT exportAthleteRequested(index.row()); });
     connect(&model, &QAbstractItemModel::modelReset, this, &HomeAthleteGrid::showEmptyOrGrid);
+    connect(m_select, &QPushButton::toggled, m_view, &AthleteGridView::setSelecting);
+    connect(m_view, &AthleteGridView::selectingChanged, this, [this](bool selecting) {
+        m_select->setChecked(selecting);
+        if (selecting)
+            m_view->setFocus(Qt::OtherFocusReason);
+        showSelection();
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &HomeAthleteGrid::showSelection);
+    connect(&model, &QAbstractItemModel::modelReset, this, &HomeAthleteGrid::showSelection);
+    connect(m_reports, &QPushButton::clicked, this, &HomeAthleteGrid::reportsRequested);
     showEmptyOrGrid();
+    showSelection();
+}
+
+void HomeAthleteGrid::showSelection()
+{
+    const qsizetype chosen = m_view->selectedRows().size();
+    const bool choosing = m_view->isSelecting() || chosen > 0;
+    m_selection->setVisible(choosing);
+    m_selection->setText(chosen == 1 ? u"1 atleta scelto"_s : u"%1 atleti scelti"_s.arg(chosen));
+    const QString reports
+        = choosing && chosen > 0 ? u"Report PDF degli atleti scelti"_s : u"Report PDF degli atleti mostrati"_s;
+    m_reports->setAccessibleName(reports);
+    m_reports->setEnabled(m_model.rowCount() > 0);
 }
 
 void HomeAthleteGrid::showEmptyOrGrid()

@@ -11,6 +11,7 @@
 #include "screens/home/backup_actions.h"
 #include "screens/home/branding_actions.h"
 #include "screens/home/database_actions.h"
+#include "screens/home/report_batch_dialog.h"
 #include "screens/home/sheet_picker.h"
 #include "screens/home/technician_dialog.h"
 #include "screens/home/thumbnail_cache.h"
@@ -165,6 +166,7 @@ HomeScreen::HomeScreen(Platform &platform, const Clock &clock, PageStack &pages,
     connect(m_grid, &HomeAthleteGrid::exportAthleteRequested, this,
         [this](int row) { m_database->exportSheets(m_athletes->sheetsOf(row)); });
     connect(m_grid, &HomeAthleteGrid::exportRequested, this, &HomeScreen::exportDatabase);
+    connect(m_grid, &HomeAthleteGrid::reportsRequested, this, &HomeScreen::reportGridAthletes);
     connect(m_library, &SheetLibrary::failed, this, &HomeScreen::fail);
     connect(m_reports, &ReportJobs::failed, this, &HomeScreen::transientMessage);
     connect(m_reports, &ReportJobs::message, this, &HomeScreen::transientMessage);
@@ -480,6 +482,13 @@ bool HomeScreen::flushEdits()
 
 bool HomeScreen::mayQuit()
 {
+    if (m_batchDialog && m_batchDialog->isRunning()) {
+        if (!confirmDestructive(window(), u"Report in preparazione"_s,
+                u"I report non sono ancora tutti pronti. Uscire comunque? Restano quelli già creati."_s, u"Annulla"_s,
+                u"Esci"_s))
+            return false;
+        delete m_batchDialog;
+    }
     if (m_reports->isBusy()
         && !confirmDestructive(window(), u"PDF in preparazione"_s, u"Un PDF è in preparazione. Uscire comunque?"_s,
             u"Annulla"_s, u"Esci"_s))
@@ -600,6 +609,38 @@ void HomeScreen::focusSearch()
 {
     m_grid->searchField().setFocus(Qt::ShortcutFocusReason);
     m_grid->searchField().selectAll();
+}
+
+void HomeScreen::reportGridAthletes()
+{
+    QList<int> rows = m_grid->view().selectedRows();
+    const bool chosen = !rows.isEmpty();
+    if (!chosen) {
+        for (int row = 0; row < m_athletes->rowCount(); ++row)
+            rows.append(row);
+    }
+    QList<QStringList> athletes;
+    for (const int row : std::as_const(rows))
+        athletes.append(m_athletes->index(row).data(AthleteModel::SheetIdsRole).toStringList());
+    reportAthletes(athletes, chosen ? u"scelti"_s : u"mostrati"_s);
+}
+
+void HomeScreen::reportAthletes(const QList<QStringList> &athleteSheetIds, const QString &chosen)
+{
+    if (!isReady() || m_batchDialog)
+        return;
+    if (athleteSheetIds.isEmpty()) {
+        Q_EMIT transientMessage(u"Nessun atleta per i report"_s);
+        return;
+    }
+    // The reports are read from the database: what the editors hold goes there first.
+    if (!flushEdits())
+        fail(u"le modifiche della scheda non sono state salvate: i report mostrano l’ultima versione salvata"_s);
+    auto *dialog = new ReportBatchDialog(m_platform, reports::athletesWithSheets(m_library->sheets(), athleteSheetIds),
+        m_library->sheets(), m_branding.logoBytes(), chosen, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_batchDialog = dialog;
+    dialog->open();
 }
 
 void HomeScreen::showBackups()

@@ -25,6 +25,7 @@ class HomeAthleteGrid;
 class HomeDatabaseActions;
 class PageStack;
 class Platform;
+class ReportBatchDialog;
 class ReportJobs;
 class SheetLibrary;
 class HomeBackups;
@@ -92,6 +93,11 @@ public Q_SLOTS:
     void openBackupFile(const QString &path);
     void exportDatabase();
     void focusSearch();
+    // "Report PDF…" of the athletes chosen in the grid, or of those it shows when none is.
+    void reportGridAthletes();
+    // "Report PDF…" of athletes chosen elsewhere: the sheet ids of each; `chosen` says how they
+    // were chosen, as the dialog tells it ("selezionati", "mostrati").
+    void reportAthletes(const QList<QStringList> &athleteSheetIds, const QString &chosen);
     // Opens the sheets of the athlete shown in `row` of the grid.
     void openAthlete(int row);
     void openSheet(const QString &sheetId);
@@ -169,6 +175,7 @@ private:
     BrandingSettings m_branding;
     std::optional<Technician> m_technician;
     QPointer<TechnicianDialog> m_technicianDialog;
+    QPointer<ReportBatchDialog> m_batchDialog;
     bool m_loaded = false;
     QString m_waitingBackupFile;
     bool m_brandingAvailable = false;

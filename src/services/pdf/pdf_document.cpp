@@ -1,6 +1,7 @@
 #include "services/pdf/pdf_document.h"
 
 #include "models/error.h"
+#include "services/pdf/document_info.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -14,11 +15,12 @@ namespace velmora::pdf {
 PdfDocument::Page PdfDocument::startPage(const std::shared_ptr<const PageGroup> &group) const
 {
     const QRectF area = group->format.textArea();
-    const PageContext context { pageCount() + 1, 0 };
+    const PageContext context { pageCount() - m_partStart + 1, 0 };
     const double headerHeight = group->header ? group->header()->layout(area.width())->height() : 0;
     const double footerHeight = group->footer ? group->footer(context)->layout(area.width())->height() : 0;
     Page page;
     page.group = group;
+    page.partStart = m_partStart;
     page.bodyTop = area.top() + headerHeight;
     page.bodyHeight = std::max(0.0, area.height() - headerHeight - footerHeight);
     return page;
@@ -28,7 +30,8 @@ void PdfDocument::addPageGroup(PageGroup pageGroup)
 {
     const auto group = std::make_shared<const PageGroup>(std::move(pageGroup));
     const double width = group->format.textArea().width();
-    const BlockList blocks = group->content ? group->content(PageContext { pageCount() + 1, 0 }) : BlockList {};
+    const BlockList blocks
+        = group->content ? group->content(PageContext { pageCount() - m_partStart + 1, 0 }) : BlockList {};
 
     Page page = startPage(group);
     double y = 0;
@@ -66,6 +69,26 @@ void PdfDocument::addPageGroup(PageGroup pageGroup)
         }
     }
     m_pages.push_back(std::move(page));
+    const int partPages = pageCount() - m_partStart;
+    for (size_t i = size_t(m_partStart); i < m_pages.size(); ++i)
+        m_pages[i].partPages = partPages;
+}
+
+void PdfDocument::append(PdfDocument &&other)
+{
+    const int start = pageCount();
+    for (Page &page : other.m_pages) {
+        page.partStart += start;
+        m_pages.push_back(std::move(page));
+    }
+    other.m_pages.clear();
+    m_partStart = std::max(start, other.m_partStart + start);
+}
+
+PageContext PdfDocument::contextOf(int index) const
+{
+    const Page &page = m_pages.at(size_t(index));
+    return { index - page.partStart + 1, page.partPages };
 }
 
 QSizeF PdfDocument::pageSize(int index) const
@@ -79,7 +102,7 @@ void PdfDocument::paintPage(QPainter &painter, int index) const
     const PageGroup &group = *page.group;
     const QRectF area = group.format.textArea();
     const Canvas canvas(painter);
-    const PageContext context { index + 1, pageCount() };
+    const PageContext context = contextOf(index);
 
     if (group.background)
         group.background()->layout(group.format.size.width())->paint(canvas, QPointF(0, 0));
@@ -111,11 +134,14 @@ QByteArray PdfDocument::toPdf() const
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(int(deviceDpi));
-        writer.setCreator(QString());
-        writer.setTitle(QString());
+        writer.setCreator(m_info.creator);
+        writer.setTitle(m_info.title);
         if (!m_pages.empty())
             paintPages(writer, 0, pageCount() - 1, true);
     }
+    // Qt's writer has no author: a reader finds it in the info that follows.
+    if (!m_info.author.isEmpty())
+        appendDocumentInfo(bytes, m_info.title, m_info.author, m_info.creator);
     return bytes;
 }
 

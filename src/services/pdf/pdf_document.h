@@ -37,20 +37,34 @@ struct PageGroup {
     std::function<BlockList(const PageContext &)> content;
 };
 
+// What a reader's "Properties" show of a document; empty values are left out.
+struct DocumentInfo {
+    QString title;
+    QString author;
+    QString creator;
+};
+
 // A document in two passes: page groups are laid out into pages as they are added; headers,
 // footers and backgrounds are built again when the pages are painted, when the page count is known.
+// Documents appended to one another keep their own page numbers ("Pagina 2 / 9" of each report
+// in a file of many).
 class VELMORA_EXPORT PdfDocument final : public PrintSource {
 public:
     // Lays the group's content out into new pages. Header and footer are built for every page to
     // measure the room they take; their failures end the call.
     void addPageGroup(PageGroup group);
+    // The pages of `other` after these, numbered on their own.
+    void append(PdfDocument &&other);
+
+    void setInfo(const DocumentInfo &info) { m_info = info; }
+    const DocumentInfo &info() const { return m_info; }
 
     int pageCount() const override { return int(m_pages.size()); }
     QSizeF pageSize(int index) const;
 
     // Paints page `index` (from 0) on a painter whose coordinates are device units at deviceDpi.
     void paintPage(QPainter &painter, int index) const;
-    // The whole document as a PDF file, without metadata.
+    // The whole document as a PDF file, with its info (none unless set).
     QByteArray toPdf() const;
     // Pages `first` to `last` on any paged device (a printer), at their full size, by the code
     // that writes the PDF: text stays text. Throws when the device cannot be painted on.
@@ -67,14 +81,21 @@ private:
     };
     struct Page {
         std::shared_ptr<const PageGroup> group;
+        // The first page of the document this page was laid out in, and its number of pages.
+        int partStart = 0;
+        int partPages = 0;
         double bodyTop = 0;
         double bodyHeight = 0;
         std::vector<Placed> body;
     };
 
     Page startPage(const std::shared_ptr<const PageGroup> &group) const;
+    PageContext contextOf(int index) const;
 
     std::vector<Page> m_pages;
+    // Where the pages of the last appended document start; later groups are numbered with them.
+    int m_partStart = 0;
+    DocumentInfo m_info;
 };
 
 } // namespace velmora::pdf

@@ -21,8 +21,9 @@ namespace {
 // report down and swell the file.
 constexpr double imagePixelsPerPoint = 300.0 / 72.0;
 
-// The image scaled down to what print needs; a null image when the bytes are no picture.
-QImage decodeImage(const QByteArray &bytes, QSizeF box)
+} // namespace
+
+QImage reportImage(const QByteArray &bytes, QSizeF box)
 {
     // Reports made one after the other carry the same logo: decoding a large one costs more than
     // laying out the whole report, so the last few decoded images are kept, like the faces.
@@ -49,6 +50,8 @@ QImage decodeImage(const QByteArray &bytes, QSizeF box)
         recent.pop_back();
     return image;
 }
+
+namespace {
 
 constexpr double logoSide = 38;
 constexpr double seasonWidth = 150;
@@ -79,17 +82,22 @@ PageFormat PdfDocumentTheme::pageFormat()
     return { QSizeF(595.275590551181, 841.8897637795275), Edges { 38, 28, 38, 32 } };
 }
 
+bool PdfDocumentTheme::isReadableLogo(const QByteArray &logo)
+{
+    return !reportImage(logo, QSizeF(logoSide, logoSide)).isNull();
+}
+
 const QImage &PdfDocumentTheme::logoImage() const
 {
     if (!m_images->logo)
-        m_images->logo = m_logo ? decodeImage(*m_logo, QSizeF(logoSide, logoSide)) : QImage();
+        m_images->logo = m_logo ? reportImage(*m_logo, QSizeF(logoSide, logoSide)) : QImage();
     return *m_images->logo;
 }
 
 const QImage &PdfDocumentTheme::appLogoImage() const
 {
     if (!m_images->appLogo) {
-        m_images->appLogo = decodeImage(m_appLogo, QSizeF(pageFormat().size.width(), 60));
+        m_images->appLogo = reportImage(m_appLogo, QSizeF(pageFormat().size.width(), 60));
         if (m_images->appLogo->isNull())
             throw FormatError(u"Il marchio dell’applicazione non è un’immagine leggibile"_s);
     }

@@ -30,6 +30,9 @@ public:
     const QString &footerNote() const { return m_footerNote; }
 
     static PageFormat pageFormat();
+    // Whether `logo` is a picture the header can show: decoded as the header decodes it, and kept,
+    // so that the report that follows does not decode it again.
+    static bool isReadableLogo(const QByteArray &logo);
 
     // Organization logo at the left, the season at the right, an amber rule under them.
     // Throws FormatError when the logo is not a decodable image.
@@ -56,6 +59,11 @@ private:
     // Decoded once and shared by every page, so each image is embedded in the file once.
     std::shared_ptr<Images> m_images;
 };
+
+// `bytes` decoded and scaled down to what print needs in a `box` of that many points; a null
+// image when they are no picture. The last few are kept: reports one after the other carry
+// the same logo.
+VELMORA_EXPORT QImage reportImage(const QByteArray &bytes, QSizeF box);
 
 // One page group in the report's template, with the blocks the callback yields as its body.
 VELMORA_EXPORT PageGroup documentPage(

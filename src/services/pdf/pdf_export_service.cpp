@@ -3,6 +3,7 @@
 #include "data/assessment_definitions.h"
 #include "models/error.h"
 #include "services/pdf/assessment_pages.h"
+#include "services/pdf/card_page.h"
 #include "services/pdf/profile_page.h"
 #include "services/pdf/report_fonts.h"
 #include "services/pdf/work_plan_page.h"
@@ -25,8 +26,8 @@ QByteArray applicationMark()
 
 } // namespace
 
-pdf::PdfDocument PdfExportService::buildDocument(
-    const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier) const
+pdf::PdfDocument PdfExportService::buildDocument(const AthleteSheet &sheet, const std::optional<QByteArray> &logo,
+    const AthleteSheet *earlier, ReportKind kind) const
 {
     const QByteArray appLogo = applicationMark();
     const pdf::ReportFaces &faces = pdf::reportFaces();
@@ -40,16 +41,22 @@ pdf::PdfDocument PdfExportService::buildDocument(
         .sheetDate = sheet.field(keys::dataScheda),
     });
     pdf::PdfDocument document;
+    if (kind == ReportKind::Card) {
+        pdf::addCardPage(document, theme, sheet, earlier);
+        document.setInfo(
+            { .title = pdf::cardTitle(sheet), .author = pdf::cardTechnician(sheet), .creator = u"Velmora"_s });
+        return document;
+    }
     pdf::addProfilePage(document, theme, sheet, earlier);
     pdf::addAssessmentPages(document, theme, sheet, earlier);
     pdf::addWorkPlanPage(document, theme, sheet);
     return document;
 }
 
-QByteArray PdfExportService::build(
-    const AthleteSheet &sheet, const std::optional<QByteArray> &logo, const AthleteSheet *earlier) const
+QByteArray PdfExportService::build(const AthleteSheet &sheet, const std::optional<QByteArray> &logo,
+    const AthleteSheet *earlier, ReportKind kind) const
 {
-    return buildDocument(sheet, logo, earlier).toPdf();
+    return buildDocument(sheet, logo, earlier, kind).toPdf();
 }
 
 } // namespace velmora

@@ -123,9 +123,9 @@ QString cutFileName(const QString &stem, const QString &ending)
     return stem.left(end) + ending;
 }
 
-QString fileName(const QString &stem, const QString &suffix)
+QString fileName(const QString &stem, const QString &suffix, ReportKind kind)
 {
-    return cutFileName(stem, suffix + u".pdf"_s);
+    return cutFileName(stem, suffix + (kind == ReportKind::Card ? u"_sintesi.pdf"_s : u".pdf"_s));
 }
 
 } // namespace
@@ -135,12 +135,12 @@ QString athleteFileName(const QString &surname, const QString &name, const QStri
     return cutFileName(namesPart(surname, name), ending);
 }
 
-QString pdfExportFileName(const AthleteSheet &sheet)
+QString pdfExportFileName(const AthleteSheet &sheet, ReportKind kind)
 {
-    return fileName(fileStem(sheet), QString());
+    return fileName(fileStem(sheet), QString(), kind);
 }
 
-QStringList pdfExportFileNames(const QList<SheetSummary> &sheets)
+QStringList pdfExportFileNames(const QList<SheetSummary> &sheets, ReportKind kind)
 {
     // How much of its identity each sheet adds: nothing, its date, its date and its id.
     QList<int> level(sheets.size(), 0);
@@ -153,7 +153,7 @@ QStringList pdfExportFileNames(const QList<SheetSummary> &sheets)
             suffix += u'_' + safeFilePart(sheets[i].field(keys::dataScheda), u"senza_data"_s);
         if (level[i] >= 2)
             suffix += u'_' + safeFilePart(sheets[i].id, u"senza_id"_s);
-        return fileName(stems[i], suffix);
+        return fileName(stems[i], suffix, kind);
     };
     QStringList names(sheets.size());
     // Names that still clash move up a level together, so no name depends on which of them

@@ -11,12 +11,10 @@ namespace velmora::pdf {
 
 namespace {
 
-constexpr double chartCentre = radar::side / 2;
-
-// The geometry of the 190 pt square, which places the labels.
-RadarGeometry squareGeometry(qsizetype axes)
+// The geometry of the square, which places the labels.
+RadarGeometry squareGeometry(qsizetype axes, double side)
 {
-    return RadarGeometry(QPointF(chartCentre, chartCentre), radar::radius, axes);
+    return RadarGeometry(QPointF(side / 2, side / 2), side * radar::radiusShare, axes);
 }
 
 // A closed path through `corners` (points), in device units.
@@ -78,37 +76,37 @@ void paintRadar(const Canvas &canvas, const QRectF &area, const QList<int> &scor
     painter.drawPath(closedPath(geometry.scorePolygon(scores, RadarGeometry::rings)));
 }
 
-QPointF axisLabelPosition(int k, int n)
+QPointF axisLabelPosition(int k, int n, double side)
 {
-    return squareGeometry(n).beyondOuterRing(k, radar::labelMargin) - QPointF(5, 5);
+    return squareGeometry(n, side).beyondOuterRing(k, radar::labelMargin) - QPointF(5, 5);
 }
 
-QPointF valueLabelPosition(int i)
+QPointF valueLabelPosition(int i, double side)
 {
     // Axis 0 of any count is the upward one.
-    return squareGeometry(1).point(0, i / double(RadarGeometry::rings)) + QPointF(3, -3);
+    return squareGeometry(1, side).point(0, i / double(RadarGeometry::rings)) + QPointF(3, -3);
 }
 
-BlockPtr pdfRadar(const TextTheme &theme, const QList<int> &scores, const QList<int> &earlier)
+BlockPtr pdfRadar(const TextTheme &theme, const QList<int> &scores, const QList<int> &earlier, double side)
 {
     std::vector<StackBlock::Layer> layers;
     layers.push_back({ QPointF(0, 0),
-        std::make_shared<CustomBlock>(QSizeF(radar::side, radar::side),
+        std::make_shared<CustomBlock>(QSizeF(side, side),
             [scores, earlier](const Canvas &canvas, const QRectF &area) { paintRadar(canvas, area, scores, earlier); }),
         std::nullopt });
     const int n = int(scores.size());
     for (int k = 0; k < n; ++k) {
-        layers.push_back({ axisLabelPosition(k, n),
+        layers.push_back({ axisLabelPosition(k, n, side),
             text(theme, QString::number(k + 1), { .size = 7, .bold = true, .align = Qt::AlignHCenter }), 10.0 });
     }
     for (int i = 1; i <= 5; ++i) {
-        layers.push_back({ valueLabelPosition(i),
+        layers.push_back({ valueLabelPosition(i, side),
             text(theme, QString::number(i), { .size = 6, .colour = palette::grey }), std::nullopt });
     }
-    return std::make_shared<StackBlock>(QSizeF(radar::side, radar::side), std::move(layers));
+    return std::make_shared<StackBlock>(QSizeF(side, side), std::move(layers));
 }
 
-BlockPtr radarLegend(const TextTheme &theme, const QString &currentDate, const QString &earlierDate)
+BlockPtr radarLegend(const TextTheme &theme, const QString &currentDate, const QString &earlierDate, double textSize)
 {
     constexpr double sampleWidth = 22;
     constexpr double sampleHeight = 8;
@@ -121,7 +119,7 @@ BlockPtr radarLegend(const TextTheme &theme, const QString &currentDate, const Q
                     Canvas::toDevice(QPointF(area.left(), middle)), Canvas::toDevice(QPointF(area.right(), middle))));
             });
     };
-    const TextStyle dateStyle { .size = 7, .colour = palette::grey };
+    const TextStyle dateStyle { .size = textSize, .colour = palette::grey };
     return std::make_shared<RowBlock>(
         std::vector<RowBlock::Item> {
             { sample(scorePen()) },

@@ -21,8 +21,10 @@ inline constexpr double labelRadius = radius + labelMargin;
 
 // The radar chart of one section: a 190 pt square with one axis per score, five rings and the
 // score polygon, the axis numbers outside the outer ring and the ring values beside the upward axis.
-// `earlier` scores, one per axis, are drawn dashed under the polygon; none: not drawn.
-VELMORA_EXPORT BlockPtr pdfRadar(const TextTheme &theme, const QList<int> &scores, const QList<int> &earlier = {});
+// `earlier` scores, one per axis, are drawn dashed under the polygon; none: not drawn. Another
+// `side` scales the chart, its labels keeping their size and distance from the rings.
+VELMORA_EXPORT BlockPtr pdfRadar(
+    const TextTheme &theme, const QList<int> &scores, const QList<int> &earlier = {}, double side = radar::side);
 
 // Rings, spokes and score polygon in `area` (points, y downwards): axis 0 points up, the others
 // follow clockwise; scores are clamped to 0..5.
@@ -30,11 +32,12 @@ VELMORA_EXPORT void paintRadar(
     const Canvas &canvas, const QRectF &area, const QList<int> &scores, const QList<int> &earlier = {});
 
 // The key of a compared radar: the current polygon's line and date, then the earlier one's.
-VELMORA_EXPORT BlockPtr radarLegend(const TextTheme &theme, const QString &currentDate, const QString &earlierDate);
+VELMORA_EXPORT BlockPtr radarLegend(
+    const TextTheme &theme, const QString &currentDate, const QString &earlierDate, double textSize = 7);
 
 // Top-left corner, in the square, of the 10 pt box holding the number of axis `k` of `n`.
-VELMORA_EXPORT QPointF axisLabelPosition(int k, int n);
+VELMORA_EXPORT QPointF axisLabelPosition(int k, int n, double side = radar::side);
 // Top-left corner, in the square, of the value label of ring `i` (1 to 5).
-VELMORA_EXPORT QPointF valueLabelPosition(int i);
+VELMORA_EXPORT QPointF valueLabelPosition(int i, double side = radar::side);
 
 } // namespace velmora::pdf
